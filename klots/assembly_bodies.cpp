@@ -1,0 +1,126 @@
+#include "klots/body_set.h"
+#include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "physics/physics_world.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+
+namespace {
+
+// The klot's box around its point, in metres: 13.5 px right, 7.5 px left, 12.75 px up and
+// down. It is wider and taller than the grid step, so the boxes of one body overlap.
+constexpr float BOX_RIGHT = 0.20454524f;
+constexpr float BOX_LEFT = 0.11363625f;
+constexpr float BOX_HALF_HEIGHT = 0.19318162f;
+// The grid step in metres, y up.
+constexpr float STEP_X = 0.2272725f;
+constexpr float STEP_Y = 0.27272698f;
+constexpr float DENSITY = 1.0f;
+constexpr float FRICTION = 0.3f;
+
+b2Vec2 metreStep(b2Vec2 at, Side side) {
+    switch (side) {
+        case Side::Left:
+            return {at.x - STEP_X, at.y};
+        case Side::Right:
+            return {at.x + STEP_X, at.y};
+        case Side::Above:
+            return {at.x, at.y + STEP_Y};
+        case Side::Below:
+            return {at.x, at.y - STEP_Y};
+    }
+    return at;
+}
+
+b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset) {
+    const b2Vec2 corners[4] = {
+        {offset.x + BOX_RIGHT, offset.y + BOX_HALF_HEIGHT},
+        {offset.x + BOX_RIGHT, offset.y - BOX_HALF_HEIGHT},
+        {offset.x - BOX_LEFT, offset.y - BOX_HALF_HEIGHT},
+        {offset.x - BOX_LEFT, offset.y + BOX_HALF_HEIGHT},
+    };
+    b2PolygonShape polygon;
+    polygon.Set(corners, 4);
+    b2FixtureDef def;
+    def.shape = &polygon;
+    // Box2D 2.4 recomputes the whole body's mass for every fixture made with a density;
+    // the density is set once the assembly is complete (see buildAssemblyBody).
+    def.density = 0.0f;
+    def.friction = FRICTION;
+    return body->CreateFixture(&def);
+}
+
+void giveMass(b2Body* body) {
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+        f->SetDensity(DENSITY);
+    }
+    body->ResetMassData();
+}
+
+// A new dynamic body at k's drawn position with k as its anchor, shaped for k's assembly.
+void buildAssemblyBody(Klot* k) {
+    b2Body* b = physics.createBody();
+    b->SetTransform(bodyPointFor(k->drawPos), 0.0f);
+    b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
+    k->buildShapes(b, 0.0f, 0.0f);
+    giveMass(b);
+}
+
+}  // namespace
+
+void Klot::buildShapes(b2Body* b, float x, float y) {
+    const b2Vec2 start = (x == 0.0f && y == 0.0f) ? bodyPointFor(drawPos) : b2Vec2(x, y);
+    const b2Vec2 origin = b->GetPosition();
+    walkAssembly(
+        this, start, StartRule::Tested, [](const Klot* k) { return !k->hasBody(); },
+        [b, origin](Klot* k, b2Vec2 point) {
+            k->body = b;
+            k->bodyOffset = point - origin;
+            k->shape = createKlotShape(b, k->bodyOffset);
+        },
+        metreStep);
+}
+
+void Klot::releaseBodies(BodySet& set) {
+    // The shapes go with their body when the caller destroys it; destroying them one by one
+    // would search the body's fixture list and recompute its mass for every klot.
+    walkAssembly(
+        this, StartRule::Tested, [](const Klot* k) { return k->hasBody(); },
+        [&set](Klot* k) {
+            set.insert(k->body);
+            k->body = nullptr;
+            k->shape = nullptr;
+        });
+}
+
+void Klot::setStatic(bool isStatic) {
+    if (!hasBody()) {
+        return;
+    }
+    body->SetAwake(true);
+    body->SetType(isStatic ? b2_staticBody : b2_dynamicBody);
+}
+
+void KlotStore::update() {
+    for (size_t i = 0; i < klots.size(); ++i) {
+        Klot* k = klots[i].get();
+        if (k->hasBody()) {
+            k->syncFromBody();
+        } else {
+            buildAssemblyBody(k);
+            k->layoutFrom(k->pos.x, k->pos.y);
+        }
+    }
+}
+
+void KlotStore::createMissingBodies() {
+    for (const auto& klot : klots) {
+        Klot* k = klot.get();
+        if (!k->hasBody()) {
+            k->layoutFrom(k->pos.x, k->pos.y);
+            buildAssemblyBody(k);
+        }
+    }
+}

@@ -1,0 +1,17 @@
+#include "klots/body_set.h"
+
+#include "physics/physics_world.h"
+
+void BodySet::insert(b2Body* body) {
+    if (seen.insert(body).second) {
+        ordered.push_back(body);
+    }
+}
+
+void BodySet::destroyAll() {
+    for (b2Body* body : ordered) {
+        physics.destroyBody(body);
+    }
+    ordered.clear();
+    seen.clear();
+}

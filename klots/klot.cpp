@@ -1,0 +1,90 @@
+#include "klots/klot.h"
+
+#include "app/overlay_window.h"
+
+#include <box2d/b2_body.h>
+
+
+namespace {
+
+// Margin of the depth drawn up and to the left of a face with no neighbour on that side.
+constexpr int32_t DEPTH_MARGIN = 7;
+// A resting body's point lies this far below the face's top edge on screen.
+constexpr float BODY_RAISE = 3.75f;
+
+Klot* userDataKlot(b2Body* body) {
+    return reinterpret_cast<Klot*>(body->GetUserData().pointer);
+}
+
+// The middle of the metre interval that fromMetres truncates to n pixels, so that a grid
+// step added in single precision still lands on the neighbour's pixel.
+float metresForPixels(int32_t n) {
+    const float half = n < 0 ? -0.5f : 0.5f;
+    return (static_cast<float>(n) + half) / PIXELS_PER_METRE;
+}
+
+}  // namespace
+
+b2Vec2 bodyPointFor(PixelPoint face) {
+    // syncFromBody raises the body's pixel by BODY_RAISE and truncates toward zero.
+    const int32_t bodyPixelY = face.y >= 0 ? face.y + 4 : face.y + 3;
+    return {metresForPixels(face.x), metresForPixels(overlay.screenHeight - bodyPixelY)};
+}
+
+std::unique_ptr<Klot> Klot::create(int32_t x, int32_t y, uint32_t color) {
+    auto klot = std::make_unique<Klot>();
+    klot->pos = {x, y};
+    klot->drawPos = {x, y};
+    klot->color = color;
+    return klot;
+}
+
+bool Klot::contains(int32_t x, int32_t y) const {
+    const int32_t leftEdge = left == nullptr ? pos.x - DEPTH_MARGIN : pos.x;
+    const int32_t topEdge = above == nullptr ? pos.y - DEPTH_MARGIN : pos.y;
+    return x < pos.x + GRID_X && x > leftEdge && y < pos.y + GRID_Y && y > topEdge;
+}
+
+void Klot::syncFromBody() {
+    if (!hasBody() || !body->IsEnabled() || isHeld()) {
+        return;
+    }
+    const PixelPoint q = PixelPoint::fromMetres(body->GetPosition() + bodyOffset);
+    pos.x = q.x;
+    pos.y = static_cast<int32_t>(static_cast<float>(q.y) - BODY_RAISE);
+    drawPos = pos;
+}
+
+Klot* Klot::anchor() const {
+    // Each body's user data is the anchor itself, so this settles in at most two steps; the
+    // bound keeps a corrupted chain from looping.
+    const Klot* k = this;
+    for (int hop = 0; hop < 4 && k->hasBody(); ++hop) {
+        Klot* a = userDataKlot(k->body);
+        if (a == nullptr) {
+            return nullptr;
+        }
+        if (a == k) {
+            return a;
+        }
+        k = a;
+    }
+    return nullptr;
+}
+
+bool Klot::isHeld() const {
+    const Klot* a = anchor();
+    return a != nullptr && a->held;
+}
+
+void Klot::setHeld() {
+    if (Klot* a = anchor()) {
+        a->held = true;
+    }
+}
+
+void Klot::clearHeld() {
+    if (Klot* a = anchor()) {
+        a->held = false;
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+// The one shape of every assembly walk: depth first, in the order klot, left, right, above,
+// below, entering a neighbour only if it passes the walk's entry test at the moment it is
+// reached, exactly as a recursive walk would. The pending klots are kept on the heap, so an
+// assembly of any size walks without deep recursion; a walk's own entry mark ends it on any
+// link graph, cycles and one-sided links included.
+
+#include "klots/klot.h"
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+enum class Side { Left, Right, Above, Below };
+
+// Whether a walk's start klot must pass the entry test or is entered regardless.
+enum class StartRule { Tested, Entered };
+
+// A walk without positions.
+struct NoPosition {};
+
+inline Klot* neighbour(const Klot* k, Side side) {
+    switch (side) {
+        case Side::Left:
+            return k->left;
+        case Side::Right:
+            return k->right;
+        case Side::Above:
+            return k->above;
+        case Side::Below:
+            return k->below;
+    }
+    return nullptr;
+}
+
+// Pre-order walk. enters(k) is the entry test; visit(k, position) marks the klot so that it
+// fails the test from then on, does the walk's action, and may return false to end the
+// whole walk. stepTo(position, side) gives a neighbour's position from this klot's.
+// Returns false when a visit ended the walk.
+template <typename Position, typename Enters, typename Visit, typename StepTo>
+bool walkAssembly(Klot* start, Position at, StartRule rule, Enters enters, Visit visit,
+                  StepTo stepTo) {
+    constexpr Side REVERSED[] = {Side::Below, Side::Above, Side::Right, Side::Left};
+    std::vector<std::pair<Klot*, Position>> pending;
+    if (rule == StartRule::Tested && !enters(start)) {
+        return true;
+    }
+    pending.emplace_back(start, at);
+    bool first = true;
+    while (!pending.empty()) {
+        auto [k, position] = pending.back();
+        pending.pop_back();
+        if (!first && !enters(k)) {
+            continue;
+        }
+        first = false;
+        if constexpr (std::is_same_v<decltype(visit(k, position)), bool>) {
+            if (!visit(k, position)) {
+                return false;
+            }
+        } else {
+            visit(k, position);
+        }
+        for (Side side : REVERSED) {
+            if (Klot* n = neighbour(k, side)) {
+                pending.emplace_back(n, stepTo(position, side));
+            }
+        }
+    }
+    return true;
+}
+
+// A pre-order walk that lays nothing out.
+template <typename Enters, typename Visit>
+bool walkAssembly(Klot* start, StartRule rule, Enters enters, Visit visit) {
+    return walkAssembly(
+        start, NoPosition{}, rule, enters,
+        [&](Klot* k, NoPosition) { return visit(k); }, [](NoPosition p, Side) { return p; });
+}
+
+// Post-order walk: enter(k) marks and runs on entry, leave(k) after all four neighbours'
+// walks have finished. The start klot is entered regardless of the entry test.
+template <typename Enters, typename Enter, typename Leave>
+void walkAssemblyPostOrder(Klot* start, Enters enters, Enter enter, Leave leave) {
+    constexpr Side ORDER[] = {Side::Left, Side::Right, Side::Above, Side::Below};
+    struct Frame {
+        Klot* klot;
+        int nextSide;
+    };
+    std::vector<Frame> stack;
+    enter(start);
+    stack.push_back({start, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.nextSide == 4) {
+            Klot* done = frame.klot;
+            stack.pop_back();
+            leave(done);
+            continue;
+        }
+        Klot* n = neighbour(frame.klot, ORDER[frame.nextSide++]);
+        if (n != nullptr && enters(n)) {
+            enter(n);
+            stack.push_back({n, 0});
+        }
+    }
+}
+
+// A neighbour's pixel position on the grid.
+PixelPoint gridStep(PixelPoint at, Side side);
+
+// The row of p in the order the split walks take it: the klots reached from p through left
+// links, nearest first, then p and the klots reached through right links. Each is given
+// mark 1 and taken once, however the links loop; the caller clears the marks.
+std::vector<Klot*> markRow(Klot* p);

@@ -1,0 +1,49 @@
+#include "app/commands.h"
+#include "app/overlay_window.h"
+#include "klots/klot_store.h"
+
+#include <array>
+
+namespace {
+
+// One row per colour slot; columns Basic Colors, Amethyst, Topaz, Peridot.
+constexpr std::array<std::array<uint32_t, 4>, 4> PALETTES = {{
+    {1779908, 15985150, 14935486, 10222535},
+    {3132917, 13215470, 14143094, 5626257},
+    {4888395, 9925334, 14334524, 3256934},
+    {11233549, 8346282, 12420397, 1868609},
+}};
+
+size_t paletteColumn(int paletteId) {
+    switch (paletteId) {
+        case CMD_AMETHYST:
+            return 1;
+        case CMD_TOPAZ:
+            return 2;
+        case CMD_PERIDOT:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void Klot::recolor(int paletteId) {
+    for (const auto& slot : PALETTES) {
+        for (uint32_t value : slot) {
+            if (value == color) {
+                color = slot[paletteColumn(paletteId)];
+                return;
+            }
+        }
+    }
+}
+
+void KlotStore::applyPalette(int paletteId) {
+    for (const auto& k : klots) {
+        k->recolor(paletteId);
+    }
+    overlay.render();
+    overlay.present();
+}

@@ -1,0 +1,49 @@
+#include "klots/classic_random.h"
+#include "klots/klot_store.h"
+#include "platform/platform.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int ROWS_PER_SPAWN = 100;
+constexpr int32_t SPAWN_WIDTH = 1000;
+constexpr int32_t SPAWN_HEIGHT = 768;
+
+// White, then the four slot colours of Basic Colors.
+constexpr std::array<uint32_t, 5> SPAWN_COLORS = {15922162, 1779908, 3132917, 4888395, 11233549};
+constexpr std::array<int, 4> ATTACH_SOUNDS = {107, 109, 110, 111};
+constexpr std::array<int, 4> DETACH_SOUNDS = {108, 112, 113, 114};
+
+// A klot at a random place: y is drawn before x.
+std::unique_ptr<Klot> randomKlot(uint32_t color) {
+    const int32_t y = nextRandom() % SPAWN_HEIGHT;
+    const int32_t x = nextRandom() % SPAWN_WIDTH;
+    return Klot::create(x, y, color);
+}
+
+}  // namespace
+
+void KlotStore::spawn() {
+    for (int row = 0; row < ROWS_PER_SPAWN; ++row) {
+        const uint32_t color = SPAWN_COLORS[nextRandom() % SPAWN_COLORS.size()];
+        const int e = nextRandom() % 3;
+        Klot* last = add(randomKlot(color));
+        const int more = static_cast<int>(std::pow(2.0, e) - 1.0);
+        for (int i = 0; i < more; ++i) {
+            // Drawn for every klot of the row, though the link moves it beside the last.
+            auto next = randomKlot(color);
+            last->linkLeft(next.get(), true);
+            last = add(std::move(next));
+        }
+    }
+}
+
+void KlotStore::playAttachSound() {
+    platform::playSound(ATTACH_SOUNDS[nextRandom() % ATTACH_SOUNDS.size()]);
+}
+
+void KlotStore::playDetachSound() {
+    platform::playSound(DETACH_SOUNDS[nextRandom() % DETACH_SOUNDS.size()]);
+}

@@ -1,0 +1,75 @@
+#include "klots/klot.h"
+#include "physics/physics_world.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_mouse_joint.h>
+
+namespace {
+
+// The pick's filter: category 1, mask 0xFFFF, tested against each fixture's own filter.
+constexpr uint16 PICK_CATEGORY = 0x0001;
+constexpr uint16 PICK_MASK = 0xFFFF;
+// Half the side of the box the point query starts from; TestPoint decides.
+constexpr float QUERY_HALF_SIZE = 0.001f;
+
+struct PointQuery : b2QueryCallback {
+    b2Vec2 point;
+    b2Body* pickedBody = nullptr;
+
+    // Every fixture under the point is reported; the last one reported wins.
+    bool ReportFixture(b2Fixture* fixture) override {
+        const b2Filter& filter = fixture->GetFilterData();
+        const bool passes = (filter.categoryBits & PICK_MASK) != 0 &&
+                            (filter.maskBits & PICK_CATEGORY) != 0;
+        if (passes && fixture->TestPoint(point)) {
+            pickedBody = fixture->GetBody();
+        }
+        return true;
+    }
+};
+
+Klot* anchorOf(b2Body* body) { return reinterpret_cast<Klot*>(body->GetUserData().pointer); }
+
+}  // namespace
+
+Klot* PhysicsWorld::pick(b2Vec2 point) {
+    if (mouseJoint != nullptr) {
+        return nullptr;
+    }
+    PointQuery query;
+    query.point = point;
+    b2AABB box;
+    box.lowerBound = point - b2Vec2(QUERY_HALF_SIZE, QUERY_HALF_SIZE);
+    box.upperBound = point + b2Vec2(QUERY_HALF_SIZE, QUERY_HALF_SIZE);
+    world->QueryAABB(&query, box);
+
+    b2Body* picked = query.pickedBody;
+    if (picked == nullptr || anchorOf(picked) == nullptr) {
+        return nullptr;
+    }
+
+    // Read before the body is made dynamic: a static body reports mass 0.
+    b2MouseJointDef def;
+    def.bodyA = groundBody;
+    def.bodyB = picked;
+    def.target = point;
+    def.maxForce = 1000.0f * picked->GetMass();
+    def.collideConnected = true;
+    b2LinearStiffness(def.stiffness, def.damping, 5.0f, 0.7f, groundBody, picked);
+    mouseJoint = static_cast<b2MouseJoint*>(world->CreateJoint(&def));
+    picked->SetAwake(true);
+
+    Klot* anchor = anchorOf(picked);
+    anchor->setStatic(false);
+    return anchor;
+}
+
+void PhysicsWorld::setDragTarget(b2Vec2 point) { dragTarget = point; }
+
+void PhysicsWorld::releaseDrag() {
+    if (mouseJoint != nullptr) {
+        world->DestroyJoint(mouseJoint);
+        mouseJoint = nullptr;
+    }
+}

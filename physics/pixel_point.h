@@ -1,0 +1,25 @@
+#pragma once
+
+#include <box2d/b2_math.h>
+
+#include <cstdint>
+
+// Pixels per metre and its reciprocal as the world uses them. The factor is the literal
+// 0.0151515, a little below 1/66, so (66, 1014) on a 1080-pixel screen converts to about
+// (0.999999, 0.999999), not (1, 1).
+constexpr float PIXELS_PER_METRE = 66.0f;
+constexpr float METRES_PER_PIXEL = 0.0151515f;
+
+// A screen position in whole pixels: origin at the top-left pixel of the primary screen,
+// y down. The world is in metres with y up and its origin at the bottom-left corner; the
+// screen height comes from the overlay window.
+struct PixelPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    // Each product is formed in single precision and truncated toward zero.
+    static PixelPoint fromMetres(b2Vec2 metres);
+    b2Vec2 toMetres() const;
+
+    friend bool operator==(PixelPoint, PixelPoint) = default;
+};

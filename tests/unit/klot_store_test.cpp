@@ -1,0 +1,127 @@
+#include "app/main_loop.h"
+#include "klots/body_set.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        store.update();
+        physics.stepBy(1.0f / 60.0f);
+    }
+    store.update();
+}
+
+TEST(KlotStore, EmptyStoreDoesNothing) {
+    freshCore();
+    store.update();
+    store.clear();
+    EXPECT_EQ(store.klotAt(0, 0), nullptr);
+    EXPECT_EQ(physics.world->GetBodyCount(), 4);
+}
+
+TEST(Klot, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
+    freshCore();
+    Klot* k = store.add(Klot::create(100, 100, 1779908));
+    struct Case {
+        int32_t x, y;
+        bool inside;
+    };
+    for (const Case c : {Case{94, 94, true}, Case{114, 117, true}, Case{93, 100, false},
+                         Case{115, 100, false}, Case{100, 118, false}, Case{100, 105, true}}) {
+        EXPECT_EQ(k->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
+    }
+    Klot* leftNeighbour = store.add(Klot::create(85, 100, 1779908));
+    k->linkLeft(leftNeighbour, false);
+    EXPECT_FALSE(k->contains(100, 105));
+    EXPECT_TRUE(k->contains(101, 105));
+}
+
+TEST(KlotStore, KlotAtReturnsTheFirstInStoreOrder) {
+    freshCore();
+    Klot* first = store.add(Klot::create(100, 100, 1779908));
+    store.add(Klot::create(105, 105, 3132917));
+    EXPECT_EQ(store.klotAt(110, 110), first);
+    EXPECT_EQ(store.klotAt(500, 500), nullptr);
+}
+
+TEST(KlotStore, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
+    freshCore();
+    addRow(4, 200, 300);
+    addColumn(3, 600, 300);
+    store.add(Klot::create(900, 300, 1779908));
+    store.update();
+    ASSERT_EQ(physics.world->GetBodyCount(), 4 + 3);
+
+    Klot* anchor = physics.pick(PixelPoint{205, 305}.toMetres());
+    ASSERT_NE(anchor, nullptr);
+    store.mode = Drag;
+    store.dragged = anchor;
+    ASSERT_NE(physics.mouseJoint, nullptr);
+
+    store.clear();
+    EXPECT_TRUE(store.klots.empty());
+    EXPECT_EQ(physics.world->GetBodyCount(), 4);
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    EXPECT_EQ(store.mode, Idle);
+    EXPECT_EQ(store.dragged, nullptr);
+    EXPECT_EQ(store.snapTo, nullptr);
+}
+
+// With gravity off, a body built for an assembly at rest must read back the positions it was
+// built at, however often the assembly is rebuilt; otherwise every join, split and reload
+// makes it creep up and to the left.
+TEST(KlotStore, AssembliesAtRestReadBackWhereTheyWereBuilt) {
+    freshCore(1024, 768);
+    Klot* lone = store.add(Klot::create(500, 500, 1779908));
+    std::vector<Klot*> grid = addGrid(3, 2, 100, 200);
+    std::vector<PixelPoint> before;
+    for (const auto& k : store.klots) {
+        before.push_back(k->pos);
+    }
+    for (int rebuild = 0; rebuild < 30; ++rebuild) {
+        settle(3);
+        BodySet bodies;
+        lone->releaseBodies(bodies);
+        grid[4]->releaseBodies(bodies);
+        bodies.destroyAll();
+    }
+    settle(3);
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        EXPECT_EQ(store.klots[i]->pos, before[i]) << "klot " << i;
+        EXPECT_EQ(store.klots[i]->drawPos, before[i]) << "klot " << i;
+    }
+}
+
+TEST(KlotStore, KlotRestsOnTheTaskbarWithGravityOn) {
+    freshCore(1920, 1080, 40);
+    physics.setGravity(-10.0f);
+    Klot* k = store.add(Klot::create(500, 500, 1779908));
+    settle(240);
+    const int32_t faceBottom = k->pos.y + GRID_Y;
+    EXPECT_NEAR(faceBottom, 1080 - 40, 2);
+    EXPECT_FALSE(k->body->IsAwake()) << "a resting klot sleeps";
+}
+
+TEST(Klot, HeldAnchorKeepsTheAssemblyWhereItIs) {
+    freshCore();
+    physics.setGravity(-10.0f);
+    std::vector<Klot*> row = addRow(2, 300, 300);
+    store.update();
+    EXPECT_EQ(row[1]->anchor(), row[0]);
+    row[1]->setHeld();
+    EXPECT_TRUE(row[0]->held);
+    EXPECT_TRUE(row[1]->isHeld());
+    settle(30);
+    EXPECT_EQ(row[0]->pos, (PixelPoint{300, 300}));
+    row[0]->clearHeld();
+    settle(1);
+    EXPECT_GT(row[0]->pos.y, 300) << "follows its falling body again";
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "app/main_loop.h"
+#include "app/overlay_window.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+float floorTopMetres() {
+    b2Fixture* floor = physics.groundBody->GetFixtureList();
+    return floor->GetAABB(0).upperBound.y - b2_polygonRadius;
+}
+
+TEST(PixelPoint, ConvertsWithTruncationAndTheShortFactor) {
+    freshCore(1920, 1080);
+    EXPECT_EQ(PixelPoint::fromMetres({1.0f, 1.0f}), (PixelPoint{66, 1014}));
+    EXPECT_EQ(PixelPoint::fromMetres({-0.01f, 0.0f}).x, 0) << "truncates toward zero";
+
+    const b2Vec2 m = PixelPoint{66, 1014}.toMetres();
+    EXPECT_FLOAT_EQ(m.x, 66.0f * 0.0151515f);
+    EXPECT_FLOAT_EQ(m.y, 66.0f * 0.0151515f);
+    EXPECT_LT(m.x, 1.0f);
+}
+
+struct TaskbarCase {
+    const char* name;
+    ScreenRect rect;
+    int32_t floorHeight;
+};
+
+class TaskbarFloor : public testing::TestWithParam<TaskbarCase> {};
+
+// Only a taskbar along the bottom edge lifts the floor; a side or top one must not move
+// the floor to the top of the screen.
+TEST_P(TaskbarFloor, FloorStandsOnABottomTaskbarOnly) {
+    const TaskbarCase& c = GetParam();
+    EXPECT_EQ(floorHeightForTaskbar(c.rect, 1920, 1080), c.floorHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Docking, TaskbarFloor,
+    testing::Values(TaskbarCase{"bottom", {0, 1040, 1920, 1080}, 40},
+                    TaskbarCase{"left", {0, 0, 62, 1080}, 0},
+                    TaskbarCase{"right", {1858, 0, 1920, 1080}, 0},
+                    TaskbarCase{"top", {0, 0, 1920, 40}, 0},
+                    TaskbarCase{"unreadable", {0, 0, 0, 0}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsWorld, BoundsFollowScreenAndTaskbar) {
+    freshCore(1920, 1080, 40);
+    EXPECT_NEAR(floorTopMetres(), 40 * 0.0151515f, 1e-5f);
+    EXPECT_EQ(physics.world->GetBodyCount(), 4);
+
+    freshCore(1920, 1080);
+    headless.taskbar = ScreenRect{0, 0, 62, 1080};
+    physics.create();
+    EXPECT_NEAR(floorTopMetres(), 0.0f, 1e-5f);
+}
+
+TEST(PhysicsWorld, StepIsCappedAtAThirtiethOfASecond) {
+    struct Case {
+        float frame;
+        float stepped;
+    };
+    for (const Case c : {Case{0.1f, 0.033333335f}, Case{0.01f, 0.01f}}) {
+        freshCore();
+        physics.setGravity(-10.0f);
+        Klot* k = store.add(Klot::create(500, 300, 1779908));
+        store.update();
+        b2Body* body = k->body;
+        frameTime = c.frame;
+        physics.step();
+        EXPECT_NEAR(body->GetLinearVelocity().y, -10.0f * c.stepped, 1e-5f) << c.frame;
+    }
+}
+
+TEST(PhysicsWorld, GravityAndOverlaySwitches) {
+    freshCore();
+    EXPECT_FALSE(physics.isGravityOn());
+    physics.toggleGravity();
+    EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
+    physics.toggleGravity();
+    EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, 0.0f));
+    physics.setGravity(-10.0f);
+    physics.setGravity(-10.0f);
+    EXPECT_TRUE(physics.isGravityOn());
+    EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
+
+    EXPECT_FALSE(physics.isDebugDrawOn());
+    physics.toggleDebugDraw();
+    EXPECT_TRUE(physics.isDebugDrawOn());
+    physics.setDebugDraw(false);
+    EXPECT_FALSE(physics.isDebugDrawOn());
+}
+
+TEST(PhysicsWorld, BodiesAreDynamicAndNeverRotate) {
+    freshCore();
+    b2Body* body = physics.createBody();
+    EXPECT_EQ(body->GetType(), b2_dynamicBody);
+    EXPECT_TRUE(body->IsFixedRotation());
+    EXPECT_EQ(body->GetPosition(), b2Vec2(0.0f, 0.0f));
+    physics.destroyBody(body);
+    EXPECT_EQ(physics.world->GetBodyCount(), 4);
+}
+
+}  // namespace
