@@ -1,0 +1,66 @@
+#include "klots/body_set.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "tests/support/scene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Lets the bodies of a fresh scene be built and settle, as the first passes of a run do.
+void settle() {
+    for (int pass = 0; pass < 10; ++pass) {
+        store.update();
+        physics.stepBy(1.0f / 30.0f);
+    }
+}
+
+// The per-frame work of the store on the first-start scene: syncing about 230 klots.
+void BM_UpdateFirstStartScene(benchmark::State& state) {
+    freshCore(1920, 1080, 40);
+    store.spawn();
+    settle();
+    for (auto _ : state) {
+        store.update();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(store.klots.size()));
+    store.clear();
+}
+BENCHMARK(BM_UpdateFirstStartScene);
+
+// 10,000 klots in 2,500 rows of four.
+void BM_UpdateTenThousandKlots(benchmark::State& state) {
+    freshCore(1920, 1080, 40);
+    for (int row = 0; row < 2500; ++row) {
+        addRow(4, 20 + (row % 30) * 62, 20 + (row / 30) * 12);
+    }
+    settle();
+    for (auto _ : state) {
+        store.update();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(store.klots.size()));
+    store.clear();
+}
+BENCHMARK(BM_UpdateTenThousandKlots);
+
+// Building one body for an assembly of 10,000 klots (a 100 x 100 grid), and releasing it.
+void BM_BuildTenThousandKlotBody(benchmark::State& state) {
+    freshCore(1920, 1080, 40);
+    std::vector<Klot*> grid = addGrid(100, 100, 100, 100);
+    for (auto _ : state) {
+        store.update();
+        state.PauseTiming();
+        // A step flushes Box2D's list of moved proxies, as every frame of the program does
+        // before a body can be released.
+        physics.stepBy(0.0f);
+        BodySet bodies;
+        grid.front()->releaseBodies(bodies);
+        bodies.destroyAll();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.size()));
+    store.clear();
+}
+BENCHMARK(BM_BuildTenThousandKlotBody)->Unit(benchmark::kMillisecond);
+
+}  // namespace

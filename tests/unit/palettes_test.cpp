@@ -1,0 +1,51 @@
+#include "app/commands.h"
+#include "klots/klot_store.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Palettes, RecolourKeepsTheSlot) {
+    freshCore();
+    Klot* red = store.add(Klot::create(0, 0, 1779908));
+    const struct {
+        int palette;
+        uint32_t colour;
+    } steps[] = {{CMD_AMETHYST, 15985150},
+                 {CMD_TOPAZ, 14935486},
+                 {CMD_PERIDOT, 10222535},
+                 {CMD_BASIC_COLORS, 1779908},
+                 {CMD_PERIDOT, 10222535},
+                 {1005, 1779908}};
+    for (const auto& step : steps) {
+        red->recolor(step.palette);
+        EXPECT_EQ(red->color, step.colour) << step.palette;
+    }
+}
+
+TEST(Palettes, ColoursOutsideTheTableNeverChange) {
+    freshCore();
+    for (uint32_t colour : {15922162u, 123456u, 0u}) {
+        Klot* k = store.add(Klot::create(0, 0, colour));
+        for (int palette : {1000, 1001, 1002, 1003}) {
+            k->recolor(palette);
+            EXPECT_EQ(k->color, colour);
+        }
+    }
+}
+
+TEST(Palettes, ApplyRecoloursEveryKlotAndShowsIt) {
+    freshCore();
+    addRow(2, 100, 100, 4888395);
+    store.add(Klot::create(300, 300, 11233549));
+    const int presented = headless.framesPresented;
+    store.applyPalette(CMD_TOPAZ);
+    EXPECT_EQ(store.klots[0]->color, 14334524u);
+    EXPECT_EQ(store.klots[1]->color, 14334524u);
+    EXPECT_EQ(store.klots[2]->color, 12420397u);
+    EXPECT_EQ(headless.framesPresented, presented + 1);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "app/overlay_window.h"
+#include "klots/classic_random.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+
+namespace {
+
+// FNV-1a over every klot's position and colour, in store order.
+uint64_t sceneHash() {
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](int64_t v) {
+        hash ^= static_cast<uint64_t>(v);
+        hash *= 1099511628211ull;
+    };
+    for (const auto& k : store.klots) {
+        mix(k->pos.x);
+        mix(k->pos.y);
+        mix(k->color);
+    }
+    return hash;
+}
+
+TEST(ClassicRandom, FollowsTheRuntimeRecurrenceFromOne) {
+    resetRandom();
+    EXPECT_EQ(nextRandom(), 41);
+    EXPECT_EQ(nextRandom(), 18467);
+    EXPECT_EQ(nextRandom(), 6334);
+}
+
+TEST(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
+    freshCore();
+    store.spawn();
+    const std::set<uint32_t> colours = {15922162, 1779908, 3132917, 4888395, 11233549};
+    int rows = 0;
+    for (size_t i = 0; i < store.klots.size();) {
+        const Klot* first = store.klots[i].get();
+        ++rows;
+        EXPECT_EQ(first->right, nullptr);
+        EXPECT_GE(first->pos.x, 0);
+        EXPECT_LT(first->pos.x, 1000);
+        EXPECT_GE(first->pos.y, 0);
+        EXPECT_LT(first->pos.y, 768);
+        EXPECT_TRUE(colours.count(first->color));
+        size_t length = 1;
+        for (const Klot* k = first; k->left != nullptr; k = k->left, ++length) {
+            ASSERT_EQ(k->left, store.klots[i + length].get()) << "rows lie right to left";
+            EXPECT_EQ(k->left->pos, (PixelPoint{k->pos.x - GRID_X, k->pos.y}));
+            EXPECT_EQ(k->left->drawPos, k->left->pos);
+            EXPECT_EQ(k->left->color, first->color);
+        }
+        EXPECT_TRUE(length == 1 || length == 2 || length == 4) << length;
+        i += length;
+    }
+    EXPECT_EQ(rows, 100);
+    EXPECT_TRUE(linksSymmetric());
+    EXPECT_TRUE(allMarksZero());
+    EXPECT_FALSE(store.klots.front()->hasBody());
+}
+
+// The first start of every build spawns this scene; the same value under Wine proves the
+// Windows program starts with it too.
+TEST(Spawn, FirstStartSceneIsTheSameOnEveryBuild) {
+    freshCore();
+    store.spawn();
+    const size_t count = store.klots.size();
+    const uint64_t hash = sceneHash();
+    EXPECT_EQ(count, 261u);
+    EXPECT_EQ(hash, 15381940757306715691u);
+
+    store.clear();
+    store.spawn();
+    EXPECT_NE(sceneHash(), hash) << "a Reset in the same run gives another scene";
+}
+
+TEST(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
+    freshCore(1920, 1080, 40);
+    store.spawn();
+    physics.setGravity(-10.0f);
+    for (int pass = 0; pass < 60; ++pass) {
+        store.update();
+        physics.stepBy(1.0f / 30.0f);
+    }
+    store.update();
+    EXPECT_EQ(sceneHash(), 14226505000451539918u);
+}
+
+TEST(Sounds, AttachAndDetachDrawOneSoundEach) {
+    freshCore();
+    for (int i = 0; i < 8; ++i) {
+        store.playAttachSound();
+    }
+    for (int i = 0; i < 8; ++i) {
+        store.playDetachSound();
+    }
+    const std::set<int> attach = {107, 109, 110, 111};
+    const std::set<int> detach = {108, 112, 113, 114};
+    ASSERT_EQ(headless.soundsPlayed.size(), 16u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_TRUE(attach.count(headless.soundsPlayed[i]));
+        EXPECT_TRUE(detach.count(headless.soundsPlayed[i + 8]));
+    }
+    // The draws 41 % 4 = 1, 18467 % 4 = 3 pick the second and fourth attach sounds.
+    EXPECT_EQ(headless.soundsPlayed[0], 109);
+    EXPECT_EQ(headless.soundsPlayed[1], 111);
+}
+
+}  // namespace
