@@ -8,10 +8,36 @@ HeadlessPlatform headless;
 
 namespace {
 
+// Bytes after a UTF-8 lead byte, or -1 for a byte that cannot lead.
+int continuationCount(unsigned char lead) {
+    if (lead < 0x80)
+        return 0;
+    if ((lead & 0xE0) == 0xC0)
+        return 1;
+    if ((lead & 0xF0) == 0xE0)
+        return 2;
+    if ((lead & 0xF8) == 0xF0)
+        return 3;
+    return -1;
+}
+
+// Environment paths are UTF-8 on Linux: each sequence becomes one wide character, and a
+// malformed one U+FFFD. Windows hands ANSI bytes, taken as they are.
 std::wstring widen(const char* text) {
     std::wstring wide;
-    for (const char* c = text; *c != '\0'; ++c) {
-        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)));
+    const auto* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c != 0) {
+        const int extra = sizeof(wchar_t) < 4 ? 0 : continuationCount(*c);
+        char32_t code = extra <= 0 ? *c : *c & (0x3Fu >> extra);
+        bool valid = extra >= 0;
+        ++c;
+        for (int i = 0; valid && i < extra; ++i) {
+            valid = (*c & 0xC0) == 0x80;
+            if (valid) {
+                code = (code << 6) | (*c++ & 0x3Fu);
+            }
+        }
+        wide.push_back(valid ? static_cast<wchar_t>(code) : static_cast<wchar_t>(0xFFFD));
     }
     return wide;
 }
@@ -51,13 +77,21 @@ const wchar_t PATH_SEPARATOR = L'\\';
 const wchar_t PATH_SEPARATOR = L'/';
 #endif
 
-std::optional<ScreenRect> taskbarRect() { return headless.taskbar; }
+std::optional<ScreenRect> taskbarRect() {
+    return headless.taskbar;
+}
 
-PixelPoint cursorPosition() { return {headless.cursorX, headless.cursorY}; }
+PixelPoint cursorPosition() {
+    return {headless.cursorX, headless.cursorY};
+}
 
-void presentFrame(const FrameBuffer&) { ++headless.framesPresented; }
+void presentFrame(const FrameBuffer&) {
+    ++headless.framesPresented;
+}
 
-void playSound(int resourceId) { headless.soundsPlayed.push_back(resourceId); }
+void playSound(int resourceId) {
+    headless.soundsPlayed.push_back(resourceId);
+}
 
 void showMessage(const std::wstring& text, const std::wstring& caption) {
     headless.messages.push_back({text, caption});
@@ -68,12 +102,20 @@ bool askYesNo(const std::wstring& text, const std::wstring& caption) {
     return takeFront(headless.yesNoAnswers).value_or(false);
 }
 
-std::optional<std::wstring> chooseSaveFile() { return takeFront(headless.saveFileAnswers); }
+std::optional<std::wstring> chooseSaveFile() {
+    return takeFront(headless.saveFileAnswers);
+}
 
-std::optional<std::wstring> chooseOpenFile() { return takeFront(headless.openFileAnswers); }
+std::optional<std::wstring> chooseOpenFile() {
+    return takeFront(headless.openFileAnswers);
+}
 
-std::optional<std::wstring> knownFolderPath() { return headless.knownFolder; }
+std::optional<std::wstring> knownFolderPath() {
+    return headless.knownFolder;
+}
 
-void debugOutput(const std::wstring& text) { headless.debugLines.push_back(text); }
+void debugOutput(const std::wstring& text) {
+    headless.debugLines.push_back(text);
+}
 
 }  // namespace platform

@@ -1,0 +1,131 @@
+// Saving and loading a scene of 100,000 klots, against writing and reading the same bytes
+// with nothing but the C library and a stream, in the same run.
+
+#include "klots/klot_store.h"
+#include "persist/save_file.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t COLUMNS = 100;
+constexpr int32_t ROWS = 1000;
+
+// A grid of 100 by 1,000 linked klots in a folder of its own, which also serves as the
+// known folder so that no save reaches the user's data.
+class SceneOnDisk {
+public:
+    SceneOnDisk() {
+        freshCore();
+        folder_ = fs::temp_directory_path() /
+                  ("klotterin-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder_);
+        headless.knownFolder = folder_.wstring();
+        addGrid(COLUMNS, ROWS, 0, 0);
+        bytes_ = formatSaveFile(store);
+    }
+    ~SceneOnDisk() {
+        store.clear();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path file(const char* name) const { return folder_ / name; }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    fs::path folder_;
+    std::string bytes_;
+};
+
+void countBytes(benchmark::State& state, const std::string& bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+    state.counters["klots"] = static_cast<double>(store.klots.size());
+}
+
+void BM_Save(benchmark::State& state) {
+    SceneOnDisk scene;
+    const std::wstring path = scene.file("scene.klot").wstring();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.save(path));
+    }
+    countBytes(state, scene.bytes());
+}
+
+void BM_WriteRawBytes(benchmark::State& state) {
+    SceneOnDisk scene;
+    const std::string path = scene.file("raw.klot").string();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(scene.bytes().data(), 1, scene.bytes().size(), file);
+        std::fclose(file);
+    }
+    countBytes(state, scene.bytes());
+}
+
+// The same bytes with what makes a save safe: forced to disk, then put in place.
+void BM_WriteRawBytesSafely(benchmark::State& state) {
+    SceneOnDisk scene;
+    const std::string temporary = scene.file("raw.klot.tmp").string();
+    const std::string path = scene.file("raw.klot").string();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        std::fwrite(scene.bytes().data(), 1, scene.bytes().size(), file);
+        std::fflush(file);
+#ifndef _WIN32
+        fsync(fileno(file));
+#endif
+        std::fclose(file);
+        std::rename(temporary.c_str(), path.c_str());
+    }
+    countBytes(state, scene.bytes());
+}
+
+void BM_Load(benchmark::State& state) {
+    SceneOnDisk scene;
+    const std::wstring path = scene.file("scene.klot").wstring();
+    store.save(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.load(path));
+    }
+    countBytes(state, scene.bytes());
+}
+
+void BM_ReadRawBytes(benchmark::State& state) {
+    SceneOnDisk scene;
+    const fs::path path = scene.file("scene.klot");
+    store.save(path.wstring());
+    std::string text;
+    for (auto _ : state) {
+        std::ifstream file(path, std::ios::binary);
+        text.resize(static_cast<size_t>(fs::file_size(path)));
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        benchmark::DoNotOptimize(text.data());
+    }
+    countBytes(state, scene.bytes());
+}
+
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRawBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRawBytesSafely)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRawBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+// File access for the save file and its location, the same on Windows and Linux: wide
+// paths in, whole files out, and a replace that never leaves a half-written target.
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The wide path as a file-system path: UTF-16 as it stands on Windows, UTF-8 elsewhere.
+std::filesystem::path toFilePath(const std::wstring& path);
+
+// The file opened for reading in binary mode; nothing when it cannot be opened or is a
+// folder (which Linux would open, and Windows would not).
+std::optional<std::ifstream> openForReading(const std::filesystem::path& path);
+
+// Writes bytes to a temporary file beside target, forces them to disk and only then puts
+// that file in target's place. False when any step fails; target is then left as it was
+// and the temporary is gone.
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes);
+
+// The temporary that replaceFile writes before the replace.
+std::filesystem::path temporaryFor(const std::filesystem::path& target);

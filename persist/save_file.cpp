@@ -1,0 +1,413 @@
+#include "persist/save_file.h"
+
+#include "klots/klot_store.h"
+#include "persist/file_access.h"
+#include "persist/save_location.h"
+#include "physics/physics_world.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// One line at a time, so that the text grows by one append per line.
+class LineWriter {
+public:
+    template <typename Number>
+    LineWriter& number(Number value) {
+        end_ = std::to_chars(end_, line_ + sizeof line_, value).ptr;
+        return *this;
+    }
+    LineWriter& text(std::string_view piece) {
+        for (char c : piece) {
+            *end_++ = c;
+        }
+        return *this;
+    }
+    void endLine(std::string& out) {
+        text("\r\n");
+        out.append(line_, end_);
+        end_ = line_;
+    }
+
+private:
+    // Five numbers of at most 20 characters, their spaces and the line end.
+    char line_[128];
+    char* end_ = line_;
+};
+
+// The store index of each klot by identity: an open-addressing table, which unlike a node
+// map costs no allocation per klot.
+class KlotNumbers {
+public:
+    explicit KlotNumbers(const KlotStore& store) {
+        size_t capacity = 16;
+        while (capacity < store.klots.size() * 2) {
+            capacity *= 2;
+        }
+        slots_.assign(capacity, Slot{});
+        for (size_t i = 0; i < store.klots.size(); ++i) {
+            const Klot* k = store.klots[i].get();
+            size_t at = home(k);
+            while (slots_[at].klot != nullptr && slots_[at].klot != k) {
+                at = (at + 1) & (slots_.size() - 1);
+            }
+            slots_[at] = Slot{k, static_cast<int64_t>(i)};
+        }
+    }
+
+    // -1 for none, and for a klot that is not in the store.
+    int64_t operator()(const Klot* k) const {
+        if (k == nullptr) {
+            return -1;
+        }
+        for (size_t at = home(k); slots_[at].klot != nullptr; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at].klot == k) {
+                return slots_[at].index;
+            }
+        }
+        return -1;
+    }
+
+private:
+    struct Slot {
+        const Klot* klot = nullptr;
+        int64_t index = -1;
+    };
+    size_t home(const Klot* k) const {
+        const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k));
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    std::vector<Slot> slots_;
+};
+
+// Reads the text as a C++ stream in the C locale reads it with >>: blanks and line ends are
+// skipped before a number, which is an optional sign and decimal digits; a number that
+// cannot be read, or does not fit its field, fails this read and every later one.
+class SaveReader {
+public:
+    SaveReader(std::streambuf& text, uint64_t maxBytes)
+        : text_(text), bytesLeft_(maxBytes), buffer_(CHUNK) {}
+
+    static constexpr int END = -1;
+
+    int peek() {
+        if (at_ == end_ && !refill()) {
+            return END;
+        }
+        return static_cast<unsigned char>(*at_);
+    }
+
+    void advance() { ++at_; }
+
+    void fail() {
+        failed_ = true;
+        at_ = end_;
+    }
+
+    // A non-blank character.
+    bool readChar(int& c) {
+        skipBlanks();
+        c = peek();
+        if (c == END) {
+            fail();
+            return false;
+        }
+        advance();
+        return true;
+    }
+
+    template <typename Number>
+    bool readNumber(Number& value, int64_t lowest, int64_t highest) {
+        skipBlanks();
+        bool negative = false;
+        if (int c = peek(); c == '+' || c == '-') {
+            negative = c == '-';
+            advance();
+        }
+        const uint64_t limit =
+            negative ? static_cast<uint64_t>(-(lowest + 1)) + 1 : static_cast<uint64_t>(highest);
+        uint64_t magnitude = 0;
+        bool anyDigit = false;
+        for (int c = peek(); c >= '0' && c <= '9'; c = peek()) {
+            magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+            if (magnitude > limit) {
+                fail();
+                return false;
+            }
+            anyDigit = true;
+            advance();
+        }
+        if (!anyDigit) {
+            fail();
+            return false;
+        }
+        value = negative ? static_cast<Number>(-static_cast<int64_t>(magnitude))
+                         : static_cast<Number>(magnitude);
+        return true;
+    }
+
+    bool readInt(int32_t& value) {
+        return readNumber(value, std::numeric_limits<int32_t>::min(),
+                          std::numeric_limits<int32_t>::max());
+    }
+
+    bool readPosition(int32_t& value) {
+        return readNumber(value, -MAX_SAVED_POSITION, MAX_SAVED_POSITION);
+    }
+
+    // A minus sign makes a colour unreadable ("-0" aside): it is no unsigned number.
+    bool readColour(uint32_t& value) {
+        return readNumber(value, 0, std::numeric_limits<uint32_t>::max());
+    }
+
+    // The rest of the line, its line feed included.
+    void skipLine() {
+        for (int c = peek(); c != END; c = peek()) {
+            advance();
+            if (c == '\n') {
+                return;
+            }
+        }
+    }
+
+private:
+    static bool isBlank(int c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    void skipBlanks() {
+        while (isBlank(peek())) {
+            advance();
+        }
+    }
+
+    // The text comes in chunks, so that no file is held whole in memory.
+    static constexpr size_t CHUNK = size_t{1} << 16;
+
+    bool refill() {
+        if (failed_ || bytesLeft_ == 0) {
+            return false;
+        }
+        const auto wanted = static_cast<std::streamsize>(std::min<uint64_t>(CHUNK, bytesLeft_));
+        const std::streamsize got = text_.sgetn(buffer_.data(), wanted);
+        if (got <= 0) {
+            return false;
+        }
+        bytesLeft_ -= static_cast<uint64_t>(got);
+        at_ = buffer_.data();
+        end_ = at_ + got;
+        return true;
+    }
+
+    std::streambuf& text_;
+    uint64_t bytesLeft_;
+    std::vector<char> buffer_;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    bool failed_ = false;
+};
+
+// Reading straight from memory, without a copy.
+class MemoryText : public std::streambuf {
+public:
+    explicit MemoryText(std::string_view text) {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+enum class LinkSide { Left, Above, Right, Below };
+
+Klot*& slot(Klot* k, LinkSide side) {
+    switch (side) {
+        case LinkSide::Left:
+            return k->left;
+        case LinkSide::Above:
+            return k->above;
+        case LinkSide::Right:
+            return k->right;
+        case LinkSide::Below:
+            break;
+    }
+    return k->below;
+}
+
+LinkSide opposite(LinkSide side) {
+    switch (side) {
+        case LinkSide::Left:
+            return LinkSide::Right;
+        case LinkSide::Above:
+            return LinkSide::Below;
+        case LinkSide::Right:
+            return LinkSide::Left;
+        case LinkSide::Below:
+            break;
+    }
+    return LinkSide::Above;
+}
+
+bool joined(const Klot* a, const Klot* b) {
+    return a->left == b || a->right == b || a->above == b || a->below == b;
+}
+
+// Links from a file are made only where they keep the graph sound: a link is skipped when
+// it names no klot of the file, when it would make a klot its own neighbour, when either
+// side of it already holds another klot (the first claim in the file wins), or when the two
+// klots are already joined on another side. So links stay symmetric and two klots share at
+// most one link. The writer's files list every link on both lines; the second listing finds
+// the link in place and changes nothing. Links between klots that are far apart, and loops
+// that do not close on the grid, are kept: the walks end on them, and layouts put each klot
+// where the first path to it says.
+void linkFromFile(const std::vector<Klot*>& klots, Klot* k, LinkSide side, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= klots.size()) {
+        return;
+    }
+    Klot* other = klots[static_cast<size_t>(index)];
+    if (other == k) {
+        return;
+    }
+    Klot* mine = slot(k, side);
+    Klot* theirs = slot(other, opposite(side));
+    if (mine != nullptr || theirs != nullptr || joined(k, other)) {
+        return;
+    }
+    switch (side) {
+        case LinkSide::Left:
+            k->linkLeft(other, false);
+            break;
+        case LinkSide::Above:
+            k->linkAbove(other);
+            break;
+        case LinkSide::Right:
+            k->linkRight(other);
+            break;
+        case LinkSide::Below:
+            k->linkBelow(other);
+            break;
+    }
+}
+
+void applyHeader(KlotStore& store, int key, int32_t value) {
+    switch (key) {
+        case 'g':
+            physics.setGravity(value != 0 ? -10.0f : 0.0f);
+            break;
+        case 'd':
+            physics.setDebugDraw(value != 0);
+            break;
+        case 'c':
+            store.applyPalette(value);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string formatSaveFile(const KlotStore& store) {
+    std::string out;
+    out.reserve(32 + store.klots.size() * 64);
+    LineWriter line;
+    line.text(physics.isGravityOn() ? "~g 1" : "~g 0").endLine(out);
+    line.text(physics.isDebugDrawOn() ? "~d 1" : "~d 0").endLine(out);
+
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        const Klot& k = *store.klots[i];
+        line.number(i).text(" ").number(k.pos.x).text(" ").number(k.pos.y).text(" ");
+        line.number(k.color).text(" ").endLine(out);
+    }
+    line.text("-1").endLine(out);
+    // A neighbour that is not in the store has no number; it is written as absent.
+    const KlotNumbers numberOf(store);
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        const Klot& k = *store.klots[i];
+        line.number(i).text(" ").number(numberOf(k.left)).text(" ").number(numberOf(k.above));
+        line.text(" ").number(numberOf(k.right)).text(" ").number(numberOf(k.below));
+        line.endLine(out);
+    }
+    return out;
+}
+
+void readSaveFile(KlotStore& store, std::streambuf& text, const SaveReadLimits& limits) {
+    SaveReader in(text, limits.maxBytes);
+
+    // A header whose number cannot be read applies nothing and ends the reading.
+    while (in.peek() == '~') {
+        int tilde = 0;
+        int key = 0;
+        int32_t value = 0;
+        if (!in.readChar(tilde) || !in.readChar(key) || !in.readInt(value)) {
+            return;
+        }
+        applyHeader(store, key, value);
+        in.skipLine();
+    }
+
+    // The first number of a klot line counts only for its sign.
+    std::vector<Klot*> loaded;
+    for (;;) {
+        int32_t index = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        uint32_t colour = 0;
+        if (!in.readInt(index) || index < 0) {
+            break;
+        }
+        if (!in.readPosition(x) || !in.readPosition(y) || !in.readColour(colour)) {
+            break;
+        }
+        if (loaded.size() >= limits.maxKlots) {
+            in.fail();
+            break;
+        }
+        loaded.push_back(store.add(Klot::create(x, y, colour)));
+    }
+
+    for (;;) {
+        int32_t n = 0;
+        int32_t left = 0;
+        int32_t above = 0;
+        int32_t right = 0;
+        int32_t below = 0;
+        if (!in.readInt(n) || !in.readInt(left) || !in.readInt(above) || !in.readInt(right) ||
+            !in.readInt(below)) {
+            return;
+        }
+        if (n < 0 || static_cast<size_t>(n) >= loaded.size()) {
+            continue;
+        }
+        Klot* k = loaded[static_cast<size_t>(n)];
+        linkFromFile(loaded, k, LinkSide::Left, left);
+        linkFromFile(loaded, k, LinkSide::Above, above);
+        linkFromFile(loaded, k, LinkSide::Below, below);
+        linkFromFile(loaded, k, LinkSide::Right, right);
+    }
+}
+
+void readSaveFile(KlotStore& store, std::string_view text, const SaveReadLimits& limits) {
+    MemoryText memory(text);
+    readSaveFile(store, static_cast<std::streambuf&>(memory), limits);
+}
+
+bool KlotStore::save(const std::wstring& path) {
+    // The product folder is made whatever file is written; its parent too, which the system
+    // makes on Windows but not always elsewhere.
+    std::error_code ignored;
+    std::filesystem::create_directories(toFilePath(saveFolder()), ignored);
+    return replaceFile(toFilePath(path), formatSaveFile(*this));
+}
+
+bool KlotStore::load(const std::wstring& path) {
+    std::optional<std::ifstream> file = openForReading(toFilePath(path));
+    if (!file) {
+        return false;
+    }
+    readSaveFile(*this, *file->rdbuf());
+    return true;
+}

@@ -1,0 +1,151 @@
+#include "app/main_loop.h"
+#include "klots/klot_store.h"
+#include "persist/save_location.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring SEP(1, platform::PATH_SEPARATOR);
+
+// A known folder and a working directory of its own for each test, so that nothing touches
+// the user's real data.
+class SaveLocation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freshCore();
+        root = fs::temp_directory_path() /
+               ("klotterin-location-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "work");
+        known = (root / "data").wstring();
+        headless.knownFolder = known;
+        previousDirectory = fs::current_path();
+        fs::current_path(root / "work");
+    }
+    void TearDown() override {
+        store.clear();
+        fs::current_path(previousDirectory);
+        fs::remove_all(root);
+    }
+
+    std::vector<std::wstring> folderLines() const {
+        return {L"Got Folder Path: ", known + SEP + L"Klotterin" + SEP, L"\n"};
+    }
+
+    fs::path root;
+    std::wstring known;
+    fs::path previousDirectory;
+};
+
+void touch(const fs::path& path) { std::ofstream(path, std::ios::binary) << "-1\n"; }
+
+TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
+    EXPECT_EQ(saveFolder(), known + SEP + L"Klotterin" + SEP);
+    EXPECT_EQ(headless.debugLines, folderLines());
+
+    headless.debugLines.clear();
+    EXPECT_EQ(standardSavePath(), known + SEP + L"Klotterin" + SEP + L"gamestate.klot");
+    EXPECT_EQ(headless.debugLines, folderLines());
+}
+
+TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
+    headless.knownFolder.reset();
+    EXPECT_EQ(saveFolder(), L"." + SEP);
+    EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
+    EXPECT_EQ(standardSavePath(), L"." + SEP + L"gamestate.klot");
+
+    store.add(Klot::create(1, 2, 3));
+    ASSERT_TRUE(store.save(defaultSavePath()));
+    EXPECT_TRUE(fs::is_regular_file(root / "work" / "gamestate.klot"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Klotterin"));
+}
+
+TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatOpens) {
+    const fs::path standardFile = root / "data" / "Klotterin" / "gamestate.klot";
+    const std::wstring standard = known + SEP + L"Klotterin" + SEP + L"gamestate.klot";
+    struct Case {
+        const char* name;
+        bool standardFile, localKlot, localKlotIsFolder, localDb;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"none", false, false, false, false, standard},
+        {"database only", false, false, false, true, L"gamestate.db"},
+        {"both local files", false, true, false, true, L"gamestate.klot"},
+        {"standard and database", true, false, false, true, standard},
+        {"all three", true, true, false, true, standard},
+        {"a folder where a file was looked for", false, false, true, true, L"gamestate.db"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "data" / "Klotterin");
+        for (const char* name : {"gamestate.klot", "gamestate.db"}) {
+            fs::remove_all(root / "work" / name);
+        }
+        if (c.standardFile) {
+            fs::create_directories(standardFile.parent_path());
+            touch(standardFile);
+        }
+        if (c.localKlot) {
+            touch(root / "work" / "gamestate.klot");
+        }
+        if (c.localKlotIsFolder) {
+            fs::create_directories(root / "work" / "gamestate.klot");
+        }
+        if (c.localDb) {
+            touch(root / "work" / "gamestate.db");
+        }
+        headless.debugLines.clear();
+        EXPECT_EQ(defaultSavePath(), c.expected) << c.name;
+        EXPECT_EQ(headless.debugLines, folderLines()) << c.name;
+    }
+}
+
+TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
+    startScene();
+    ASSERT_FALSE(store.klots.empty());
+    std::vector<PixelPoint> spawned;
+    for (const auto& k : store.klots) {
+        spawned.push_back(k->pos);
+    }
+    headless.debugLines.clear();
+    saveSceneAtExit();
+    std::vector<std::wstring> twice = folderLines();
+    for (const std::wstring& line : folderLines()) {
+        twice.push_back(line);
+    }
+    EXPECT_EQ(headless.debugLines, twice);
+    ASSERT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
+
+    store.clear();
+    startScene();
+    std::vector<PixelPoint> loaded;
+    for (const auto& k : store.klots) {
+        loaded.push_back(k->pos);
+    }
+    EXPECT_EQ(loaded, spawned);
+
+    // Deleted while running: the exit chooses the path afresh and writes it again.
+    fs::remove(root / "data" / "Klotterin" / "gamestate.klot");
+    saveSceneAtExit();
+    EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
+}
+
+TEST_F(SaveLocation, AnEmptySaveFileStartsAnEmptyScene) {
+    fs::create_directories(root / "data" / "Klotterin");
+    std::ofstream(root / "data" / "Klotterin" / "gamestate.klot");
+    startScene();
+    EXPECT_TRUE(store.klots.empty());
+}
+
+}  // namespace
