@@ -1,7 +1,7 @@
 #pragma once
 
 // The few services the portable core asks of the system. platform/win32 implements them
-// with the Windows calls; platform/linux implements them for tests, benchmarks and the
+// with the Windows calls; platform/headless implements them for tests, benchmarks and the
 // headless driver, and records what was asked of it.
 
 #include <cstdint>

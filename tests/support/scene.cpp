@@ -64,3 +64,15 @@ bool allMarksZero() {
     }
     return true;
 }
+
+void runPasses(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        store.update();
+        physics.updateDragTarget();
+        physics.stepBy(1.0f / 60.0f);
+    }
+}
+
+HookAnswer mouseAt(MouseMessage message, int32_t x, int32_t y) {
+    return handleMouseEvent(static_cast<uint32_t>(message), PixelPoint{x, y});
+}

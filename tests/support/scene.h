@@ -5,6 +5,7 @@
 // spawning link them.
 
 #include "klots/klot_store.h"
+#include "klots/mouse_interaction.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,3 +24,8 @@ std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
 // Links symmetric and every mark 0: what must hold between operations.
 bool linksSymmetric();
 bool allMarksZero();
+
+// The main loop's pass without drawing: klots, drag target, then a 1/60 s world step.
+void runPasses(int passes);
+// One mouse event as the hook hands it to the core, with the cursor at (x, y).
+HookAnswer mouseAt(MouseMessage message, int32_t x, int32_t y);

@@ -9,6 +9,8 @@
 #include <box2d/b2_fixture.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 float floorTopMetres() {
@@ -25,6 +27,10 @@ TEST(PixelPoint, ConvertsWithTruncationAndTheShortFactor) {
     EXPECT_FLOAT_EQ(m.x, 66.0f * 0.0151515f);
     EXPECT_FLOAT_EQ(m.y, 66.0f * 0.0151515f);
     EXPECT_LT(m.x, 1.0f);
+
+    // A body flung far off, or a NaN, must not become an undefined conversion.
+    EXPECT_EQ(PixelPoint::fromMetres({1.0e12f, -1.0e12f}), (PixelPoint{1000000000, 1000001080}));
+    EXPECT_EQ(PixelPoint::fromMetres({std::nanf(""), 0.0f}).x, 0);
 }
 
 struct TaskbarCase {

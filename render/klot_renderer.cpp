@@ -1,0 +1,358 @@
+#include "render/klot_renderer.h"
+
+#include "app/overlay_window.h"
+#include "klots/klot.h"
+#include "klots/klot_store.h"
+#include "render/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t BLACK = 0;
+
+// A colour with unrounded channels, for the stud's blends.
+struct Rgb {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+
+    static Rgb of(uint32_t colour) {
+        return {static_cast<float>(colour & 255u), static_cast<float>((colour >> 8) & 255u),
+                static_cast<float>((colour >> 16) & 255u)};
+    }
+
+    Rgb operator*(float k) const { return {r * k, g * k, b * k}; }
+    Rgb operator+(Rgb o) const { return {r + o.r, g + o.g, b + o.b}; }
+
+    // Each channel truncated toward zero; the blends of byte values stay within 0..255.
+    uint32_t value() const {
+        return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) |
+               (static_cast<uint32_t>(b) << 16);
+    }
+};
+
+uint32_t scaled(uint32_t colour, float factor, bool limit) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        float v = static_cast<float>((colour >> shift) & 255u) * factor;
+        if (limit) {
+            v = std::min(v, 255.0f);
+        }
+        out |= static_cast<uint32_t>(v) << shift;
+    }
+    return out;
+}
+
+// What a klot's pixels depend on besides its position and depth value.
+struct Look {
+    uint32_t color = 0;
+    int32_t dragState = Normal;
+    bool rightEdge = true;
+    bool stud = true;
+    // The stud's columns come from float sums with x, which truncate differently left of
+    // the screen; from x = 0 on (while x + 12.75 is exact in a float) the pattern is the
+    // same for every x.
+    int32_t studX = 0;
+
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look lookOf(const Klot& k) {
+    const int32_t state = k.dragState == Lifted || k.dragState == Carried ? k.dragState : Normal;
+    return {k.color & 0xFFFFFFu, state, k.right == nullptr, k.above == nullptr && state != Carried,
+            k.drawPos.x >= 0 && k.drawPos.x < (1 << 20) ? 0 : k.drawPos.x};
+}
+
+struct Shading {
+    uint32_t face;
+    uint32_t side;
+    uint32_t top;
+    uint32_t highlight;
+    float intensity;
+};
+
+Shading shadingOf(const Look& look) {
+    float face = 1.0f;
+    float side = 0.4f;
+    float top = 1.6f;
+    float intensity = 1.0f;
+    if (look.dragState == Lifted) {
+        face = 1.5f;
+        side = 0.6f;
+        top = 2.4f;
+    } else if (look.dragState == Carried) {
+        intensity = 0.5f;
+    }
+    return {scaled(look.color, face, true), scaled(look.color, side, false),
+            scaled(look.color, top, true), scaled(look.color, 2.25f, true), intensity};
+}
+
+// The klot's drawing steps in their order, on a target with the four run and pixel
+// operations of the primitives (the depth value is the target's). Later steps win.
+template <typename Target>
+void paintStud(Target& t, int32_t x, int32_t y, const Shading& s) {
+    const float xf = static_cast<float>(x);
+    const auto s0 = static_cast<int32_t>(xf + 2.25f);
+    const auto s1 = static_cast<int32_t>(xf + 12.75f);
+    const auto sc = static_cast<int32_t>(xf + 7.5f);
+    const float w = 1.0f / static_cast<float>(s1 - s0);
+    const Rgb face = Rgb::of(s.face);
+    const Rgb side = Rgb::of(s.side);
+    const Rgb top = Rgb::of(s.top);
+    const Rgb highlight = Rgb::of(s.highlight);
+    const float a = s.intensity;
+
+    for (int32_t c = s0; c <= s1; ++c) {
+        const int32_t column = c - 3;
+        const auto m = static_cast<float>(c - sc);
+        // Never below 0 for a stud of this width; held there so the root stays defined.
+        const float n = std::sqrt(std::max(25.0f - m * m, 0.0f)) * 0.5f;
+        const auto nk = static_cast<int32_t>(n);
+        const float f = n - static_cast<float>(nk);
+        const int32_t r = y - 3 + nk;
+        const bool edge = c == s0 || c == s1;
+
+        Rgb wall;
+        if (!edge) {
+            const float tt = static_cast<float>(c - s0) * w;
+            if (tt <= 0.5f) {
+                const float u = 2.0f * tt;
+                wall = side * (1.0f - u) + face * u;
+            } else if (tt <= 0.75f) {
+                const float u = (tt - 0.5f) * 4.0f;
+                wall = face * (1.0f - u) + highlight * u;
+            } else {
+                const float u = (tt - 0.75f) * 4.0f;
+                wall = highlight * (1.0f - u) + face * u;
+            }
+        }
+        const uint32_t wallColour = edge ? BLACK : wall.value();
+        t.vline(r - 4, r, column, wallColour, 1.0f);
+        if (edge) {
+            continue;
+        }
+        // Blends of the wall colour as drawn, truncated.
+        const Rgb o = Rgb::of(wallColour);
+        const Rgb blend = o * (1.0f - f) + top * f;
+        t.vline(2 * y - 10 - r, r - 4, column, s.top, 1.0f);
+        t.plot(column, r - 4, blend.value(), a);
+        t.plot(column, 2 * y - 10 - r, (blend * f).value(), a);
+        t.plot(column, 2 * y - 11 - r, BLACK, f * a);
+        t.plot(column, r, (top * (1.0f - f) + o * f).value(), a);
+    }
+}
+
+template <typename Target>
+void paintKlot(Target& t, int32_t x, int32_t y, const Look& look) {
+    const Shading s = shadingOf(look);
+    const float a = s.intensity;
+    t.fill(x, y, x + 15, y + 18, s.face, a);
+    for (int32_t i = 0; i <= 6; ++i) {
+        const bool outline = i == 6;
+        t.vline(y - i, y - i + 18, x - i, outline ? BLACK : s.side, a);
+        t.hline(x - i, x - i + 15, y - i, outline ? BLACK : s.top, a);
+        t.plot(x - i, y - i + 18, BLACK, a);
+        if (look.rightEdge) {
+            t.plot(x - i + 15, y - i, BLACK, a);
+        }
+    }
+    t.hline(x, x + 15, y + 18, BLACK, a);
+    if (look.rightEdge) {
+        t.vline(y, y + 18, x + 15, BLACK, a);
+    }
+    if (look.stud) {
+        paintStud(t, x, y, s);
+    }
+}
+
+// The primitives themselves, at one depth value.
+struct PrimitiveTarget {
+    uint32_t d;
+    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c, float a) {
+        overlay.fillRect(x0, y0, x1, y1, c, d, a);
+    }
+    void vline(int32_t y0, int32_t y1, int32_t x, uint32_t c, float a) {
+        overlay.drawVLine(y0, y1, x, c, d, a);
+    }
+    void hline(int32_t x0, int32_t x1, int32_t y, uint32_t c, float a) {
+        overlay.drawHLine(x0, x1, y, c, d, a);
+    }
+    void plot(int32_t x, int32_t y, uint32_t c, float a) { overlay.plot(x, y, c, d, a); }
+};
+
+// Every pixel of one klot carries the same depth value, so each passes or fails the depth
+// test for all of the klot's steps alike, and the last step to visit it decides its bytes.
+// A sprite holds those final bytes, worked out once per look on a small canvas, so a
+// klot is drawn as one masked, depth-tested copy per row.
+constexpr int32_t SPRITE_LEFT = -6;  // columns x - 6 ... x + 15
+constexpr int32_t SPRITE_TOP = -10;  // rows y - 10 ... y + 18
+constexpr int32_t SPRITE_WIDTH = 22;
+constexpr int32_t SPRITE_HEIGHT = 29;
+
+struct Sprite {
+    std::array<uint32_t, SPRITE_WIDTH * SPRITE_HEIGHT> words{};
+    // All ones where a step visits the pixel (even with four zero bytes), else 0.
+    std::array<uint32_t, SPRITE_WIDTH * SPRITE_HEIGHT> visited{};
+};
+
+// Paints in sprite coordinates for a klot whose face corner is (x, y).
+struct SpriteCanvas {
+    Sprite& sprite;
+    int32_t x;
+    int32_t y;
+
+    void put(int32_t px, int32_t py, uint32_t word) {
+        const int32_t col = px - x - SPRITE_LEFT;
+        const int32_t row = py - y - SPRITE_TOP;
+        if (col < 0 || col >= SPRITE_WIDTH || row < 0 || row >= SPRITE_HEIGHT) {
+            return;
+        }
+        sprite.words[static_cast<size_t>(row * SPRITE_WIDTH + col)] = word;
+        sprite.visited[static_cast<size_t>(row * SPRITE_WIDTH + col)] = ~0u;
+    }
+    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c, float a) {
+        const uint32_t word = pixelWord(c, a);
+        for (int32_t px = x0; px <= x1; ++px) {
+            for (int32_t py = y0; py <= y1; ++py) {
+                put(px, py, word);
+            }
+        }
+    }
+    void vline(int32_t y0, int32_t y1, int32_t px, uint32_t c, float a) {
+        const uint32_t word = pixelWord(c, a);
+        for (int32_t py = y0; py <= y1; ++py) {
+            put(px, py, word);
+        }
+    }
+    void hline(int32_t x0, int32_t x1, int32_t py, uint32_t c, float a) {
+        const uint32_t word = pixelWord(c, a);
+        for (int32_t px = x0; px <= x1; ++px) {
+            put(px, py, word);
+        }
+    }
+    void plot(int32_t px, int32_t py, uint32_t c, float a) { put(px, py, pixelWord(c, a)); }
+};
+
+// The looks of one frame are few (a colour, a drag state, two neighbour flags); a small
+// cache keeps their sprites.
+class SpriteCache {
+public:
+    const Sprite& get(const Look& look) {
+        for (Entry& e : entries) {
+            if (e.used && e.look == look) {
+                return e.sprite;
+            }
+        }
+        Entry& e = entries[next];
+        next = (next + 1) % entries.size();
+        e.used = true;
+        e.look = look;
+        e.sprite = Sprite{};
+        SpriteCanvas canvas{e.sprite, look.studX, 0};
+        paintKlot(canvas, look.studX, 0, look);
+        return e.sprite;
+    }
+
+private:
+    struct Entry {
+        bool used = false;
+        Look look;
+        Sprite sprite;
+    };
+    std::array<Entry, 32> entries{};
+    size_t next = 0;
+};
+
+SpriteCache sprites;
+
+// The pixels a klot can touch reach 6 columns left of its face, 10 rows above it and 18
+// below: a klot outside that box leaves the frame as it is, and one inside it keeps every
+// coordinate the renderer forms far from overflowing.
+bool offFrame(const Klot& k) {
+    const int64_t x = k.drawPos.x;
+    const int64_t y = k.drawPos.y;
+    return x + 15 < 0 || x - 6 >= overlay.frame.width || y + 18 <= 0 ||
+           y - 10 >= overlay.frame.height;
+}
+
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+constexpr int LANES = 4;
+
+// One sprite row onto one frame row, columns first..last of the sprite: the pixel rule's
+// depth test per pixel, applied to visited pixels only.
+void blitRow(const uint32_t* words, const uint32_t* visited, uint32_t* depth, uint8_t* pixels,
+             int32_t count, uint32_t d) {
+    int32_t i = 0;
+    const Lanes dv = {d, d, d, d};
+    for (; i + LANES <= count; i += LANES) {
+        Lanes old;
+        Lanes pixel;
+        Lanes word;
+        Lanes mask;
+        std::memcpy(&old, depth + i, sizeof old);
+        std::memcpy(&pixel, pixels + 4 * i, sizeof pixel);
+        std::memcpy(&word, words + i, sizeof word);
+        std::memcpy(&mask, visited + i, sizeof mask);
+        const Lanes pass = reinterpret_cast<Lanes>(old <= dv) & mask;
+        old = (dv & pass) | (old & ~pass);
+        pixel = (word & pass) | (pixel & ~pass);
+        std::memcpy(depth + i, &old, sizeof old);
+        std::memcpy(pixels + 4 * i, &pixel, sizeof pixel);
+    }
+    for (; i < count; ++i) {
+        if (visited[i] != 0 && depth[i] <= d) {
+            depth[i] = d;
+            std::memcpy(pixels + 4 * i, words + i, 4);
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t Klot::depthKey() const {
+    // A file can link a row into a ring; no acyclic row is longer than the store.
+    const Klot* leftmost = this;
+    for (size_t steps = store.klots.size(); leftmost->left != nullptr && steps > 0; --steps) {
+        leftmost = leftmost->left;
+    }
+    // Two's-complement arithmetic, done unsigned so that it wraps instead of overflowing.
+    const auto height = static_cast<uint32_t>(overlay.screenHeight);
+    const auto width = static_cast<uint32_t>(overlay.screenWidth);
+    return (height - static_cast<uint32_t>(leftmost->drawPos.y) + 1u) * width -
+           static_cast<uint32_t>(leftmost->drawPos.x);
+}
+
+void Klot::draw() const {
+    if (offFrame(*this) || !frameDrawable(overlay)) {
+        return;
+    }
+    const Look look = lookOf(*this);
+    const Sprite& sprite = sprites.get(look);
+    const uint32_t d = depthKey();
+    const FrameBuffer& frame = overlay.frame;
+    const int32_t left = drawPos.x + SPRITE_LEFT;
+    const int32_t top = drawPos.y + SPRITE_TOP;
+    // Clipped once per klot: row 0 is never written.
+    const int32_t firstCol = std::max(left, 0);
+    const int32_t lastCol = std::min(left + SPRITE_WIDTH - 1, frame.width - 1);
+    const int32_t firstRow = std::max(top, 1);
+    const int32_t lastRow = std::min(top + SPRITE_HEIGHT - 1, frame.height - 1);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+        const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
+        blitRow(sprite.words.data() + at, sprite.visited.data() + at,
+                overlay.depth.data() + static_cast<ptrdiff_t>(row) * overlay.screenWidth + firstCol,
+                frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * firstCol,
+                lastCol - firstCol + 1, d);
+    }
+}
+
+void drawKlotWithPrimitives(const Klot& k) {
+    PrimitiveTarget target{k.depthKey()};
+    paintKlot(target, k.drawPos.x, k.drawPos.y, lookOf(k));
+}

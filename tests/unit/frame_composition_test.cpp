@@ -1,0 +1,303 @@
+#include "app/overlay_window.h"
+#include "klots/klot_store.h"
+#include "physics/debug_draw.h"
+#include "physics/physics_world.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t RED_BRICK = 1779908;     // 196, 40, 27
+constexpr uint32_t YELLOW_BRICK = 3132917;  // 245, 205, 47
+constexpr Bgra RED_FACE{27, 40, 196, 255};
+constexpr Bgra YELLOW_FACE{47, 205, 245, 255};
+constexpr Bgra YELLOW_SIDE{18, 82, 98, 255};
+constexpr uint32_t OVERLAY_DEPTH = 0xFFFFD8F0u;
+
+std::vector<uint8_t> frameBytes() {
+    const auto size =
+        static_cast<size_t>(overlay.frame.stride) * static_cast<size_t>(overlay.frame.height);
+    return {overlay.frame.bits, overlay.frame.bits + size};
+}
+
+TEST(FrameComposition, EmptyStoreGivesATransparentFrame) {
+    freshCore(1920, 1080);
+    std::memset(overlay.frame.bits, 0xAB, static_cast<size_t>(overlay.frame.stride) * 1080u);
+    overlay.render();
+    EXPECT_TRUE(frameAllZero());
+    EXPECT_TRUE(depthAllZero());
+}
+
+TEST(FrameComposition, PaddedRowsAreClearedRowByRow) {
+    freshCore(64, 48);
+    const int32_t stride = 64 * 4 + 12;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * 48u, 0xAB);
+    overlay.frame.stride = stride;
+    overlay.frame.bits = pixels.data();
+    store.add(Klot::create(20, 20, RED_BRICK));
+    overlay.render();
+    EXPECT_EQ(pixelAt(25, 30), RED_FACE);
+    for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            if (depthAt(x, y) == 0) {
+                EXPECT_EQ(pixelAt(x, y), Bgra{}) << x << "," << y;
+            }
+        }
+        for (int32_t byte = 64 * 4; byte < stride; ++byte) {
+            EXPECT_EQ(pixels[static_cast<size_t>(y * stride + byte)], 0xAB)
+                << "padding of row " << y;
+        }
+    }
+}
+
+TEST(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
+    freshCore(1920, 1080);
+    addRow(4, 100, 500);
+    store.update();
+    physics.debugDrawOn = true;
+    overlay.reset();
+    overlay.measureScreen(1920, 1080);
+    overlay.render();
+    EXPECT_TRUE(depthAllZero());
+}
+
+TEST(FrameComposition, PresentKeepsTheFrameAndZeroesTheDepthBuffer) {
+    freshCore(1920, 1080);
+    store.add(Klot::create(100, 500, RED_BRICK));
+    overlay.render();
+    ASSERT_FALSE(depthAllZero());
+    overlay.present();
+    EXPECT_EQ(headless.framesPresented, 1);
+    EXPECT_TRUE(depthAllZero());
+    EXPECT_EQ(pixelAt(105, 510), RED_FACE);
+    // The next frame starts from a zero depth buffer, so the same scene draws the same.
+    const std::vector<uint8_t> first = frameBytes();
+    overlay.render();
+    EXPECT_EQ(frameBytes(), first);
+}
+
+struct CoverCase {
+    const char* name;
+    std::function<void()> build;
+    int32_t x, y;
+    Bgra expected;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Cover : public ::testing::TestWithParam<CoverCase> {};
+
+TEST_P(Cover, DepthFirstThenStoreOrder) {
+    freshCore(1920, 1080);
+    GetParam().build();
+    overlay.render();
+    EXPECT_EQ(pixelAt(GetParam().x, GetParam().y), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Klots, Cover,
+    ::testing::Values(
+        // Spawning adds each row from right to left: the left klot comes later in the
+        // store, and at the row's one depth value its face covers the neighbour's left face.
+        CoverCase{"RowLeftKlotLaterWins",
+                  [] {
+                      Klot* right = store.add(Klot::create(115, 500, YELLOW_BRICK));
+                      Klot* left = store.add(Klot::create(100, 500, RED_BRICK));
+                      right->linkLeft(left, false);
+                  },
+                  110, 505, RED_FACE},
+        CoverCase{"RowRightKlotLaterWins",
+                  [] {
+                      Klot* left = store.add(Klot::create(100, 500, RED_BRICK));
+                      Klot* right = store.add(Klot::create(115, 500, YELLOW_BRICK));
+                      right->linkLeft(left, false);
+                  },
+                  110, 505, YELLOW_SIDE},
+        CoverCase{"HigherRowCoversLowerDrawnLater",
+                  [] {
+                      store.add(Klot::create(105, 490, YELLOW_BRICK));
+                      store.add(Klot::create(100, 500, RED_BRICK));
+                  },
+                  108, 505, YELLOW_FACE},
+        CoverCase{"SameHeightFurtherLeftCoversDrawnLater",
+                  [] {
+                      store.add(Klot::create(100, 500, RED_BRICK));
+                      store.add(Klot::create(105, 500, YELLOW_BRICK));
+                  },
+                  108, 505, RED_FACE},
+        CoverCase{"KlotOnTopCoversTheLowerTopFace",
+                  // The lower klot comes later in the store.
+                  [] { addColumn(2, 100, 482, YELLOW_BRICK); }, 105, 497, YELLOW_FACE}),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// The metres whose pixel, converted back, is exactly (x, y).
+b2Vec2 metresAt(int32_t x, int32_t y) {
+    return {(static_cast<float>(x) + 0.5f) / 66.0f,
+            (static_cast<float>(overlay.screenHeight - y) + 0.5f) / 66.0f};
+}
+
+class DebugOverlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        freshCore(1920, 1080);
+        store.add(Klot::create(100, 500, RED_BRICK));
+        store.draw();
+    }
+    OverlayDebugDraw drawer;
+    const b2Color orange{1.0f, 0.5f, 0.25f};
+    const Bgra orangePixel{63, 127, 255, 255};
+};
+
+TEST_F(DebugOverlay, ColoursTruncatePerChannel) {
+    EXPECT_EQ(colourValue(orange), 0x003F7FFFu);
+    EXPECT_EQ(colourValue(b2Color(0.0f, 1.0f, 0.9f)), 0x00E5FF00u);
+    EXPECT_EQ(colourValue(b2Color(-1.0f, 2.0f, 0.0f)), 0x0000FF00u);
+}
+
+// A triangle through the klot's face and empty pixels: at depth 0 the outline shows only on
+// the empty ones, the solid polygon's outline shows over the klot too. The third edge closes
+// the outline back to vertex 0.
+TEST_F(DebugOverlay, PolygonDepthValues) {
+    const b2Vec2 triangle[] = {metresAt(50, 505), metresAt(200, 505), metresAt(50, 600)};
+    drawer.DrawPolygon(triangle, 3, orange);
+    EXPECT_EQ(pixelAt(60, 505), orangePixel);
+    EXPECT_EQ(pixelAt(50, 550), orangePixel) << "closing edge";
+    EXPECT_EQ(depthAt(60, 505), 0u);
+    EXPECT_EQ(pixelAt(105, 505), RED_FACE) << "depth 0 stays behind the klot";
+
+    drawer.DrawSolidPolygon(triangle, 3, orange);
+    EXPECT_EQ(pixelAt(105, 505), orangePixel) << "over the klot";
+    EXPECT_EQ(depthAt(105, 505), OVERLAY_DEPTH);
+    EXPECT_EQ(pixelAt(50, 550), orangePixel);
+    EXPECT_EQ(pixelAt(105, 510), RED_FACE) << "nothing is filled";
+}
+
+TEST_F(DebugOverlay, CirclesAndSegmentsAtDepthZero) {
+    drawer.DrawCircle(metresAt(300, 300), 0.01f, orange);
+    EXPECT_EQ(pixelAt(300, 300), orangePixel) << "radius trunc(0.66) = 0: one pixel";
+    EXPECT_EQ(pixelAt(301, 300), Bgra{});
+
+    drawer.DrawSolidCircle(metresAt(400, 300), 10.5f / 66.0f, b2Vec2(1.0f, 0.0f), orange);
+    EXPECT_EQ(pixelAt(410, 300), orangePixel);
+    EXPECT_EQ(pixelAt(390, 300), orangePixel);
+    EXPECT_EQ(pixelAt(400, 300), Bgra{}) << "not filled";
+
+    // A circle and a segment across the klot: only the empty pixels take them.
+    drawer.DrawCircle(metresAt(107, 509), 10.5f / 66.0f, orange);
+    EXPECT_EQ(pixelAt(117, 509), orangePixel);
+    EXPECT_EQ(pixelAt(107, 519), orangePixel);
+    EXPECT_EQ(pixelAt(97, 509), (Bgra{10, 16, 78, 255})) << "the klot's left face stays";
+    drawer.DrawSegment(metresAt(90, 512), metresAt(130, 512), orange);
+    EXPECT_EQ(pixelAt(120, 512), orangePixel);
+    EXPECT_EQ(pixelAt(105, 512), RED_FACE);
+}
+
+// Through the world: the floor's top edge runs along the taskbar and every klot's box is
+// outlined over its face, drawn after the klots; switching off and on changes nothing else.
+TEST(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
+    freshCore(1920, 1080, 40);
+    store.add(Klot::create(100, 500, RED_BRICK));
+    store.update();
+
+    overlay.render();
+    const std::vector<uint8_t> off = frameBytes();
+    overlay.present();
+
+    physics.debugDrawOn = true;
+    overlay.render();
+    const std::vector<uint8_t> on = frameBytes();
+
+    float floorTop = -1e9f;
+    const auto* box =
+        static_cast<const b2PolygonShape*>(physics.groundBody->GetFixtureList()->GetShape());
+    for (int32 i = 0; i < box->m_count; ++i) {
+        floorTop = std::max(floorTop, physics.groundBody->GetWorldPoint(box->m_vertices[i]).y);
+    }
+    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}).y;
+    EXPECT_NEAR(floorRow, 1080 - 40, 1);
+    for (int32_t x = 0; x < 1920; ++x) {
+        ASSERT_EQ(depthAt(x, floorRow), OVERLAY_DEPTH) << x;
+        ASSERT_EQ(pixelAt(x, floorRow).a, 255) << x;
+    }
+
+    int32_t outlineOverKlot = 0;
+    for (int32_t y = 494; y <= 518; ++y) {
+        for (int32_t x = 94; x <= 115; ++x) {
+            outlineOverKlot += depthAt(x, y) == OVERLAY_DEPTH ? 1 : 0;
+        }
+    }
+    EXPECT_GT(outlineOverKlot, 30);
+    overlay.present();
+
+    physics.debugDrawOn = false;
+    overlay.render();
+    EXPECT_EQ(frameBytes(), off);
+    overlay.present();
+    physics.debugDrawOn = true;
+    overlay.render();
+    EXPECT_EQ(frameBytes(), on);
+    overlay.present();
+
+    // Without a world there is nothing to outline.
+    std::unique_ptr<b2World> world = std::move(physics.world);
+    overlay.render();
+    EXPECT_EQ(frameBytes(), off);
+    physics.world = std::move(world);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's public hook interface (its header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+bool countingAllocations = false;
+int allocations = 0;
+void countAllocation(const volatile void*, size_t) {
+    if (countingAllocations) {
+        ++allocations;
+    }
+}
+void ignoreFree(const volatile void*) {}
+#endif
+
+// A frame of the first-start scene, outlines on, allocates nothing.
+TEST(FrameComposition, AFrameAllocatesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked =
+        __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
+    ASSERT_TRUE(hooked);
+    freshCore(1920, 1080, 40);
+    store.spawn();
+    store.update();
+    physics.debugDrawOn = true;
+    overlay.render();
+    overlay.present();
+    allocations = 0;
+    countingAllocations = true;
+    overlay.render();
+    overlay.present();
+    countingAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(store.klots.size(), 100u);
+#else
+    GTEST_SKIP() << "counts allocations through the address sanitizer's hooks";
+#endif
+}
+
+}  // namespace

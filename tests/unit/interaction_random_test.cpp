@@ -1,0 +1,260 @@
+#include "app/overlay_window.h"
+#include "klots/klot_store.h"
+#include "klots/mouse_interaction.h"
+#include "physics/physics_world.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_joint.h>
+#include <box2d/b2_mouse_joint.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using M = MouseMessage;
+
+// The test's own generator, so that the product's random sequence is drawn only by the
+// product.
+struct Xorshift {
+    uint32_t state;
+    uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
+    int32_t between(int32_t lo, int32_t hi) { return lo + below(hi - lo + 1); }
+    bool chance(int32_t percent) { return below(100) < percent; }
+};
+
+// Everything that must hold between two events, beyond symmetric links and zero marks:
+// nothing points outside the store or the world, each assembly has at most one body and
+// that body's user data is one of its klots, and the interaction's state agrees with itself.
+testing::AssertionResult consistent() {
+    std::ostringstream fault;
+    std::vector<std::pair<const Klot*, int>> klots;
+    klots.reserve(store.klots.size());
+    for (const auto& k : store.klots) {
+        klots.emplace_back(k.get(), static_cast<int>(klots.size()));
+    }
+    std::sort(klots.begin(), klots.end());
+    auto indexOf = [&klots](const Klot* k) {
+        auto it = std::lower_bound(klots.begin(), klots.end(), std::make_pair(k, -1));
+        return it != klots.end() && it->first == k ? it->second : -1;
+    };
+    auto known = [&indexOf](const Klot* k) { return k == nullptr || indexOf(k) >= 0; };
+    std::vector<const b2Body*> bodies;
+    for (const b2Body* b = physics.world->GetBodyList(); b != nullptr; b = b->GetNext()) {
+        bodies.push_back(b);
+    }
+    std::sort(bodies.begin(), bodies.end());
+
+    if (!linksSymmetric()) fault << "one-sided link; ";
+    if (!allMarksZero()) fault << "mark left; ";
+    if (!known(store.dragged) || !known(store.snapTo) || !known(store.snapFrom)) {
+        fault << "store points at a deleted klot; ";
+    }
+
+    const InteractionMode mode = store.mode;
+    if ((mode == Idle) != (store.dragged == nullptr)) fault << "dragged disagrees with mode; ";
+    if ((mode == SnapPreview) != (store.snapTo != nullptr)) fault << "snapTo disagrees; ";
+    if (b2MouseJoint* joint = physics.mouseJoint) {
+        bool inWorld = false;
+        for (const b2Joint* j = physics.world->GetJointList(); j != nullptr; j = j->GetNext()) {
+            inWorld = inWorld || j == joint;
+        }
+        if (!inWorld) fault << "dangling joint; ";
+        if (mode == Idle) fault << "joint while idle; ";
+        if (store.dragged != nullptr && joint->GetBodyB() != store.dragged->body) {
+            fault << "joint not on the dragged body; ";
+        }
+    }
+    if (physics.world->GetJointCount() != (physics.mouseJoint != nullptr ? 1 : 0)) {
+        fault << "stray joint; ";
+    }
+
+    // Assemblies found by following links, without the marks.
+    std::vector<int> assemblyOf(store.klots.size(), -1);
+    std::vector<std::pair<b2Body*, int>> builtAssemblies;
+    int assemblies = 0;
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        if (assemblyOf[i] >= 0) {
+            continue;
+        }
+        const int id = assemblies++;
+        b2Body* body = store.klots[i]->body;
+        std::vector<const Klot*> pending{store.klots[i].get()};
+        assemblyOf[i] = id;
+        while (!pending.empty()) {
+            const Klot* k = pending.back();
+            pending.pop_back();
+            if (k->body != body) fault << "assembly with two bodies; ";
+            for (const Klot* n : {k->left, k->right, k->above, k->below}) {
+                if (n == nullptr) {
+                    continue;
+                }
+                const int at = indexOf(n);
+                if (at < 0) {
+                    fault << "link to a deleted klot; ";
+                } else if (assemblyOf[static_cast<size_t>(at)] < 0) {
+                    assemblyOf[static_cast<size_t>(at)] = id;
+                    pending.push_back(n);
+                }
+            }
+            if (!known(k->snapAbove) || !known(k->snapBelow)) fault << "stale candidate; ";
+        }
+        if (body != nullptr) {
+            if (!std::binary_search(bodies.begin(), bodies.end(), body)) {
+                fault << "klot on a destroyed body; ";
+            }
+            builtAssemblies.emplace_back(body, id);
+        }
+    }
+    std::sort(builtAssemblies.begin(), builtAssemblies.end());
+    for (size_t i = 1; i < builtAssemblies.size(); ++i) {
+        if (builtAssemblies[i].first == builtAssemblies[i - 1].first) fault << "body shared; ";
+    }
+    if (static_cast<size_t>(physics.world->GetBodyCount()) != 4 + builtAssemblies.size()) {
+        fault << "body count " << physics.world->GetBodyCount() << " for "
+              << builtAssemblies.size() << " built assemblies; ";
+    }
+    for (const auto& [body, id] : builtAssemblies) {
+        auto* anchor = reinterpret_cast<const Klot*>(body->GetUserData().pointer);
+        const int at = anchor == nullptr ? -1 : indexOf(anchor);
+        if (at < 0 || assemblyOf[static_cast<size_t>(at)] != id) {
+            fault << "anchor outside its assembly; ";
+        }
+    }
+
+    for (const auto& k : store.klots) {
+        if (k->held && (mode != SnapPreview || k.get() != store.dragged)) {
+            fault << "held outside a preview; ";
+        }
+        if (k->hasBody() && k->body->GetType() == b2_staticBody &&
+            (mode != SnapPreview || k->body != store.snapTo->body)) {
+            fault << "static klot body outside a preview's target; ";
+        }
+        if (k->dragState == Lifted && mode != Drag && mode != SnapPreview) {
+            fault << "lifted while not dragging; ";
+        }
+    }
+    if (fault.str().empty()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << fault.str();
+}
+
+// The first-start scene plus a few columns and grids, or, for a scene full of splits and
+// snaps, only columns and grids crowded into a small area.
+void buildScene(Xorshift& rng, bool stacked) {
+    if (!stacked) {
+        store.spawn();
+    }
+    const int32_t width = stacked ? 500 : 1750;
+    const int32_t height = stacked ? 400 : 850;
+    for (int i = 0; i < (stacked ? 30 : 12); ++i) {
+        addColumn(rng.between(2, 4), rng.between(50, 50 + width), rng.between(50, 50 + height));
+    }
+    for (int i = 0; i < (stacked ? 6 : 2); ++i) {
+        addGrid(rng.between(2, 3), rng.between(2, 3), rng.between(50, 50 + width),
+                rng.between(50, 50 + height));
+    }
+}
+
+PixelPoint near(Xorshift& rng, const Klot* k) {
+    return {k->pos.x + rng.between(-8, 20), k->pos.y + rng.between(-8, 22)};
+}
+
+// Mostly small moves and points on or beside klots; while something is held, often on the
+// held assembly, its snap target or their neighbours, where presses do the most harm.
+PixelPoint randomCursor(Xorshift& rng) {
+    const PixelPoint last = overlay.lastCursor;
+    if (rng.chance(50)) {
+        return {last.x + rng.between(-12, 12), last.y + rng.between(-12, 12)};
+    }
+    if (store.dragged != nullptr && rng.chance(50)) {
+        const Klot* k = store.snapTo != nullptr && rng.chance(50) ? store.snapTo : store.dragged;
+        for (int hops = rng.below(3); hops > 0; --hops) {
+            const Klot* next[] = {k->left, k->right, k->above, k->below};
+            if (const Klot* n = next[rng.below(4)]) {
+                k = n;
+            }
+        }
+        return near(rng, k);
+    }
+    if (rng.chance(75) && !store.klots.empty()) {
+        const auto count = static_cast<int32_t>(store.klots.size());
+        return near(rng, store.klots[static_cast<size_t>(rng.below(count))].get());
+    }
+    return {rng.between(-20, 1940), rng.between(-20, 1100)};
+}
+
+uint32_t randomMessage(Xorshift& rng) {
+    // Right presses during a preview are rare by hand but reach the most state.
+    if (store.mode == SnapPreview && rng.chance(15)) {
+        return 0x0204;
+    }
+    struct Weighted {
+        uint32_t message;
+        int weight;
+    };
+    constexpr Weighted MESSAGES[] = {
+        {0x0200, 50}, {0x0201, 11}, {0x0202, 11}, {0x0204, 9},
+        {0x0205, 9},  {0x020A, 2},  {0x0207, 1},  {0x0208, 1},
+    };
+    int roll = rng.below(94);
+    for (const Weighted& w : MESSAGES) {
+        if (roll < w.weight) {
+            return w.message;
+        }
+        roll -= w.weight;
+    }
+    return 0x0200;
+}
+
+TEST(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
+    constexpr int SEQUENCES = 4;
+    constexpr int EVENTS = 600;
+    int previews = 0;
+    int commits = 0;
+    int carries = 0;
+    for (uint32_t seed = 1; seed <= SEQUENCES; ++seed) {
+        Xorshift rng{0x9E3779B9u * seed};
+        const bool stacked = seed % 2 == 0;
+        freshCore(1920, 1080, 40);
+        buildScene(rng, stacked);
+        runPasses(3);
+        for (int event = 0; event < EVENTS; ++event) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", event " << event);
+            if (rng.chance(1)) {
+                store.clear();
+                buildScene(rng, stacked);
+            } else if (rng.chance(1)) {
+                physics.toggleGravity();
+            } else {
+                const InteractionMode before = store.mode;
+                const uint32_t message = randomMessage(rng);
+                handleMouseEvent(message, randomCursor(rng));
+                previews += before != SnapPreview && store.mode == SnapPreview;
+                commits += before == SnapPreview && store.mode == Idle;
+                carries += before != Carry && store.mode == Carry;
+            }
+            ASSERT_TRUE(consistent());
+            if (rng.chance(45)) {
+                runPasses(rng.between(1, 2));
+                ASSERT_TRUE(consistent()) << "after the world ran";
+            }
+        }
+    }
+    // The sequences must reach the states they are meant to exercise.
+    EXPECT_GT(previews, 20);
+    EXPECT_GT(commits, 10);
+    EXPECT_GT(carries, 20);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "klots/body_set.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_mouse_joint.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class Picking : public ::testing::Test {
+protected:
+    void SetUp() override { freshCore(1920, 1080, 40); }
+    void TearDown() override {
+        EXPECT_TRUE(linksSymmetric());
+        EXPECT_TRUE(allMarksZero());
+    }
+};
+
+TEST_F(Picking, PickJoinsTheBodyToTheFloorWithTheDragSettings) {
+    std::vector<Klot*> row = addRow(2, 300, 300);
+    store.update();
+    b2Body* body = row[0]->body;
+    body->SetAwake(false);
+    const b2Vec2 point = PixelPoint{318, 310}.toMetres();
+
+    EXPECT_EQ(physics.pick(point), row[0]) << "the anchor, whichever klot was hit";
+    b2MouseJoint* joint = physics.mouseJoint;
+    ASSERT_NE(joint, nullptr);
+    const float mass = body->GetMass();
+    const float omega = 2.0f * std::numbers::pi_v<float> * 5.0f;
+    EXPECT_GT(mass, 0.2f);
+    EXPECT_EQ(joint->GetBodyA(), physics.groundBody);
+    EXPECT_EQ(joint->GetBodyB(), body);
+    EXPECT_FLOAT_EQ(joint->GetMaxForce(), 1000.0f * mass);
+    EXPECT_NEAR(joint->GetStiffness(), mass * omega * omega, 1e-3f);
+    EXPECT_NEAR(joint->GetDamping(), 2.0f * mass * 0.7f * omega, 1e-4f);
+    EXPECT_EQ(joint->GetTarget(), point);
+    EXPECT_TRUE(joint->GetCollideConnected());
+    EXPECT_TRUE(body->IsAwake());
+    EXPECT_EQ(body->GetType(), b2_dynamicBody);
+}
+
+TEST_F(Picking, StaticBodyIsPickedWithoutForceAndTurnsDynamic) {
+    Klot* k = store.add(Klot::create(300, 300, 1));
+    store.update();
+    k->setStatic(true);
+    ASSERT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), k);
+    EXPECT_EQ(physics.mouseJoint->GetMaxForce(), 0.0f) << "the mass was read while static";
+    EXPECT_EQ(k->body->GetType(), b2_dynamicBody);
+}
+
+TEST_F(Picking, NothingIsPickedOverTheDesktopTheTaskbarOrDuringADrag) {
+    Klot* k = store.add(Klot::create(300, 300, 1));
+    store.update();
+    EXPECT_EQ(physics.pick(PixelPoint{800, 800}.toMetres()), nullptr);
+    EXPECT_EQ(physics.pick(PixelPoint{800, 1060}.toMetres()), nullptr) << "the floor";
+    EXPECT_EQ(physics.pick(PixelPoint{-10, 500}.toMetres()), nullptr) << "a wall";
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    EXPECT_EQ(physics.world->GetJointCount(), 0);
+
+    ASSERT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), k);
+    b2MouseJoint* joint = physics.mouseJoint;
+    EXPECT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr);
+    EXPECT_EQ(physics.mouseJoint, joint);
+    EXPECT_EQ(physics.world->GetJointCount(), 1);
+
+    physics.releaseDrag();
+    physics.releaseDrag();
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    EXPECT_EQ(physics.world->GetJointCount(), 0);
+}
+
+TEST_F(Picking, FixturesOutsideThePickFilterAreSkipped) {
+    struct Case {
+        uint16 categoryBits;
+        uint16 maskBits;
+        bool picked;
+    };
+    for (const Case c : {Case{0x0001, 0xFFFF, true}, Case{0x8000, 0x0001, true},
+                         Case{0x0000, 0xFFFF, false}, Case{0x0001, 0xFFFE, false}}) {
+        freshCore(1920, 1080, 40);
+        Klot* k = store.add(Klot::create(300, 300, 1));
+        store.update();
+        b2Filter filter;
+        filter.categoryBits = c.categoryBits;
+        filter.maskBits = c.maskBits;
+        k->shape->SetFilterData(filter);
+        EXPECT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()) != nullptr, c.picked)
+            << std::hex << c.categoryBits << " " << c.maskBits;
+        physics.releaseDrag();
+    }
+}
+
+// Which of several overlapping shapes wins is the library's report order: the last one.
+TEST_F(Picking, LastReportedShapeWins) {
+    struct Reports : b2QueryCallback {
+        b2Vec2 point;
+        b2Body* last = nullptr;
+        int count = 0;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->TestPoint(point) && f->GetBody()->GetUserData().pointer != 0) {
+                last = f->GetBody();
+                ++count;
+            }
+            return true;
+        }
+    };
+    for (int order = 0; order < 2; ++order) {
+        freshCore(1920, 1080, 40);
+        Klot* a = store.add(Klot::create(300, 300, 1));
+        Klot* b = store.add(Klot::create(order == 0 ? 306 : 294, 304, 2));
+        store.update();
+        Reports reports;
+        reports.point = PixelPoint{304, 308}.toMetres();
+        physics.world->QueryAABB(&reports, {reports.point - b2Vec2(0.01f, 0.01f),
+                                            reports.point + b2Vec2(0.01f, 0.01f)});
+        ASSERT_EQ(reports.count, 2);
+        Klot* expected = reinterpret_cast<Klot*>(reports.last->GetUserData().pointer);
+        EXPECT_EQ(physics.pick(reports.point), expected);
+        EXPECT_TRUE(expected == a || expected == b);
+    }
+}
+
+// The floor is body A of the joint: a dragged klot pulled into the taskbar must still rest
+// on it.
+TEST_F(Picking, DraggedBodyKeepsCollidingWithTheFloor) {
+    Klot* k = store.add(Klot::create(300, 900, 1));
+    store.update();
+    ASSERT_EQ(physics.pick(PixelPoint{305, 905}.toMetres()), k);
+    physics.setDragTarget(PixelPoint{305, 1075}.toMetres());
+    runPasses(120);
+    EXPECT_LE(k->pos.y + GRID_Y, 1040 + 2);
+    EXPECT_GT(k->pos.y, 1000);
+}
+
+// Box2D 2.4 destroys a body's joints with it; the stored joint must not outlive them.
+TEST_F(Picking, DestroyingTheDraggedBodyForgetsTheJoint) {
+    std::vector<Klot*> row = addRow(3, 300, 300);
+    store.update();
+    ASSERT_NE(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr);
+    BodySet bodies;
+    row[1]->releaseBodies(bodies);
+    bodies.destroyAll();
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    physics.updateDragTarget();
+    physics.releaseDrag();
+    store.createMissingBodies();
+    EXPECT_NE(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr) << "a new drag can start";
+}
+
+}  // namespace

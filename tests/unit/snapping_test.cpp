@@ -1,0 +1,274 @@
+#include "klots/klot_store.h"
+#include "klots/mouse_interaction.h"
+#include "physics/physics_world.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using M = MouseMessage;
+
+bool isAttachSound(int id) { return id == 107 || id == 109 || id == 110 || id == 111; }
+bool isDetachSound(int id) { return id == 108 || id == 112 || id == 113 || id == 114; }
+
+int klotBodies() { return physics.world->GetBodyCount() - 4; }
+
+class Snapping : public ::testing::Test {
+protected:
+    void SetUp() override { freshCore(1920, 1080); }
+    void TearDown() override {
+        EXPECT_TRUE(linksSymmetric());
+        EXPECT_TRUE(allMarksZero());
+    }
+
+    // A left press on the klot at `at` and a one-pixel move: the move runs the snap search
+    // on the positions as they are, before any world step can shift them.
+    void grabAndNudge(PixelPoint at) {
+        mouseAt(M::Move, at.x, at.y);
+        ASSERT_EQ(mouseAt(M::LeftDown, at.x, at.y), HookAnswer::Swallow);
+        mouseAt(M::Move, at.x, at.y + 1);
+    }
+};
+
+TEST_F(Snapping, CanSnapToTakesOnlyTheWindowOnAFreeSide) {
+    struct Case {
+        int32_t otherX, otherY;
+        bool ownBelowSet, ownAboveSet, otherAboveSet, otherBelowSet;
+        bool snaps;
+        uint8_t side;
+    };
+    const Case cases[] = {
+        {105, 125, false, false, false, false, true, 0},
+        {108, 125, false, false, false, false, false, 0},  // 8 is not below 7.5
+        {93, 125, false, false, false, false, true, 0},
+        {92, 125, false, false, false, false, false, 0},
+        {100, 118, false, false, false, false, false, 0},  // 18 is not above 18
+        {100, 133, false, false, false, false, false, 0},  // 33 is not below 33
+        {100, 132, false, false, false, false, true, 0},
+        {100, 75, false, false, false, false, true, 1},
+        {100, 82, false, false, false, false, false, 1},
+        {100, 67, false, false, false, false, false, 1},
+        {100, 125, true, false, false, false, false, 0},   // own below taken
+        {100, 75, false, true, false, false, false, 1},    // own above taken
+        {100, 125, false, false, true, false, false, 0},   // the target's facing link taken
+        {100, 75, false, false, false, true, false, 1},
+        {100, 125, false, true, false, false, true, 0},    // the other side does not matter
+    };
+    for (const Case& c : cases) {
+        auto k = Klot::create(100, 100, 1);
+        auto other = Klot::create(c.otherX, c.otherY, 1);
+        auto neighbour = Klot::create(0, 0, 1);
+        k->below = c.ownBelowSet ? neighbour.get() : nullptr;
+        k->above = c.ownAboveSet ? neighbour.get() : nullptr;
+        other->above = c.otherAboveSet ? neighbour.get() : nullptr;
+        other->below = c.otherBelowSet ? neighbour.get() : nullptr;
+        store.snapSide = 7;
+        EXPECT_EQ(k->canSnapTo(other.get()), c.snaps) << c.otherX << "," << c.otherY;
+        EXPECT_EQ(store.snapSide, c.snaps ? c.side : 7) << c.otherX << "," << c.otherY;
+    }
+}
+
+TEST_F(Snapping, PreviewShowsTheDraggedKlot21PixelsFromTheTargetAndCommitJoinsOnTheGrid) {
+    Klot* dragged = store.add(Klot::create(100, 100, 1));
+    Klot* target = store.add(Klot::create(103, 125, 2));
+    store.update();
+
+    grabAndNudge({105, 108});
+    ASSERT_EQ(store.mode, SnapPreview);
+    EXPECT_EQ(store.snapFrom, dragged);
+    EXPECT_EQ(store.snapTo, target);
+    EXPECT_EQ(store.snapSide, 0);
+    EXPECT_EQ(dragged->snapBelow, target);
+    EXPECT_EQ(target->body->GetType(), b2_staticBody);
+
+    // The preview holds while the world runs and the body follows the pointer.
+    mouseAt(M::Move, 125, 109);
+    runPasses(20);
+    EXPECT_EQ(store.mode, SnapPreview);
+    EXPECT_EQ(dragged->drawPos, (PixelPoint{103, 104}));
+    EXPECT_EQ(dragged->pos, (PixelPoint{100, 100}));
+    EXPECT_GT(dragged->body->GetPosition().x, (PixelPoint{115, 0}.toMetres().x));
+    EXPECT_EQ(target->pos, (PixelPoint{103, 125}));
+
+    EXPECT_EQ(mouseAt(M::LeftUp, 125, 109), HookAnswer::Swallow);
+    EXPECT_EQ(store.mode, Idle);
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    EXPECT_EQ(dragged->pos, (PixelPoint{103, 107}));
+    EXPECT_EQ(dragged->below, target);
+    EXPECT_EQ(dragged->dragState, Normal);
+    ASSERT_EQ(headless.soundsPlayed.size(), 1u);
+    EXPECT_TRUE(isAttachSound(headless.soundsPlayed[0]));
+
+    runPasses(30);
+    store.update();
+    EXPECT_EQ(klotBodies(), 1);
+    EXPECT_EQ(dragged->body, target->body);
+    EXPECT_EQ(dragged->body->GetType(), b2_dynamicBody);
+    EXPECT_EQ(target->pos, (PixelPoint{103, 125})) << "the target keeps its place";
+    EXPECT_EQ(dragged->pos, (PixelPoint{103, 107}));
+}
+
+// Drift after the preview began, with the target below (side 0) or above (side 1).
+TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
+    struct Case {
+        const char* name;
+        bool targetAbove;
+        std::vector<PixelPoint> steps;
+        InteractionMode after;
+    };
+    const Case cases[] = {
+        {"8 down towards a target below", false, {{0, 4}, {0, 4}}, Idle},
+        {"8 up from a target below", false, {{0, -4}, {0, -4}}, SnapPreview},
+        {"10 up from a target below", false, {{0, -5}, {0, -5}}, Drag},
+        {"23 sideways", false, {{12, 0}, {11, 0}}, Drag},
+        {"22 sideways", false, {{11, 0}, {11, 0}}, SnapPreview},
+        {"8 up towards a target above", true, {{0, -4}, {0, -4}}, Idle},
+        {"8 down from a target above", true, {{0, 4}, {0, 4}}, SnapPreview},
+        {"10 down from a target above", true, {{0, 5}, {0, 5}}, Drag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshCore(1920, 1080);
+        Klot* dragged = store.add(Klot::create(300, 300, 1));
+        Klot* target = store.add(Klot::create(300, c.targetAbove ? 275 : 325, 2));
+        store.update();
+        PixelPoint at{305, 308};
+        grabAndNudge(at);
+        at.y += 1;
+        ASSERT_EQ(store.mode, SnapPreview);
+        ASSERT_EQ(store.snapSide, c.targetAbove ? 1 : 0);
+        for (PixelPoint step : c.steps) {
+            runPasses(2);
+            at = {at.x + step.x, at.y + step.y};
+            EXPECT_EQ(mouseAt(M::Move, at.x, at.y), HookAnswer::Proceed);
+        }
+        runPasses(2);
+        EXPECT_EQ(store.mode, c.after);
+        const bool committed = c.after == Idle;
+        EXPECT_EQ(headless.soundsPlayed.size(), committed ? 1u : 0u);
+        EXPECT_EQ(dragged->below == target || dragged->above == target, committed);
+        if (c.after == Drag) {
+            EXPECT_EQ(store.snapTo, nullptr);
+            EXPECT_EQ(target->body->GetType(), b2_dynamicBody);
+            EXPECT_FALSE(dragged->isHeld());
+            EXPECT_NE(physics.mouseJoint, nullptr) << "the drag goes on";
+            EXPECT_EQ(dragged->drawPos, dragged->pos) << "drawn at its body again";
+        }
+        if (committed) {
+            EXPECT_EQ(physics.mouseJoint, nullptr);
+            EXPECT_EQ(target->pos, (PixelPoint{300, c.targetAbove ? 275 : 325}));
+            EXPECT_EQ(klotBodies(), 1);
+            // The button is still down but the drag is over: its release is not ours.
+            EXPECT_EQ(mouseAt(M::LeftUp, at.x, at.y), HookAnswer::Proceed);
+            EXPECT_EQ(headless.soundsPlayed.size(), 1u);
+        } else {
+            EXPECT_EQ(mouseAt(M::LeftUp, at.x, at.y), HookAnswer::Swallow);
+        }
+        EXPECT_TRUE(linksSymmetric());
+        EXPECT_TRUE(allMarksZero());
+    }
+}
+
+TEST_F(Snapping, KlotBetweenTheArmsOfAUIsLinkedOnBothSides) {
+    // A U open to the left: a top row and a bottom row joined by a column on the right, with
+    // a gap of 54 pixels between the rows, wide enough for a klot without touching them.
+    std::vector<Klot*> top = addRow(3, 100, 100);
+    std::vector<Klot*> side = addColumn(2, 130, 118);
+    std::vector<Klot*> bottom = addRow(3, 100, 154);
+    top[2]->linkBelow(side[0]);
+    side[1]->linkBelow(bottom[2]);
+    Klot* dragged = store.add(Klot::create(100, 127, 3));
+    store.update();
+    ASSERT_EQ(klotBodies(), 2);
+
+    grabAndNudge({105, 135});
+    ASSERT_EQ(store.mode, SnapPreview);
+    EXPECT_EQ(dragged->snapAbove, top[0]);
+    EXPECT_EQ(dragged->snapBelow, bottom[0]);
+
+    runPasses(5);
+    EXPECT_EQ(mouseAt(M::LeftUp, 105, 136), HookAnswer::Swallow);
+    EXPECT_EQ(dragged->above, top[0]);
+    EXPECT_EQ(dragged->below, bottom[0]);
+    EXPECT_EQ(dragged->snapAbove, nullptr);
+    EXPECT_EQ(dragged->snapBelow, nullptr);
+    EXPECT_EQ(headless.soundsPlayed.size(), 1u);
+    runPasses(3);
+    EXPECT_EQ(klotBodies(), 1);
+}
+
+// The target's top-left klot already has a klot below it, exactly where the dragged row's
+// left klot would hang; only the free klot beside it may be linked.
+TEST_F(Snapping, CandidateWhoseFacingLinkIsTakenIsSkipped) {
+    std::vector<Klot*> target = addRow(2, 100, 100);
+    Klot* hanging = store.add(Klot::create(100, 118, 2));
+    target[0]->linkBelow(hanging);
+    std::vector<Klot*> dragged = addRow(2, 100, 127, 3);
+    store.update();
+
+    grabAndNudge({120, 140});
+    ASSERT_EQ(store.mode, SnapPreview);
+    EXPECT_EQ(store.snapTo, target[1]);
+    EXPECT_EQ(dragged[0]->snapAbove, nullptr);
+    EXPECT_EQ(dragged[1]->snapAbove, target[1]);
+
+    EXPECT_EQ(mouseAt(M::LeftUp, 120, 141), HookAnswer::Swallow);
+    EXPECT_EQ(target[0]->below, hanging);
+    EXPECT_EQ(hanging->above, target[0]);
+    EXPECT_EQ(dragged[0]->above, nullptr);
+    EXPECT_EQ(dragged[1]->above, target[1]);
+}
+
+TEST_F(Snapping, NoTargetClearsEveryCandidateOfTheDraggedAssembly) {
+    std::vector<Klot*> row = addRow(3, 300, 300);
+    Klot* stale = store.add(Klot::create(900, 900, 2));
+    for (Klot* k : row) {
+        k->snapAbove = stale;
+        k->snapBelow = stale;
+    }
+    store.update();
+    grabAndNudge({305, 308});
+    EXPECT_EQ(store.mode, Drag);
+    for (Klot* k : row) {
+        EXPECT_EQ(k->snapAbove, nullptr);
+        EXPECT_EQ(k->snapBelow, nullptr);
+    }
+    EXPECT_EQ(stale->body->GetType(), b2_dynamicBody);
+    mouseAt(M::LeftUp, 305, 309);
+}
+
+TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
+    // Two columns of three, the middle klots joined: splitting the middle row from below
+    // leaves the top two rows together and the bottom row as its own assembly.
+    std::vector<Klot*> grid = addGrid(2, 3, 200, 200);
+    store.update();
+    ASSERT_EQ(klotBodies(), 1);
+    grid[2]->detachBelow();
+    EXPECT_EQ(klotBodies(), 0);
+    store.createMissingBodies();
+    EXPECT_EQ(klotBodies(), 2);
+    EXPECT_EQ(grid[0]->body, grid[3]->body);
+    EXPECT_EQ(grid[4]->body, grid[5]->body);
+    EXPECT_NE(grid[0]->body, grid[4]->body);
+    EXPECT_EQ(grid[2]->below, nullptr);
+    EXPECT_EQ(grid[3]->below, nullptr);
+    EXPECT_EQ(grid[4]->above, nullptr);
+    EXPECT_EQ(grid[5]->above, nullptr);
+    EXPECT_EQ(grid[0]->below, grid[2]) << "the other side stays";
+    EXPECT_EQ(grid[4]->right, grid[5]);
+
+    grid[2]->detachAbove();
+    EXPECT_EQ(grid[0]->below, nullptr);
+    EXPECT_EQ(grid[3]->above, nullptr);
+    EXPECT_EQ(grid[2]->right, grid[3]);
+    EXPECT_EQ(headless.soundsPlayed.size(), 2u);
+    EXPECT_TRUE(std::all_of(headless.soundsPlayed.begin(), headless.soundsPlayed.end(),
+                            isDetachSound));
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// klotterin_headless: runs the core without a window system and writes the last frame as a
+// PNG image. The scene is the one a start would show (the default save file, else a fresh
+// spawn), or a fresh spawn, or a given save file; then a number of main-loop passes with a
+// fixed frame time.
+
+#include "app/main_loop.h"
+#include "app/overlay_window.h"
+#include "klots/klot_store.h"
+#include "physics/physics_world.h"
+#include "platform/headless/headless_platform.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const char* const USAGE =
+    "usage: klotterin_headless [options]\n"
+    "  --width N          screen width in pixels (1920)\n"
+    "  --height N         screen height in pixels (1080)\n"
+    "  --taskbar N        height of a taskbar along the bottom edge (40; 0 for none)\n"
+    "  --frames N         main-loop passes to run (60)\n"
+    "  --frame-time S     seconds per pass (0.0333333)\n"
+    "  --gravity          switch gravity on after the scene is set up\n"
+    "  --debug            switch the physics outlines on\n"
+    "  --fresh            spawn a fresh scene, ignoring any default save file\n"
+    "  --load FILE        start from this save file instead of the default one\n"
+    "  --save FILE        write the scene to this save file after the passes\n"
+    "  --background HEX   RRGGBB colour the frame is composed over (3a6ea5)\n"
+    "  --out FILE         the PNG image to write (klotterin.png)\n";
+
+struct Options {
+    int32_t width = 1920;
+    int32_t height = 1080;
+    int32_t taskbar = 40;
+    int32_t frames = 60;
+    float frameTime = 0.0333333f;
+    bool gravity = false;
+    bool debug = false;
+    bool fresh = false;
+    std::optional<std::string> load;
+    std::optional<std::string> save;
+    uint32_t background = 0x3A6EA5;
+    std::string out = "klotterin.png";
+};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "klotterin_headless: %s\n%s", message.c_str(), USAGE);
+    std::exit(2);
+}
+
+long parseInteger(std::string_view name, const char* text, long low, long high, int base = 10) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, base);
+    if (errno != 0 || end == text || *end != '\0' || value < low || value > high) {
+        fail(std::string(name) + " wants a whole number from " + std::to_string(low) + " to " +
+             std::to_string(high) + ", not '" + text + "'");
+    }
+    return value;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                fail(std::string(arg) + " wants a value");
+            }
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (arg == "--width") {
+            o.width = static_cast<int32_t>(parseInteger(arg, value(), 1, 16384));
+        } else if (arg == "--height") {
+            o.height = static_cast<int32_t>(parseInteger(arg, value(), 1, 16384));
+        } else if (arg == "--taskbar") {
+            o.taskbar = static_cast<int32_t>(parseInteger(arg, value(), 0, 16384));
+        } else if (arg == "--frames") {
+            o.frames = static_cast<int32_t>(parseInteger(arg, value(), 0, 1000000));
+        } else if (arg == "--frame-time") {
+            const char* text = value();
+            char* end = nullptr;
+            o.frameTime = std::strtof(text, &end);
+            if (end == text || *end != '\0' || !(o.frameTime >= 0.0f && o.frameTime <= 10.0f)) {
+                fail(std::string("--frame-time wants seconds from 0 to 10, not '") + text + "'");
+            }
+        } else if (arg == "--gravity") {
+            o.gravity = true;
+        } else if (arg == "--debug") {
+            o.debug = true;
+        } else if (arg == "--fresh") {
+            o.fresh = true;
+        } else if (arg == "--load") {
+            o.load = value();
+        } else if (arg == "--save") {
+            o.save = value();
+        } else if (arg == "--background") {
+            const char* text = value();
+            if (std::strlen(text) != 6) {
+                fail("--background wants six hex digits RRGGBB");
+            }
+            o.background = static_cast<uint32_t>(parseInteger(arg, text, 0, 0xFFFFFF, 16));
+        } else if (arg == "--out") {
+            o.out = value();
+        } else {
+            fail("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (o.fresh && o.load) {
+        fail("--fresh and --load exclude each other");
+    }
+    if (o.taskbar >= o.height) {
+        fail("the taskbar must be lower than the screen");
+    }
+    return o;
+}
+
+// The core's wide paths are UTF-8 on this side of the seam; a malformed byte stands for
+// itself.
+std::wstring widen(const std::string& utf8) {
+    std::wstring wide;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 0;
+        uint32_t code = length == 1   ? lead
+                        : length == 2 ? lead & 0x1Fu
+                        : length == 3 ? lead & 0x0Fu
+                                      : lead & 0x07u;
+        bool ok = length != 0 && i + length <= utf8.size();
+        for (size_t k = 1; ok && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            ok = (next & 0xC0u) == 0x80u;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!ok) {
+            wide.push_back(static_cast<wchar_t>(lead));
+            i += 1;
+            continue;
+        }
+        wide.push_back(static_cast<wchar_t>(code));
+        i += length;
+    }
+    return wide;
+}
+
+// The premultiplied frame over an opaque background: out = src + bg x (255 - alpha) / 255.
+std::vector<uint8_t> composeOver(uint32_t background) {
+    const FrameBuffer& frame = overlay.frame;
+    const uint8_t bg[3] = {static_cast<uint8_t>(background >> 16),
+                           static_cast<uint8_t>(background >> 8), static_cast<uint8_t>(background)};
+    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) *
+                             3u);
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t* p = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride;
+        for (int32_t x = 0; x < frame.width; ++x, p += 4) {
+            const unsigned uncovered = 255u - p[3];
+            // Bytes 2, 1, 0 are red, green, blue.
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = p[2 - c] + (bg[c] * uncovered + 127u) / 255u;
+                *out++ = static_cast<uint8_t>(v > 255u ? 255u : v);
+            }
+        }
+    }
+    return rgb;
+}
+
+bool writePng(const std::string& path, int32_t width, int32_t height,
+              const std::vector<uint8_t>& rgb) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png)) != 0) {
+        ok = false;
+    } else if (ok) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int32_t y = 0; y < height; ++y) {
+            png_write_row(png,
+                          rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3u);
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parseOptions(argc, argv);
+
+    headless.reset();
+    if (o.taskbar > 0) {
+        headless.taskbar = ScreenRect{0, o.height - o.taskbar, o.width, o.height};
+    }
+    overlay.reset();
+    overlay.measureScreen(o.width, o.height);
+    overlay.allocateFrame();
+
+    if (o.fresh || o.load) {
+        physics.create();
+        if (o.fresh) {
+            store.spawn();
+        } else if (!store.load(widen(*o.load))) {
+            std::fprintf(stderr, "klotterin_headless: cannot open %s\n", o.load->c_str());
+            return 1;
+        }
+        overlay.render();
+        overlay.present();
+    } else {
+        startScene();
+    }
+    if (o.gravity && !physics.isGravityOn()) {
+        physics.toggleGravity();
+    }
+    if (o.debug) {
+        physics.setDebugDraw(true);
+    }
+
+    for (int32_t pass = 0; pass < o.frames; ++pass) {
+        frameTime = o.frameTime;
+        runPass();
+    }
+    // Without a pass the last frame is the start's; with the switches changed since, draw
+    // it again so the picture shows them.
+    if (o.frames == 0 && o.debug) {
+        overlay.render();
+        overlay.present();
+    }
+
+    if (o.save && !store.save(widen(*o.save))) {
+        std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.save->c_str());
+        return 1;
+    }
+    if (!writePng(o.out, overlay.frame.width, overlay.frame.height, composeOver(o.background))) {
+        std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    std::printf("%s: %d x %d, %zu klots, %d passes of %g s, gravity %s, outlines %s\n",
+                o.out.c_str(), o.width, o.height, store.klots.size(), o.frames,
+                static_cast<double>(o.frameTime), physics.isGravityOn() ? "on" : "off",
+                physics.isDebugDrawOn() ? "on" : "off");
+    return 0;
+}
