@@ -4,10 +4,8 @@
 // floor; BM_FrameOverFloor times both alternately in one loop and reports the ratio.
 
 #include "app/overlay_window.h"
-#include "klots/classic_random.h"
 #include "klots/klot_store.h"
-#include "physics/physics_world.h"
-#include "platform/headless/headless_platform.h"
+#include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,20 +24,9 @@ void firstStartScene() {
         return;
     }
     ready = true;
-    store.clear();
-    headless.reset();
-    headless.taskbar = ScreenRect{0, HEIGHT - 40, WIDTH, HEIGHT};
-    overlay.reset();
-    overlay.measureScreen(WIDTH, HEIGHT);
-    overlay.allocateFrame();
-    physics = PhysicsWorld{};
-    physics.create();
-    resetRandom();
+    freshCore(WIDTH, HEIGHT, 40);
     store.spawn();
-    for (int pass = 0; pass < 5; ++pass) {
-        store.update();
-        physics.stepBy(1.0f / 30.0f);
-    }
+    runPasses(5);
     store.update();
 }
 

@@ -7,19 +7,11 @@
 
 namespace {
 
-// Lets the bodies of a fresh scene be built and settle, as the first passes of a run do.
-void settle() {
-    for (int pass = 0; pass < 10; ++pass) {
-        store.update();
-        physics.stepBy(1.0f / 30.0f);
-    }
-}
-
 // The per-frame work of the store on the first-start scene: syncing about 230 klots.
 void BM_UpdateFirstStartScene(benchmark::State& state) {
     freshCore(1920, 1080, 40);
     store.spawn();
-    settle();
+    runPasses(10);
     for (auto _ : state) {
         store.update();
     }
@@ -34,7 +26,7 @@ void BM_UpdateTenThousandKlots(benchmark::State& state) {
     for (int row = 0; row < 2500; ++row) {
         addRow(4, 20 + (row % 30) * 62, 20 + (row / 30) * 12);
     }
-    settle();
+    runPasses(10);
     for (auto _ : state) {
         store.update();
     }
