@@ -42,6 +42,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 add_source_entries && need_update=1
+# The Windows build runs 'apt-get source box2d', which needs the source index.
+apt-cache showsrc box2d 2>/dev/null | grep -q '^Package: box2d' || need_update=1
 if missing; then need_update=1; fi
 
 if [ "$need_update" -eq 1 ]; then

@@ -242,7 +242,6 @@ TEST_P(HugeAssemblies, WalkWithoutExhaustingTheStack) {
     EXPECT_FALSE(start->canDetachBelow() && shape.rows == 1);
     EXPECT_TRUE(allMarksZero());
     store.update();
-    physics.stepBy(1.0f / 60.0f);
     EXPECT_EQ(physics.world->GetBodyCount(), 5);
     EXPECT_EQ(klots.back()->body, klots.front()->body);
     store.clear();

@@ -1,0 +1,52 @@
+#pragma once
+
+// The Windows half of the overlay window: every handle the shell holds for the life of the
+// process. The portable half (screen size, frame and depth buffers) is `overlay`.
+
+#ifdef _WIN32
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+struct Win32Shell {
+    HINSTANCE instance = nullptr;
+    HWND hwnd = nullptr;
+    NOTIFYICONDATAA trayIcon{};
+    HMENU popupMenu = nullptr;
+    // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
+    char tipText[128]{};
+    // The frame buffer's system side; overlay.frame.bits points into the DIB section.
+    HDC memoryDc = nullptr;
+    HBITMAP bitmap = nullptr;
+    BITMAPINFO info{};
+    ITaskbarList3* taskbarList = nullptr;
+};
+
+extern Win32Shell shell;
+
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+constexpr int LARGE_ICON_ID = 105;
+constexpr int SMALL_ICON_ID = 117;
+
+// The set-up of the overlay window: class, window, hooks, taskbar button, frame buffer,
+// first frame and tray icon. A failed hook installation shows only as `running` false.
+void initOverlayWindow(HINSTANCE instance);
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Both low-level hooks; false (after the failure box) when either cannot be installed.
+bool installHooks();
+LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
+
+// COM, the taskbar interface and its thumbnail button; false when the set-up must end.
+bool setUpTaskbarButton();
+void releaseTaskbarList();
+void addTrayIcon();
+void removeTrayIcon();
+void showTrayMenu();
+
+// The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
+void shutDown();
+
+#endif  // _WIN32

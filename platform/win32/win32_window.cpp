@@ -1,0 +1,153 @@
+#ifdef _WIN32
+
+#include "app/commands.h"
+#include "app/main_loop.h"
+#include "app/overlay_window.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_shell.h"
+
+#include <cstdio>
+#include <cstring>
+
+Win32Shell shell;
+
+namespace {
+
+void registerWindowClass() {
+    WNDCLASSEXW windowClass{};
+    static_assert(sizeof(windowClass) == 48);
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = shell.instance;
+    windowClass.hIcon = LoadIconA(shell.instance, MAKEINTRESOURCEA(LARGE_ICON_ID));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_HAND);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    windowClass.lpszClassName = L"Klotterin";
+    windowClass.hIconSm = LoadIconA(shell.instance, MAKEINTRESOURCEA(SMALL_ICON_ID));
+    RegisterClassExW(&windowClass);
+}
+
+// The 32-bit top-down DIB section the renderer writes into; false after the failure box.
+bool createFrameBuffer() {
+    shell.memoryDc = CreateCompatibleDC(nullptr);
+    if (shell.memoryDc) {
+        BITMAPINFOHEADER& header = shell.info.bmiHeader;
+        header.biSize = sizeof(BITMAPINFOHEADER);
+        header.biWidth = overlay.screenWidth;
+        header.biHeight = -overlay.screenHeight;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        void* bits = nullptr;
+        shell.bitmap =
+            CreateDIBSection(shell.memoryDc, &shell.info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (shell.bitmap) {
+            overlay.attachFrame(static_cast<uint8_t*>(bits));
+            return true;
+        }
+        DeleteDC(shell.memoryDc);
+        shell.memoryDc = nullptr;
+        shell.info = BITMAPINFO{};
+    }
+    overlay.frame = FrameBuffer{};
+    MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
+    return false;
+}
+
+}  // namespace
+
+void initOverlayWindow(HINSTANCE instance) {
+    shell.instance = instance;
+    overlay.swallowRightUp = false;
+    std::memset(shell.tipText, 0, sizeof(shell.tipText));
+    std::strcpy(shell.tipText, "Klotterin");
+
+    registerWindowClass();
+    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
+                                 L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
+                                 nullptr, instance, nullptr);
+
+    if (!installHooks()) {
+        return;
+    }
+    if (!setUpTaskbarButton()) {
+        return;
+    }
+    ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
+
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    overlay.measureScreen(desktop.right, desktop.bottom);
+    if (!createFrameBuffer()) {
+        return;
+    }
+    GdiFlush();
+
+    // The store is still empty: a transparent frame that gives the window the screen's size.
+    overlay.render();
+    overlay.present();
+    addTrayIcon();
+}
+
+namespace platform {
+
+void presentFrame(const FrameBuffer& frame) {
+    HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
+    POINT destination{0, 0};
+    ClientToScreen(shell.hwnd, &destination);
+    SIZE size{frame.width, frame.height};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    if (!UpdateLayeredWindow(shell.hwnd, GetDC(shell.hwnd), &destination, &size, shell.memoryDc,
+                             &source, 0, &blend, ULW_ALPHA)) {
+        char text[300];
+        std::snprintf(text, sizeof(text), "Failed to update window: 0x%lx", GetLastError());
+        wchar_t wide[300];
+        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
+        MessageBoxW(nullptr, wide, L"Error", MB_OK);
+    }
+    SelectObject(shell.memoryDc, replaced);
+}
+
+}  // namespace platform
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_KEYDOWN:
+            if (isQuitKeyDown(WM_KEYDOWN, static_cast<uint32_t>(wParam))) {
+                running = false;
+                return 1;
+            }
+            return 0;
+        case WM_DESTROY:
+            releaseTaskbarList();
+            PostQuitMessage(0);
+            running = false;
+            return 0;
+        case WM_PAINT:
+            return 0;
+        case WM_CLOSE:
+            running = false;
+            return 0;
+        case WM_COMMAND:
+            dispatchCommand(wParam);
+            return 0;
+        case WM_TRAY_NOTIFY:
+            if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
+                showTrayMenu();
+            }
+            return 0;
+        case WM_ENDSESSION:
+            // Windows ends the process soon after this returns, without the orderly exit.
+            if (wParam) {
+                shutDown();
+                running = false;
+            }
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+#endif  // _WIN32

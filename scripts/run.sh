@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds what is missing and starts Klotterin.exe under Wine on this display. Without a
+# display it runs the headless driver instead and says where its picture went; arguments
+# are handed to the headless driver (see klotterin_headless --help).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || return 0
+    done
+    return 1
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "No display (DISPLAY is not set): running the headless driver instead of the window."
+    if need cmake ninja g++; then
+        scripts/setup.sh
+    fi
+    driver=build/linux/klotterin_headless
+    if [ ! -x "$driver" ]; then
+        [ -f build/linux/build.ninja ] || cmake --preset linux
+        cmake --build --preset linux --target klotterin_headless -j 6
+    fi
+    picture="$root/build/klotterin.png"
+    "$driver" --out "$picture" "$@"
+    echo "The frame after the run is in $picture"
+    exit 0
+fi
+
+if need cmake ninja i686-w64-mingw32-g++-posix wine; then
+    scripts/setup.sh
+fi
+exe=build/windows/Klotterin.exe
+[ -f build/windows/build.ninja ] || cmake --preset windows
+cmake --build --preset windows --target Klotterin -j 6
+
+# Wine has no per-user program-data folder, so the program keeps its scene in the working
+# directory: one of its own, so that the scene of the last run comes back.
+scenes="${XDG_DATA_HOME:-$HOME/.local/share}/Klotterin"
+mkdir -p "$scenes"
+echo "Starting Klotterin (Esc ends it; the tray icon has the menu). Scene file: $scenes/gamestate.klot"
+cd "$scenes"
+export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+exec wine "$root/$exe"

@@ -1,0 +1,450 @@
+#!/usr/bin/python3
+"""End-to-end cases for Klotterin.exe under Wine. Each case runs on a desktop of its own.
+
+    cases.py --list
+    cases.py make-prefix DIR
+    cases.py --exe EXE --probe PROBE --template DIR [--artifacts DIR] CASE
+"""
+
+import argparse
+import os
+import sys
+import time
+
+from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
+                     RED, SCREEN_HEIGHT, YELLOW, Desktop, Failure, Scene, check,
+                     isolated_rows, make_template_prefix, read_scene, rgb, row_box,
+                     row_mismatches, rows_of, shade, spawned_rows, wait_for)
+
+SPAWNED = spawned_rows()
+ISOLATED = isolated_rows(SPAWNED)
+SAVE_FILE = "gamestate.klot"
+
+
+def wait_for_rows(desktop, rows, timeout=60):
+    """Waits until every row shows all its expected pixels; returns the screenshot."""
+    def shown():
+        picture = desktop.screenshot()
+        return picture if not any(row_mismatches(picture, *row) for row in rows) else None
+    try:
+        return wait_for(shown, timeout, f"{len(rows)} rows of klots to show", interval=0.5)
+    except Failure:
+        picture = desktop.last_picture
+        problems = [m for row in rows for m in row_mismatches(picture, *row)]
+        raise Failure(f"klots not shown as drawn: {problems[:8]}")
+
+
+def wait_for_exit(program, timeout=30):
+    return program.wait(timeout)
+
+
+def wait_for_file(desktop, name, timeout=30):
+    wait_for(lambda: os.path.isfile(desktop.path(name)), timeout, f"the file {name}")
+    # The writer may still be filling it.
+    time.sleep(0.5)
+
+
+def folder_state(folder):
+    return {entry: (os.stat(os.path.join(folder, entry)).st_size,
+                    os.stat(os.path.join(folder, entry)).st_mtime_ns)
+            for entry in os.listdir(folder)}
+
+
+def check_spawned_scene(scene):
+    """The save file of a first run holds the spawned rows in store order, each row's klots
+    linked from right to left; rows that nothing came near kept their places."""
+    check(len(scene.assemblies()) == len(SPAWNED),
+          f"{len(scene.assemblies())} assemblies saved instead of {len(SPAWNED)} rows")
+    klot = 0
+    for x, y, count, colour in SPAWNED:
+        for i in range(count):
+            left = klot + 1 if i < count - 1 else -1
+            right = klot - 1 if i > 0 else -1
+            check(scene.klots[klot][2] == colour, f"klot {klot} has colour {scene.klots[klot][2]}")
+            check(scene.links[klot] == (left, -1, right, -1),
+                  f"klot {klot} has links {scene.links[klot]}")
+            if (x, y, count, colour) in ISOLATED:
+                check(scene.klots[klot][:2] == (x - 15 * i, y),
+                      f"klot {klot} of an undisturbed row moved to {scene.klots[klot][:2]}")
+            klot += 1
+    check(klot == len(scene.klots), f"{len(scene.klots)} klots saved instead of {klot}")
+
+
+def row_scene(*rows, gravity=False):
+    """A scene of horizontal rows given as (x, y, count, colour) of the rightmost klot."""
+    scene = Scene(gravity=gravity)
+    for x, y, count, colour in rows:
+        first = len(scene.klots)
+        for i in range(count):
+            scene.klots.append((x - 15 * i, y, colour))
+            scene.links.append((first + i + 1 if i < count - 1 else -1, -1,
+                                first + i - 1 if i > 0 else -1, -1))
+    return scene
+
+
+def find_row(picture, face, box):
+    """The position of the rightmost klot of the one row whose front face has this colour
+    (a klot colour, or red, green, blue as shown) inside box (x0, y0, x1, y1), from the
+    extent of its face pixels, or None."""
+    want = face if isinstance(face, tuple) else rgb(face)
+    points = [(x, y) for y in range(box[1], box[3]) for x in range(box[0], box[2])
+              if picture.pixel(x, y) == want]
+    if not points:
+        return None
+    # The face colour reaches from the right outline's left neighbour, x + 14, down to the
+    # bottom outline's upper neighbour, y + 17.
+    return (max(p[0] for p in points) - 14, max(p[1] for p in points) - 17)
+
+
+def near(point, expected, tolerance):
+    return point is not None and all(abs(a - b) <= tolerance for a, b in zip(point, expected))
+
+
+# ---- cases -----------------------------------------------------------------------------
+
+def single_instance(desktop):
+    first = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    before = folder_state(desktop.work)
+    started = time.monotonic()
+    second = desktop.start()
+    check(second.wait(30) == 1, "the second copy did not exit with code 1")
+    check(time.monotonic() - started < 15, "the second copy did not exit at once")
+    check(folder_state(desktop.work) == before, "the second copy touched the working folder")
+    check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
+    check(first.running(), "the first copy ended when the second started")
+    wait_for_rows(desktop, ISOLATED, timeout=10)
+    desktop.key("Escape")
+    check(first.wait(30) == 0, "the first copy did not exit with 0 after Esc")
+
+
+def first_start_shows_spawned_scene(desktop):
+    check(len(ISOLATED) >= 5, "the spawned scene has too few undisturbed rows to look at")
+    desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, ISOLATED)
+    background = desktop.background(picture)
+    for x, y, count, colour in ISOLATED:
+        box = row_box(x, y, count)
+        for point in ((box[2] + 3, y + 5), (box[0] - 3, y + 5), (x, box[1] - 3)):
+            check(picture.pixel(*point) == background,
+                  f"{point} beside the row at {(x, y)} is not transparent")
+    # Nothing is spawned right of x = 1000 or below y = 768.
+    check(picture.differing(background, 1100, 0, 1900, 1000) == 0,
+          "the overlay shows something outside the spawn area")
+
+
+def exit_saves_and_next_start_loads(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(not saved.gravity and not saved.debug, "a first start saved a switch on")
+    check_spawned_scene(saved)
+
+    # Move one undisturbed row to an empty place, so that a shown scene can only be the
+    # loaded one (a fresh start would spawn the old one).
+    x, y, count, colour = ISOLATED[0]
+    first = sum(n for sx, sy, n, c in SPAWNED[:SPAWNED.index(ISOLATED[0])])
+    moved = (1500, 400)
+    for i in range(count):
+        saved.klots[first + i] = (moved[0] - 15 * i, moved[1], colour)
+    saved.write(desktop.path(SAVE_FILE))
+
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [(*moved, count, colour)] + ISOLATED[1:])
+    check(picture.pixel(x + 5, y + 10) == desktop.background(picture),
+          "the moved row still shows at its old place")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the second run with exit code 0")
+    again = read_scene(desktop.path(SAVE_FILE))
+    check(again.links == saved.links, "the links changed between load and save")
+    check([k[2] for k in again.klots] == [k[2] for k in saved.klots],
+          "the colours changed between load and save")
+    check(again.klots[first][:2] == moved, "the moved row was not saved where it was loaded")
+
+
+def gravity_from_tray_menu(desktop):
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, ISOLATED)
+    background = desktop.background(picture)
+    desktop.choose_from_tray_menu(MENU_GRAVITY)
+    wait_for(lambda: desktop.screenshot().differing(background, 0, 0, 1920, 700) == 0, 30,
+             "every klot to fall below y = 700", interval=0.5)
+    settled = desktop.screenshot()
+    check(settled.differing(background, 0, 900, 1200, 1055) > 2000,
+          "no klots lie at the bottom of the screen")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.gravity, "gravity was not saved as on")
+    lowest = max(y for x, y, c in saved.klots)
+    check(SCREEN_HEIGHT - 22 <= lowest + 18 <= SCREEN_HEIGHT,
+          f"the lowest klot rests at y = {lowest}, not on the floor")
+    check(min(y for x, y, c in saved.klots) > 700, "a klot was saved above y = 700")
+
+
+def wait_for_row_at(desktop, face, box, expected, tolerance, what):
+    """Waits for the row with this face colour inside box to come within tolerance of expected: a
+    dragged body follows the pointer on a spring, slower when frames are slow."""
+    def arrived():
+        found = find_row(desktop.screenshot(), face, box)
+        return found if near(found, expected, tolerance) else None
+    try:
+        return wait_for(arrived, 20, what, interval=0.1)
+    except Failure:
+        found = find_row(desktop.last_picture, face, box)
+        raise Failure(f"{what}: the row is at {found}, not at {expected}")
+
+
+def left_drag_moves_and_joins(desktop):
+    mover = (415, 300, 2, RED)
+    target = (815, 600, 2, BLUE)
+    row_scene(mover, target).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [mover, target])
+    background = desktop.background(picture)
+    lifted = shade(RED, 1.5)
+
+    # A free drag: the row is lifted, follows the pointer and stays where it is let go.
+    desktop.press((420, 310))
+    desktop.move((420, 310), (620, 210), steps=25)
+    desktop.nudge((620, 210))
+    wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    picture = desktop.screenshot()
+    check(picture.pixel(420, 310) == background, "the dragged row still shows at its old place")
+    moved = find_row(picture, RED, (500, 100, 800, 320))
+    check(near(moved, (615, 200), 6), f"the dragged row is at {moved}, not where it was let go")
+
+    # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
+    # not yet touching), a small move shows it snapped, and the release joins the two.
+    grip = (moved[0] + 5, moved[1] + 10)
+    desktop.press(grip)
+    desktop.move(grip, (820, 580), steps=30)
+    desktop.nudge((820, 580))
+    wait_for_row_at(desktop, lifted, (700, 450, 950, 590), (815, 570), 2,
+                    "the lifted row above the other one")
+    desktop.nudge((820, 580))
+    wait_for_row_at(desktop, lifted, (700, 450, 950, 590), (815, 579), 0,
+                    "the row shown snapped 21 pixels above the other one")
+    desktop.release()
+    wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
+    check(saved.klots[0][:2] == (815, 582) and saved.klots[1][:2] == (800, 582),
+          f"the dropped row is not on the grid above the target: {saved.klots[:2]}")
+    check(saved.klots[2][:2] == (815, 600) and saved.klots[3][:2] == (800, 600),
+          f"the target row moved: {saved.klots[2:]}")
+    check(saved.links[0][3] == 2 and saved.links[2][1] == 0,
+          f"the dropped row is not linked above the target: {saved.links}")
+
+
+def right_press_splits_and_carries(desktop):
+    # A column of three: 0 on top, 1 in the middle, 2 at the bottom.
+    column = Scene(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
+                   links=[(-1, -1, -1, 1), (-1, 0, -1, 2), (-1, 1, -1, -1)])
+    column.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(1000, 400, 1, GREEN)])
+
+    # The press on the middle klot splits off the bottom one and carries the upper two,
+    # half transparent.
+    desktop.press((1005, 428), button=3)
+    desktop.move((1005, 428), (1005, 278), steps=25)
+    desktop.nudge((1005, 278))
+    wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
+                    "the carried klots following the pointer")
+    desktop.release(button=3)
+    carried = find_row(desktop.screenshot(), GREEN, (950, 180, 1060, 320))
+    check(near(carried, (1000, 268), 6), f"the carried klots are at {carried} after the release")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.assemblies() == [[0, 1], [2]],
+          f"the column was not split under the middle klot: {saved.assemblies()}")
+    for index, start in ((0, 400), (1, 418)):
+        x, y, colour = saved.klots[index]
+        check(abs(x - 1000) <= 10 and abs(y - (start - 150)) <= 10,
+              f"klot {index} was not carried up with the pointer: {(x, y)}")
+    # The piece split off stays behind (pushed a little by the carried klots' boxes).
+    check(saved.klots[2][1] >= 430, f"the bottom klot went with the carried ones: {saved.klots[2]}")
+
+
+def reset_asks_first(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+
+    desktop.choose_from_tray_menu(MENU_RESET)
+    desktop.wait_for_dialog("Reset Your Klots?")
+    check(desktop.message_text("Reset Your Klots?") ==
+          "Are you sure you want to reset your klots? This cannot be undone.",
+          "the Reset question has the wrong text")
+    desktop.key("n")
+    desktop.wait_until_gone("Reset Your Klots?")
+    wait_for_rows(desktop, ISOLATED, timeout=5)
+
+    desktop.choose_from_tray_menu(MENU_RESET)
+    desktop.wait_for_dialog("Reset Your Klots?")
+    desktop.key("y")
+    desktop.wait_until_gone("Reset Your Klots?")
+    time.sleep(1)
+    picture = desktop.screenshot()
+    still = [row for row in ISOLATED if not row_mismatches(picture, *row)]
+    check(len(still) <= len(ISOLATED) // 4, f"Reset kept the old scene: {len(still)} rows stay")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 100, "the new scene does not have 100 rows")
+    check([c for x, y, c in saved.klots][:20] !=
+          [c for x, y, n, c in SPAWNED for _ in range(n)][:20],
+          "Reset spawned the first scene again")
+
+
+def save_and_load_dialogs(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+
+    # Save under a new name without extension: the dialog adds ".klot".
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    desktop.xdotool("type", "--delay", "30", "mine")
+    desktop.key("Return")
+    desktop.wait_until_gone("Save As")
+    wait_for_file(desktop, "mine.klot")
+    check_spawned_scene(read_scene(desktop.path("mine.klot")))
+
+    # Saving onto it again asks first; No leaves it alone, Yes writes it.
+    with open(desktop.path("mine.klot"), "w") as out:
+        out.write("not a scene\n")
+    for answer, kept in (("n", True), ("y", False)):
+        desktop.choose_from_tray_menu(MENU_SAVE)
+        desktop.wait_for_dialog("Save As")
+        desktop.xdotool("type", "--delay", "30", "mine.klot")
+        desktop.key("Return")
+        desktop.wait_for_dialog("Overwrite Save File?")
+        check(desktop.message_text("Overwrite Save File?") ==
+              "This file already exists, are you sure you want to overwrite it?",
+              "the overwrite question has the wrong text")
+        desktop.key(answer)
+        desktop.wait_until_gone("Overwrite Save File?")
+        time.sleep(1)
+        with open(desktop.path("mine.klot")) as source:
+            text = source.read()
+        check((text == "not a scene\n") == kept,
+              f"answering {answer!r} to the overwrite question left the file {text[:20]!r}")
+
+    # Load replaces the scene with the file's and shows it at once.
+    loaded = row_scene((1500, 500, 4, YELLOW), (1300, 800, 1, BLUE))
+    loaded.write(desktop.path("other.klot"))
+    desktop.choose_from_tray_menu(MENU_LOAD)
+    desktop.wait_for_dialog("Open")
+    desktop.xdotool("type", "--delay", "30", "other.klot")
+    desktop.key("Return")
+    desktop.wait_until_gone("Open")
+    picture = wait_for_rows(desktop, rows_of(loaded), timeout=10)
+    background = desktop.background(picture)
+    check(picture.differing(background, 0, 0, 1100, 1000) == 0,
+          "the scene before the load still shows")
+
+    # Exit writes the default save file, whatever file was saved or loaded before.
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == loaded.klots and saved.links == loaded.links,
+          "the default save file does not hold the loaded scene")
+
+
+def unknown_command_alert(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    check(desktop.probe_run("command", "1013").returncode == 0, "the overlay window was not found")
+    desktop.wait_for_dialog("Klotterin Alert")
+    check(desktop.message_text("Klotterin Alert") == "You pressed option:1013",
+          "the alert has the wrong text")
+    desktop.key("Return")
+    desktop.wait_until_gone("Klotterin Alert")
+    check(program.running(), "the program ended after the alert")
+    wait_for_rows(desktop, ISOLATED, timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def clicks_pass_through_transparent_pixels(desktop):
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe_start("target", "1300", "100", "400", "300")
+    desktop.wait_for_window("probe target 0")
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [klot])
+    check(picture.pixel(1350, 150) == (40, 200, 200), "the window below does not show through")
+
+    desktop.click(1350, 150)
+    desktop.wait_for_window("probe target 1", timeout=10)
+    # A press on a klot is the overlay's: the window below never sees it.
+    desktop.click(1505, 210)
+    time.sleep(1)
+    check(desktop.windows("probe target 1"), "a press on a klot reached the window below")
+    desktop.click(1650, 350)
+    desktop.wait_for_window("probe target 2", timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def session_end_saves_the_scene(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    check(not os.path.exists(desktop.path(SAVE_FILE)), "a save file exists before the end")
+    # Ends the session as a log-off does: WM_QUERYENDSESSION, WM_ENDSESSION, then every
+    # process is killed without running its own exit.
+    desktop.run_wine("wineboot", "--end-session", "--force", "--kill")
+    program.wait(30)
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+CASES = {case.__name__: case for case in (
+    single_instance,
+    first_start_shows_spawned_scene,
+    exit_saves_and_next_start_loads,
+    gravity_from_tray_menu,
+    left_drag_moves_and_joins,
+    right_press_splits_and_carries,
+    reset_asks_first,
+    save_and_load_dialogs,
+    unknown_command_alert,
+    clicks_pass_through_transparent_pixels,
+    session_end_saves_the_scene,
+)}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "make-prefix":
+        make_template_prefix(sys.argv[2])
+        return 0
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    started = time.monotonic()
+    try:
+        with Desktop(os.path.abspath(args.exe), os.path.abspath(args.probe), args.template,
+                     args.artifacts, args.case) as desktop:
+            CASES[args.case](desktop)
+    except Failure as failure:
+        print(f"FAILED {args.case}: {failure}")
+        return 1
+    print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
