@@ -98,10 +98,18 @@ void PhysicsWorld::stepBy(float seconds) {
     world->Step(std::min(seconds, MAX_TIME_STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 }
 
+// Box2D does not wake sleeping bodies for a new gravity; klots resting in mid-air with
+// gravity off would stay there when it is turned on.
 void PhysicsWorld::setGravity(float y) {
     gravity = {0.0f, y};
-    if (world) {
-        world->SetGravity(gravity);
+    if (!world) {
+        return;
+    }
+    world->SetGravity(gravity);
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->GetType() == b2_dynamicBody) {
+            body->SetAwake(true);
+        }
     }
 }
 

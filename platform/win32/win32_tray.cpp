@@ -76,7 +76,11 @@ void showTrayMenu() {
     }
     POINT cursor{};
     GetPhysicalCursorPos(&cursor);
+    // Without the foreground a tray menu neither takes keys nor closes on a click elsewhere;
+    // the posted message lets it close at once after a choice.
+    SetForegroundWindow(shell.hwnd);
     TrackPopupMenu(shell.popupMenu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, shell.hwnd, nullptr);
+    PostMessageW(shell.hwnd, WM_NULL, 0, 0);
     DestroyMenu(shell.popupMenu);
     shell.popupMenu = nullptr;
 }

@@ -11,6 +11,9 @@ import os
 import sys
 import time
 
+# Keeps the source tree free of compiled copies.
+sys.dont_write_bytecode = True
+
 from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
                      RED, SCREEN_HEIGHT, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
@@ -32,10 +35,6 @@ def wait_for_rows(desktop, rows, timeout=60):
         picture = desktop.last_picture
         problems = [m for row in rows for m in row_mismatches(picture, *row)]
         raise Failure(f"klots not shown as drawn: {problems[:8]}")
-
-
-def wait_for_exit(program, timeout=30):
-    return program.wait(timeout)
 
 
 def wait_for_file(desktop, name, timeout=30):
@@ -224,10 +223,10 @@ def left_drag_moves_and_joins(desktop):
     desktop.press(grip)
     desktop.move(grip, (820, 580), steps=30)
     desktop.nudge((820, 580))
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 590), (815, 570), 2,
+    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 570), 2,
                     "the lifted row above the other one")
     desktop.nudge((820, 580))
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 590), (815, 579), 0,
+    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 579), 0,
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)

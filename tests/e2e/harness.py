@@ -347,14 +347,6 @@ class Desktop:
         self.xdotool("mouseup", button)
         time.sleep(0.3)
 
-    def drag(self, start, end, button=1, steps=25, settle=1.0):
-        """Presses at start, moves to end, waits for the dragged body to come to rest on the
-        pointer's spring, and releases."""
-        self.press(start, button)
-        self.move(start, end, steps)
-        time.sleep(settle)
-        self.release(button)
-
     def tray_icon(self):
         """The centre of the program's icon in the Wine taskbar's notification area, found by
         the icon's coral colour in the bottom rows."""
@@ -395,10 +387,8 @@ class Desktop:
 # The icon's main colour (tools/make_resources.cpp).
 ICON_CORAL = (247, 98, 82)
 
-# Tray menu items, counted as the keyboard walks them.
-MENU_BASIC_COLORS = 1
+# Tray menu items, counted from the top without the separators.
 MENU_GRAVITY = 5
-MENU_DEBUG_DRAW = 6
 MENU_RESET = 7
 MENU_SAVE = 8
 MENU_LOAD = 9

@@ -104,6 +104,27 @@ TEST(PhysicsWorld, GravityAndOverlaySwitches) {
     EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
+TEST(PhysicsWorld, GravityWakesKlotsAsleepInMidAir) {
+    freshCore();
+    Klot* k = store.add(Klot::create(500, 300, 1779908));
+    for (int pass = 0; pass < 120; ++pass) {
+        store.update();
+        physics.stepBy(1.0f / 30.0f);
+    }
+    ASSERT_FALSE(k->body->IsAwake());
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        physics.toggleGravity();
+        EXPECT_TRUE(k->body->IsAwake());
+    }
+    physics.setGravity(-10.0f);
+    for (int pass = 0; pass < 10; ++pass) {
+        store.update();
+        physics.stepBy(1.0f / 30.0f);
+    }
+    store.update();
+    EXPECT_GT(k->pos.y, 300);
+}
+
 TEST(PhysicsWorld, BodiesAreDynamicAndNeverRotate) {
     freshCore();
     b2Body* body = physics.createBody();
