@@ -20,19 +20,8 @@ constexpr float STEP_Y = 0.27272698f;
 constexpr float DENSITY = 1.0f;
 constexpr float FRICTION = 0.3f;
 
-b2Vec2 metreStep(b2Vec2 at, Side side) {
-    switch (side) {
-        case Side::Left:
-            return {at.x - STEP_X, at.y};
-        case Side::Right:
-            return {at.x + STEP_X, at.y};
-        case Side::Above:
-            return {at.x, at.y + STEP_Y};
-        case Side::Below:
-            return {at.x, at.y - STEP_Y};
-    }
-    return at;
-}
+// A neighbour's point in metres: the world's y grows upwards.
+b2Vec2 metreStep(b2Vec2 at, Side side) { return stepOnGrid(at, side, STEP_X, STEP_Y); }
 
 b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset) {
     const b2Vec2 corners[4] = {

@@ -130,20 +130,6 @@ bool canDetach(Klot* p, Vertical vertical) {
 
 }  // namespace
 
-PixelPoint gridStep(PixelPoint at, Side side) {
-    switch (side) {
-        case Side::Left:
-            return {at.x - GRID_X, at.y};
-        case Side::Right:
-            return {at.x + GRID_X, at.y};
-        case Side::Above:
-            return {at.x, at.y - GRID_Y};
-        case Side::Below:
-            return {at.x, at.y + GRID_Y};
-    }
-    return at;
-}
-
 std::vector<Klot*> markRow(Klot* p) {
     std::vector<Klot*> row;
     p->mark = ROW_MARK;

@@ -107,8 +107,26 @@ void walkAssemblyPostOrder(Klot* start, Enters enters, Enter enter, Leave leave)
     }
 }
 
-// A neighbour's pixel position on the grid.
-PixelPoint gridStep(PixelPoint at, Side side);
+// A neighbour's position on a grid whose step to the right is `right` and upwards `up`.
+template <typename Position, typename Step>
+Position stepOnGrid(Position at, Side side, Step right, Step up) {
+    switch (side) {
+        case Side::Left:
+            return {at.x - right, at.y};
+        case Side::Right:
+            return {at.x + right, at.y};
+        case Side::Above:
+            return {at.x, at.y + up};
+        case Side::Below:
+            return {at.x, at.y - up};
+    }
+    return at;
+}
+
+// A neighbour's pixel position: screen y grows downwards.
+inline PixelPoint gridStep(PixelPoint at, Side side) {
+    return stepOnGrid(at, side, GRID_X, -GRID_Y);
+}
 
 // The row of p in the order the split walks take it: the klots reached from p through left
 // links, nearest first, then p and the klots reached through right links. Each is given
