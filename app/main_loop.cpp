@@ -30,7 +30,9 @@ void runPass() {
     overlay.present();
 }
 
-void saveSceneAtExit() { store.save(defaultSavePath()); }
+void saveSceneAtExit() {
+    store.save(defaultSavePath());
+}
 
 bool isQuitKeyDown(uint32_t message, uint32_t virtualKey) {
     return message == KEY_DOWN_MESSAGE && virtualKey == ESCAPE_KEY;

@@ -24,7 +24,9 @@ void OverlayWindow::allocateFrame() {
     attachFrame(ownPixels.data());
 }
 
-void OverlayWindow::reset() { *this = OverlayWindow{}; }
+void OverlayWindow::reset() {
+    *this = OverlayWindow{};
+}
 
 void OverlayWindow::present() {
     platform::presentFrame(frame);

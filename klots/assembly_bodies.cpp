@@ -21,7 +21,9 @@ constexpr float DENSITY = 1.0f;
 constexpr float FRICTION = 0.3f;
 
 // A neighbour's point in metres: the world's y grows upwards.
-b2Vec2 metreStep(b2Vec2 at, Side side) { return stepOnGrid(at, side, STEP_X, STEP_Y); }
+b2Vec2 metreStep(b2Vec2 at, Side side) {
+    return stepOnGrid(at, side, STEP_X, STEP_Y);
+}
 
 b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset) {
     const b2Vec2 corners[4] = {

@@ -9,4 +9,6 @@ int32_t nextRandom() {
     return static_cast<int32_t>((state >> 16) & 0x7FFFu);
 }
 
-void resetRandom() { state = 1; }
+void resetRandom() {
+    state = 1;
+}

@@ -4,7 +4,6 @@
 
 #include <box2d/b2_body.h>
 
-
 namespace {
 
 // Margin of the depth drawn up and to the left of a face with no neighbour on that side.

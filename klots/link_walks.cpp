@@ -211,10 +211,18 @@ void Klot::layoutFrom(int32_t x, int32_t y) {
     setMark(0);
 }
 
-bool Klot::canDetachBelow() { return canDetach(this, DOWNWARD); }
+bool Klot::canDetachBelow() {
+    return canDetach(this, DOWNWARD);
+}
 
-bool Klot::canDetachAbove() { return canDetach(this, UPWARD); }
+bool Klot::canDetachAbove() {
+    return canDetach(this, UPWARD);
+}
 
-bool Klot::isSeparateBelow(int32_t n) { return isSeparate(this, n, DOWNWARD); }
+bool Klot::isSeparateBelow(int32_t n) {
+    return isSeparate(this, n, DOWNWARD);
+}
 
-bool Klot::isSeparateAbove(int32_t n) { return isSeparate(this, n, UPWARD); }
+bool Klot::isSeparateAbove(int32_t n) {
+    return isSeparate(this, n, UPWARD);
+}

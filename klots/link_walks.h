@@ -75,8 +75,8 @@ bool walkAssembly(Klot* start, Position at, StartRule rule, Enters enters, Visit
 template <typename Enters, typename Visit>
 bool walkAssembly(Klot* start, StartRule rule, Enters enters, Visit visit) {
     return walkAssembly(
-        start, NoPosition{}, rule, enters,
-        [&](Klot* k, NoPosition) { return visit(k); }, [](NoPosition p, Side) { return p; });
+        start, NoPosition{}, rule, enters, [&](Klot* k, NoPosition) { return visit(k); },
+        [](NoPosition p, Side) { return p; });
 }
 
 // Post-order walk: enter(k) marks and runs on entry, leave(k) after all four neighbours'

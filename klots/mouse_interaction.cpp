@@ -20,8 +20,8 @@ bool inAssemblyOf(Klot* member, Klot* k) {
 // candidates in a piece that keeps a body of its own through the commit. Such a split is
 // refused; any other assembly may be split during a preview or a carry.
 bool heldByInteraction(Klot* k) {
-    const bool onJoint = physics.mouseJoint != nullptr && k->hasBody() &&
-                         k->body == physics.mouseJoint->GetBodyB();
+    const bool onJoint =
+        physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
     return onJoint || (store.snapTo != nullptr && inAssemblyOf(store.snapTo, k));
 }
 

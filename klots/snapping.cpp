@@ -192,9 +192,13 @@ void Klot::attach() {
     store.playAttachSound();
 }
 
-void Klot::detachBelow() { detachRow(this, &Klot::below, &Klot::above); }
+void Klot::detachBelow() {
+    detachRow(this, &Klot::below, &Klot::above);
+}
 
-void Klot::detachAbove() { detachRow(this, &Klot::above, &Klot::below); }
+void Klot::detachAbove() {
+    detachRow(this, &Klot::above, &Klot::below);
+}
 
 void KlotStore::onMouseMove(int32_t, int32_t, int32_t dx, int32_t dy) {
     if (mode == SnapPreview) {

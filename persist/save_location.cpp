@@ -20,14 +20,18 @@ std::wstring lookUpSaveFolder() {
 
 }  // namespace
 
-std::wstring saveFolder() { return lookUpSaveFolder(); }
+std::wstring saveFolder() {
+    return lookUpSaveFolder();
+}
 
-std::wstring standardSavePath() { return lookUpSaveFolder() + L"gamestate.klot"; }
+std::wstring standardSavePath() {
+    return lookUpSaveFolder() + L"gamestate.klot";
+}
 
 std::wstring defaultSavePath() {
     const std::wstring standard = standardSavePath();
-    for (const std::wstring& candidate : {standard, std::wstring(L"gamestate.klot"),
-                                          std::wstring(L"gamestate.db")}) {
+    for (const std::wstring& candidate :
+         {standard, std::wstring(L"gamestate.klot"), std::wstring(L"gamestate.db")}) {
         // Whether it opens for reading is the test, not whether it exists.
         if (openForReading(toFilePath(candidate))) {
             return candidate;

@@ -77,7 +77,8 @@ void PhysicsWorld::create() {
     const auto h = static_cast<float>(overlay.screenHeight);
     const auto t = static_cast<float>(taskbar);
 
-    groundBody = createBound(*world, {w * 0.008333325f, 2.0f, {w * 0.00757575f, t * 0.0151515f - 2.0f}});
+    groundBody =
+        createBound(*world, {w * 0.008333325f, 2.0f, {w * 0.00757575f, t * 0.0151515f - 2.0f}});
     createBound(*world, {w * 0.008333325f, 2.0f, {w * 0.00757575f, h * 0.0151515f + 2.0f}});
     createBound(*world, {2.0f, h * 0.008333325f, {-2.0f, h * 0.00757575f}});
     createBound(*world, {2.0f, h * 0.008333325f, {w * 0.0151515f + 2.0f, h * 0.00757575f}});
@@ -89,7 +90,9 @@ void PhysicsWorld::updateDragTarget() {
     }
 }
 
-void PhysicsWorld::step() { stepBy(frameTime); }
+void PhysicsWorld::step() {
+    stepBy(frameTime);
+}
 
 void PhysicsWorld::stepBy(float seconds) {
     world->SetAllowSleeping(true);
@@ -113,15 +116,25 @@ void PhysicsWorld::setGravity(float y) {
     }
 }
 
-void PhysicsWorld::toggleGravity() { setGravity(gravity.y == 0.0f ? GRAVITY_ON : 0.0f); }
+void PhysicsWorld::toggleGravity() {
+    setGravity(gravity.y == 0.0f ? GRAVITY_ON : 0.0f);
+}
 
-bool PhysicsWorld::isGravityOn() const { return gravity.y != 0.0f; }
+bool PhysicsWorld::isGravityOn() const {
+    return gravity.y != 0.0f;
+}
 
-void PhysicsWorld::setDebugDraw(bool on) { debugDrawOn = on; }
+void PhysicsWorld::setDebugDraw(bool on) {
+    debugDrawOn = on;
+}
 
-void PhysicsWorld::toggleDebugDraw() { debugDrawOn = !debugDrawOn; }
+void PhysicsWorld::toggleDebugDraw() {
+    debugDrawOn = !debugDrawOn;
+}
 
-bool PhysicsWorld::isDebugDrawOn() const { return debugDrawOn; }
+bool PhysicsWorld::isDebugDrawOn() const {
+    return debugDrawOn;
+}
 
 b2Body* PhysicsWorld::createBody() {
     b2BodyDef bodyDef;
@@ -130,7 +143,9 @@ b2Body* PhysicsWorld::createBody() {
     return world->CreateBody(&bodyDef);
 }
 
-void PhysicsWorld::destroyBody(b2Body* body) { world->DestroyBody(body); }
+void PhysicsWorld::destroyBody(b2Body* body) {
+    world->DestroyBody(body);
+}
 
 void PhysicsWorld::JointWatch::SayGoodbye(b2Joint* joint) {
     if (joint == owner->mouseJoint) {

@@ -63,5 +63,4 @@ extern PhysicsWorld physics;
 
 // Pixels of taskbar that the floor stands on: only a taskbar along the bottom edge counts.
 struct ScreenRect;
-int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth,
-                              int32_t screenHeight);
+int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth, int32_t screenHeight);

@@ -20,8 +20,8 @@ struct PointQuery : b2QueryCallback {
     // Every fixture under the point is reported; the last one reported wins.
     bool ReportFixture(b2Fixture* fixture) override {
         const b2Filter& filter = fixture->GetFilterData();
-        const bool passes = (filter.categoryBits & PICK_MASK) != 0 &&
-                            (filter.maskBits & PICK_CATEGORY) != 0;
+        const bool passes =
+            (filter.categoryBits & PICK_MASK) != 0 && (filter.maskBits & PICK_CATEGORY) != 0;
         if (passes && fixture->TestPoint(point)) {
             pickedBody = fixture->GetBody();
         }
@@ -29,7 +29,9 @@ struct PointQuery : b2QueryCallback {
     }
 };
 
-Klot* anchorOf(b2Body* body) { return reinterpret_cast<Klot*>(body->GetUserData().pointer); }
+Klot* anchorOf(b2Body* body) {
+    return reinterpret_cast<Klot*>(body->GetUserData().pointer);
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ Klot* PhysicsWorld::pick(b2Vec2 point) {
     return anchor;
 }
 
-void PhysicsWorld::setDragTarget(b2Vec2 point) { dragTarget = point; }
+void PhysicsWorld::setDragTarget(b2Vec2 point) {
+    dragTarget = point;
+}
 
 void PhysicsWorld::releaseDrag() {
     if (mouseJoint != nullptr) {

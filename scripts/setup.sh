@@ -8,7 +8,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config dpkg-dev
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config dpkg-dev
   libbox2d-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 xvfb xdotool x11-utils imagemagick python3

@@ -162,17 +162,16 @@ constexpr int SAMPLE_RATE = 44100;
 struct Click {
     int resourceId;
     int milliseconds;
-    double toneHz;     // the body of the click
-    double overtone;   // level of a partial at 2.76 times the tone (a struck bar's)
-    double noise;      // level of the noise burst that gives the attack
+    double toneHz;    // the body of the click
+    double overtone;  // level of a partial at 2.76 times the tone (a struck bar's)
+    double noise;     // level of the noise burst that gives the attack
 };
 
 // Attach clicks (107, 109, 110, 111) are higher and brighter than detach clicks.
 constexpr Click CLICKS[] = {
-    {107, 9, 3400.0, 0.30, 0.55},  {109, 68, 1500.0, 0.35, 0.30},
-    {110, 30, 2300.0, 0.30, 0.40}, {111, 9, 4100.0, 0.25, 0.60},
-    {108, 72, 900.0, 0.40, 0.25},  {112, 75, 720.0, 0.45, 0.25},
-    {113, 9, 2700.0, 0.30, 0.60},  {114, 54, 1150.0, 0.40, 0.30},
+    {107, 9, 3400.0, 0.30, 0.55}, {109, 68, 1500.0, 0.35, 0.30}, {110, 30, 2300.0, 0.30, 0.40},
+    {111, 9, 4100.0, 0.25, 0.60}, {108, 72, 900.0, 0.40, 0.25},  {112, 75, 720.0, 0.45, 0.25},
+    {113, 9, 2700.0, 0.30, 0.60}, {114, 54, 1150.0, 0.40, 0.30},
 };
 
 // Starts at full level and decays exponentially to silence within its length; the noise

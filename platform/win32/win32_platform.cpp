@@ -38,8 +38,7 @@ void showMessage(const std::wstring& text, const std::wstring& caption) {
 }
 
 bool askYesNo(const std::wstring& text, const std::wstring& caption) {
-    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) ==
-           IDYES;
+    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 namespace {
@@ -75,22 +74,28 @@ std::optional<std::wstring> runFileDialog(bool save) {
 
 }  // namespace
 
-std::optional<std::wstring> chooseSaveFile() { return runFileDialog(true); }
+std::optional<std::wstring> chooseSaveFile() {
+    return runFileDialog(true);
+}
 
-std::optional<std::wstring> chooseOpenFile() { return runFileDialog(false); }
+std::optional<std::wstring> chooseOpenFile() {
+    return runFileDialog(false);
+}
 
 std::optional<std::wstring> knownFolderPath() {
     PWSTR path = nullptr;
     std::optional<std::wstring> folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_AppDataProgramData, KF_FLAG_CREATE, nullptr,
-                                       &path))) {
+    if (SUCCEEDED(
+            SHGetKnownFolderPath(FOLDERID_AppDataProgramData, KF_FLAG_CREATE, nullptr, &path))) {
         folder = std::wstring(path);
     }
     CoTaskMemFree(path);
     return folder;
 }
 
-void debugOutput(const std::wstring& text) { OutputDebugStringW(text.c_str()); }
+void debugOutput(const std::wstring& text) {
+    OutputDebugStringW(text.c_str());
+}
 
 }  // namespace platform
 

@@ -5,7 +5,9 @@
 
 #ifdef _WIN32
 
+// windows.h first: the shell headers build on it.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shobjidl.h>
 

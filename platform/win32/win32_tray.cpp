@@ -7,15 +7,17 @@
 
 namespace {
 
-void failureBox(const char* text) { MessageBoxA(shell.hwnd, text, "Error", MB_ICONERROR); }
+void failureBox(const char* text) {
+    MessageBoxA(shell.hwnd, text, "Error", MB_ICONERROR);
+}
 
 }  // namespace
 
 bool setUpTaskbarButton() {
     // Stays initialised for the whole run; the file dialogs rely on it too.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ITaskbarList3, reinterpret_cast<void**>(&shell.taskbarList)))) {
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                reinterpret_cast<void**>(&shell.taskbarList)))) {
         shell.taskbarList = nullptr;
         failureBox("Failed to initialize Taskbar interface");
         return false;
@@ -60,7 +62,9 @@ void addTrayIcon() {
     Shell_NotifyIconA(NIM_ADD, &icon);
 }
 
-void removeTrayIcon() { Shell_NotifyIconA(NIM_DELETE, &shell.trayIcon); }
+void removeTrayIcon() {
+    Shell_NotifyIconA(NIM_DELETE, &shell.trayIcon);
+}
 
 // Built anew on every click, so the gravity and overlay labels show the current state.
 void showTrayMenu() {

@@ -43,9 +43,8 @@ int runTarget(int x, int y, int width, int height) {
     windowClass.hbrBackground = CreateSolidBrush(RGB(40, 200, 200));
     windowClass.lpszClassName = "KlotterinProbe";
     RegisterClassA(&windowClass);
-    HWND hwnd = CreateWindowExA(0, "KlotterinProbe", "probe target 0", WS_POPUP | WS_VISIBLE, x,
-                                y, width, height, nullptr, nullptr, windowClass.hInstance,
-                                nullptr);
+    HWND hwnd = CreateWindowExA(0, "KlotterinProbe", "probe target 0", WS_POPUP | WS_VISIBLE, x, y,
+                                width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!hwnd) {
         return 3;
     }

@@ -48,8 +48,7 @@ std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color
 bool linksSymmetric() {
     for (const auto& k : store.klots) {
         if ((k->left && k->left->right != k.get()) || (k->right && k->right->left != k.get()) ||
-            (k->above && k->above->below != k.get()) ||
-            (k->below && k->below->above != k.get())) {
+            (k->above && k->above->below != k.get()) || (k->below && k->below->above != k.get())) {
             return false;
         }
     }

@@ -21,7 +21,8 @@ protected:
         freshCore();
         running = true;
         folder = std::filesystem::temp_directory_path() /
-                 ("klotterin-commands-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 ("klotterin-commands-" +
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                   testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -51,7 +52,7 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(items);
     const uint32_t ids[MENU_ITEM_COUNT] = {1000, 1001, 1002, 1003, 0, 1008, 1011,
-                                           0,    1004, 1005, 1006, 0,    1007};
+                                           0,    1004, 1005, 1006, 0, 1007};
     for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
         EXPECT_EQ(items[i].id, ids[i]) << i;
     }

@@ -16,7 +16,9 @@ TEST(HeadlessPlatform, KnownFolderDecodesTheEnvironmentAsUtf8) {
         const char* bytes;
         std::wstring wide;
     };
-    for (const Case& c : {Case{"/home/gr\xC3\xBC\xC3\x9F" "e/data", L"/home/gr\u00FC\u00DFe/data"},
+    for (const Case& c : {Case{"/home/gr\xC3\xBC\xC3\x9F"
+                               "e/data",
+                               L"/home/gr\u00FC\u00DFe/data"},
                           Case{"/tmp/\xE2\x82\xAC\xF0\x9F\xA7\xB1", L"/tmp/\u20AC\U0001F9F1"},
                           Case{"/tmp/bad\xC3", L"/tmp/bad\uFFFD"}}) {
         setenv("XDG_DATA_HOME", c.bytes, 1);

@@ -54,22 +54,28 @@ testing::AssertionResult consistent() {
     }
     std::sort(bodies.begin(), bodies.end());
 
-    if (!linksSymmetric()) fault << "one-sided link; ";
-    if (!allMarksZero()) fault << "mark left; ";
+    if (!linksSymmetric())
+        fault << "one-sided link; ";
+    if (!allMarksZero())
+        fault << "mark left; ";
     if (!known(store.dragged) || !known(store.snapTo) || !known(store.snapFrom)) {
         fault << "store points at a deleted klot; ";
     }
 
     const InteractionMode mode = store.mode;
-    if ((mode == Idle) != (store.dragged == nullptr)) fault << "dragged disagrees with mode; ";
-    if ((mode == SnapPreview) != (store.snapTo != nullptr)) fault << "snapTo disagrees; ";
+    if ((mode == Idle) != (store.dragged == nullptr))
+        fault << "dragged disagrees with mode; ";
+    if ((mode == SnapPreview) != (store.snapTo != nullptr))
+        fault << "snapTo disagrees; ";
     if (b2MouseJoint* joint = physics.mouseJoint) {
         bool inWorld = false;
         for (const b2Joint* j = physics.world->GetJointList(); j != nullptr; j = j->GetNext()) {
             inWorld = inWorld || j == joint;
         }
-        if (!inWorld) fault << "dangling joint; ";
-        if (mode == Idle) fault << "joint while idle; ";
+        if (!inWorld)
+            fault << "dangling joint; ";
+        if (mode == Idle)
+            fault << "joint while idle; ";
         if (store.dragged != nullptr && joint->GetBodyB() != store.dragged->body) {
             fault << "joint not on the dragged body; ";
         }
@@ -93,7 +99,8 @@ testing::AssertionResult consistent() {
         while (!pending.empty()) {
             const Klot* k = pending.back();
             pending.pop_back();
-            if (k->body != body) fault << "assembly with two bodies; ";
+            if (k->body != body)
+                fault << "assembly with two bodies; ";
             for (const Klot* n : {k->left, k->right, k->above, k->below}) {
                 if (n == nullptr) {
                     continue;
@@ -106,7 +113,8 @@ testing::AssertionResult consistent() {
                     pending.push_back(n);
                 }
             }
-            if (!known(k->snapAbove) || !known(k->snapBelow)) fault << "stale candidate; ";
+            if (!known(k->snapAbove) || !known(k->snapBelow))
+                fault << "stale candidate; ";
         }
         if (body != nullptr) {
             if (!std::binary_search(bodies.begin(), bodies.end(), body)) {
@@ -117,11 +125,12 @@ testing::AssertionResult consistent() {
     }
     std::sort(builtAssemblies.begin(), builtAssemblies.end());
     for (size_t i = 1; i < builtAssemblies.size(); ++i) {
-        if (builtAssemblies[i].first == builtAssemblies[i - 1].first) fault << "body shared; ";
+        if (builtAssemblies[i].first == builtAssemblies[i - 1].first)
+            fault << "body shared; ";
     }
     if (static_cast<size_t>(physics.world->GetBodyCount()) != 4 + builtAssemblies.size()) {
-        fault << "body count " << physics.world->GetBodyCount() << " for "
-              << builtAssemblies.size() << " built assemblies; ";
+        fault << "body count " << physics.world->GetBodyCount() << " for " << builtAssemblies.size()
+              << " built assemblies; ";
     }
     for (const auto& [body, id] : builtAssemblies) {
         auto* anchor = reinterpret_cast<const Klot*>(body->GetUserData().pointer);

@@ -1,6 +1,6 @@
+#include "klots/klot_store.h"
 #include "app/main_loop.h"
 #include "klots/body_set.h"
-#include "klots/klot_store.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 

@@ -1,6 +1,6 @@
+#include "klots/link_walks.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
-#include "klots/link_walks.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -13,7 +13,9 @@
 
 namespace {
 
-Klot* lone(int32_t x, int32_t y) { return store.add(Klot::create(x, y, 1779908)); }
+Klot* lone(int32_t x, int32_t y) {
+    return store.add(Klot::create(x, y, 1779908));
+}
 
 class LinkWalks : public testing::Test {
 protected:
@@ -62,7 +64,7 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
     c->linkBelow(b);
     b->linkBelow(b2);
     b2->linkRight(b3);
-    const std::map<Klot*, char> names = {{c, 'c'}, {l, 'l'}, {r, 'r'}, {r2, 'R'},
+    const std::map<Klot*, char> names = {{c, 'c'}, {l, 'l'}, {r, 'r'},  {r2, 'R'},
                                          {a, 'a'}, {b, 'b'}, {b2, 'B'}, {b3, '3'}};
     std::string order;
     walkAssembly(
@@ -115,10 +117,14 @@ Klot* ring() {
     std::vector<Klot*> g = addGrid(3, 3, 100, 100);
     Klot* centre = g[4];
     for (Klot* k : g) {
-        if (k->left == centre) k->left = nullptr;
-        if (k->right == centre) k->right = nullptr;
-        if (k->above == centre) k->above = nullptr;
-        if (k->below == centre) k->below = nullptr;
+        if (k->left == centre)
+            k->left = nullptr;
+        if (k->right == centre)
+            k->right = nullptr;
+        if (k->above == centre)
+            k->above = nullptr;
+        if (k->below == centre)
+            k->below = nullptr;
     }
     centre->left = centre->right = centre->above = centre->below = nullptr;
     return g[1];
@@ -190,34 +196,33 @@ TEST_P(BadGraphs, EveryWalkEnds) {
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, BadGraphs,
-    testing::Values(BadGraph{"ownNeighbour",
-                             [] {
-                                 Klot* k = lone(100, 100);
-                                 k->left = k->right = k->above = k->below = k;
-                                 return k;
-                             }},
-                    BadGraph{"eachOthersLeft",
-                             [] {
-                                 Klot* a = lone(100, 100);
-                                 Klot* b = lone(300, 100);
-                                 a->left = b;
-                                 b->left = a;
-                                 return a;
-                             }},
-                    BadGraph{"oneSidedCycle",
-                             [] {
-                                 Klot* a = lone(100, 100);
-                                 Klot* b = lone(100, 118);
-                                 Klot* c = lone(115, 118);
-                                 a->below = b;
-                                 b->right = c;
-                                 c->above = a;
-                                 c->left = a;
-                                 return b;
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, BadGraphs,
+                         testing::Values(BadGraph{"ownNeighbour",
+                                                  [] {
+                                                      Klot* k = lone(100, 100);
+                                                      k->left = k->right = k->above = k->below = k;
+                                                      return k;
+                                                  }},
+                                         BadGraph{"eachOthersLeft",
+                                                  [] {
+                                                      Klot* a = lone(100, 100);
+                                                      Klot* b = lone(300, 100);
+                                                      a->left = b;
+                                                      b->left = a;
+                                                      return a;
+                                                  }},
+                                         BadGraph{"oneSidedCycle",
+                                                  [] {
+                                                      Klot* a = lone(100, 100);
+                                                      Klot* b = lone(100, 118);
+                                                      Klot* c = lone(115, 118);
+                                                      a->below = b;
+                                                      b->right = c;
+                                                      c->above = a;
+                                                      c->left = a;
+                                                      return b;
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An assembly of 100,000 klots is walked, laid out, given a body and released without
 // exhausting the stack.

@@ -1,7 +1,7 @@
+#include "klots/mouse_interaction.h"
 #include "app/overlay_window.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
-#include "klots/mouse_interaction.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -14,9 +14,13 @@ namespace {
 
 using M = MouseMessage;
 
-int klotBodies() { return physics.world->GetBodyCount() - 4; }
+int klotBodies() {
+    return physics.world->GetBodyCount() - 4;
+}
 
-bool isDetachSound(int id) { return id == 108 || id == 112 || id == 113 || id == 114; }
+bool isDetachSound(int id) {
+    return id == 108 || id == 112 || id == 113 || id == 114;
+}
 
 // A lone klot to drag with a lone target 25 pixels below it, a column of two to split, a
 // lone klot to carry, and bare desktop far from all of them.
@@ -216,8 +220,12 @@ TEST_F(MouseInteraction, StateTableRows) {
         {"idle, right press elsewhere", From::Idle, M::RightDown, DESKTOP, Idle,
          HookAnswer::Proceed},
         {"idle, move", From::Idle, M::Move, DESKTOP, Idle, HookAnswer::Proceed},
-        {"drag, move that finds a target", From::Drag, M::Move, {ON_DRAGGED.x, ON_DRAGGED.y + 1},
-         SnapPreview, HookAnswer::Proceed},
+        {"drag, move that finds a target",
+         From::Drag,
+         M::Move,
+         {ON_DRAGGED.x, ON_DRAGGED.y + 1},
+         SnapPreview,
+         HookAnswer::Proceed},
         {"drag, left press", From::Drag, M::LeftDown, ON_LONE, Drag, HookAnswer::Proceed},
         {"drag, right press", From::Drag, M::RightDown, ON_COLUMN_TOP, Drag, HookAnswer::Proceed},
         {"drag, left release", From::Drag, M::LeftUp, ON_LONE, Idle, HookAnswer::Swallow},
@@ -258,8 +266,8 @@ TEST_F(MouseInteraction, StateTableRows) {
         EXPECT_TRUE(linksSymmetric());
         EXPECT_TRUE(allMarksZero());
 
-        const bool splits = row.message == M::RightDown && row.cursor == ON_COLUMN_TOP &&
-                            row.from != From::Drag;
+        const bool splits =
+            row.message == M::RightDown && row.cursor == ON_COLUMN_TOP && row.from != From::Drag;
         EXPECT_EQ(scene.column[0]->below == nullptr, splits) << "split in every mode but Drag";
         if (splits) {
             EXPECT_EQ(headless.soundsPlayed.size(), soundsBefore + 1);
@@ -389,9 +397,9 @@ TEST_F(MouseInteraction, ClearingTheStoreEndsEveryInteraction) {
         EXPECT_EQ(at(M::LeftUp, {310, 320}), HookAnswer::Proceed);
         store.spawn();
         runPasses(2);
-        EXPECT_EQ(at(M::RightUp, {310, 320}),
-                  from == From::Carry || from == From::CarryAfterLeftUp ? HookAnswer::Swallow
-                                                                         : HookAnswer::Proceed)
+        EXPECT_EQ(at(M::RightUp, {310, 320}), from == From::Carry || from == From::CarryAfterLeftUp
+                                                  ? HookAnswer::Swallow
+                                                  : HookAnswer::Proceed)
             << "the carry's own release is still swallowed";
         EXPECT_EQ(store.mode, Idle);
     }

@@ -13,12 +13,8 @@ TEST(Palettes, RecolourKeepsTheSlot) {
     const struct {
         int palette;
         uint32_t colour;
-    } steps[] = {{CMD_AMETHYST, 15985150},
-                 {CMD_TOPAZ, 14935486},
-                 {CMD_PERIDOT, 10222535},
-                 {CMD_BASIC_COLORS, 1779908},
-                 {CMD_PERIDOT, 10222535},
-                 {1005, 1779908}};
+    } steps[] = {{CMD_AMETHYST, 15985150},    {CMD_TOPAZ, 14935486},   {CMD_PERIDOT, 10222535},
+                 {CMD_BASIC_COLORS, 1779908}, {CMD_PERIDOT, 10222535}, {1005, 1779908}};
     for (const auto& step : steps) {
         red->recolor(step.palette);
         EXPECT_EQ(red->color, step.colour) << step.palette;

@@ -1,7 +1,7 @@
+#include "physics/physics_world.h"
 #include "app/main_loop.h"
 #include "app/overlay_window.h"
 #include "klots/klot_store.h"
-#include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
@@ -48,14 +48,13 @@ TEST_P(TaskbarFloor, FloorStandsOnABottomTaskbarOnly) {
     EXPECT_EQ(floorHeightForTaskbar(c.rect, 1920, 1080), c.floorHeight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Docking, TaskbarFloor,
-    testing::Values(TaskbarCase{"bottom", {0, 1040, 1920, 1080}, 40},
-                    TaskbarCase{"left", {0, 0, 62, 1080}, 0},
-                    TaskbarCase{"right", {1858, 0, 1920, 1080}, 0},
-                    TaskbarCase{"top", {0, 0, 1920, 40}, 0},
-                    TaskbarCase{"unreadable", {0, 0, 0, 0}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Docking, TaskbarFloor,
+                         testing::Values(TaskbarCase{"bottom", {0, 1040, 1920, 1080}, 40},
+                                         TaskbarCase{"left", {0, 0, 62, 1080}, 0},
+                                         TaskbarCase{"right", {1858, 0, 1920, 1080}, 0},
+                                         TaskbarCase{"top", {0, 0, 1920, 40}, 0},
+                                         TaskbarCase{"unreadable", {0, 0, 0, 0}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsWorld, BoundsFollowScreenAndTaskbar) {
     freshCore(1920, 1080, 40);

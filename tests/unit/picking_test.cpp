@@ -118,8 +118,8 @@ TEST_F(Picking, LastReportedShapeWins) {
         store.update();
         Reports reports;
         reports.point = PixelPoint{304, 308}.toMetres();
-        physics.world->QueryAABB(&reports, {reports.point - b2Vec2(0.01f, 0.01f),
-                                            reports.point + b2Vec2(0.01f, 0.01f)});
+        physics.world->QueryAABB(
+            &reports, {reports.point - b2Vec2(0.01f, 0.01f), reports.point + b2Vec2(0.01f, 0.01f)});
         ASSERT_EQ(reports.count, 2);
         Klot* expected = reinterpret_cast<Klot*>(reports.last->GetUserData().pointer);
         EXPECT_EQ(physics.pick(reports.point), expected);

@@ -1,6 +1,6 @@
+#include "persist/save_file.h"
 #include "klots/klot_store.h"
 #include "persist/file_access.h"
-#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -15,10 +15,10 @@
 #include <unordered_map>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 namespace fs = std::filesystem;
@@ -234,7 +234,8 @@ TEST_F(SaveFile, OtherLayoutsOfTheSameSceneLoadTheSame) {
          "~g 1\n~d 0\n0 115 900 1779908 1 100 900 1779908 -1 0 1 -1 -1 -1 1 -1 -1 0 -1"},
         {"numbers split across lines",
          "~g 1\r\n~d 0\r\n0\r\n115\t900\r\n\r\n1779908 1 100 900 1779908 -1 0 1 -1 -1 -1"},
-        {"link on one klot's line only", "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n"},
+        {"link on one klot's line only",
+         "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n"},
         {"klot numbers that are not positions",
          "7 115 900 1779908 \n+3 100 900 1779908 \n-5\n0 1 -1 -1 -1\n"},
     };
@@ -270,7 +271,8 @@ TEST_F(SaveFile, DamagedTextKeepsWhatWasReadBeforeIt) {
          "1000000000 -1000000000 3 -1 -1 -1 -1;"},
         {"thousands of zeros", "0 " + std::string(5000, '0') + "7 2 3 \n-1\n",
          "7 2 3 -1 -1 -1 -1;"},
-        {"link number past 32 bits", "0 1 2 3 \n1 4 5 6 \n-1\n0 4294967297 -1 -1 -1\n1 -1 -1 0 -1\n",
+        {"link number past 32 bits",
+         "0 1 2 3 \n1 4 5 6 \n-1\n0 4294967297 -1 -1 -1\n1 -1 -1 0 -1\n",
          "1 2 3 -1 -1 -1 -1;4 5 6 -1 -1 -1 -1;"},
     };
     for (const Case& c : cases) {
@@ -291,8 +293,7 @@ TEST_F(SaveFile, LinksThatDoNotFitAreSkippedAndHonestOnesKept) {
          "0 1 3 -1 -1\n1 2 -1 0 -1\n2 -1 -1 1 -1\n3 -1 -1 -1 0\n",
          "1 3 -1 -1|2 -1 0 -1|-1 -1 1 -1|-1 -1 -1 0|"},
         {"neighbours that are no klot, the rest of the line kept",
-         "0 4 -1 1 2147483647\n1 -1 -1 -1 -1\n",
-         "-1 -1 1 -1|0 -1 -1 -1|-1 -1 -1 -1|-1 -1 -1 -1|"},
+         "0 4 -1 1 2147483647\n1 -1 -1 -1 -1\n", "-1 -1 1 -1|0 -1 -1 -1|-1 -1 -1 -1|-1 -1 -1 -1|"},
         {"lines of no klot, later lines still read",
          "-1 0 1 2 3\n4 0 1 2 3\n2147483647 0 1 2 3\n0 1 -1 -1 -1\n",
          "1 -1 -1 -1|-1 -1 0 -1|-1 -1 -1 -1|-1 -1 -1 -1|"},
@@ -325,8 +326,7 @@ TEST_F(SaveFile, AFarLinkIsKeptAndTheLayoutPutsItOnTheGrid) {
 }
 
 TEST_F(SaveFile, ReadingStopsAtTheLimits) {
-    const std::string threeKlots =
-        "0 1 1 1 \n1 2 2 2 \n2 3 3 3 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n";
+    const std::string threeKlots = "0 1 1 1 \n1 2 2 2 \n2 3 3 3 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n";
     readSaveFile(store, std::string_view(threeKlots), SaveReadLimits{3, 1000});
     EXPECT_EQ(store.klots.size(), 3u);
     EXPECT_EQ(store.klots[0]->left, store.klots[1].get());

@@ -1,6 +1,6 @@
+#include "persist/save_location.h"
 #include "app/main_loop.h"
 #include "klots/klot_store.h"
-#include "persist/save_location.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
@@ -48,7 +48,9 @@ protected:
     fs::path previousDirectory;
 };
 
-void touch(const fs::path& path) { std::ofstream(path, std::ios::binary) << "-1\n"; }
+void touch(const fs::path& path) {
+    std::ofstream(path, std::ios::binary) << "-1\n";
+}
 
 TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     EXPECT_EQ(saveFolder(), known + SEP + L"Klotterin" + SEP);

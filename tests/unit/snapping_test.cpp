@@ -13,10 +13,16 @@ namespace {
 
 using M = MouseMessage;
 
-bool isAttachSound(int id) { return id == 107 || id == 109 || id == 110 || id == 111; }
-bool isDetachSound(int id) { return id == 108 || id == 112 || id == 113 || id == 114; }
+bool isAttachSound(int id) {
+    return id == 107 || id == 109 || id == 110 || id == 111;
+}
+bool isDetachSound(int id) {
+    return id == 108 || id == 112 || id == 113 || id == 114;
+}
 
-int klotBodies() { return physics.world->GetBodyCount() - 4; }
+int klotBodies() {
+    return physics.world->GetBodyCount() - 4;
+}
 
 class Snapping : public ::testing::Test {
 protected:
@@ -53,11 +59,11 @@ TEST_F(Snapping, CanSnapToTakesOnlyTheWindowOnAFreeSide) {
         {100, 75, false, false, false, false, true, 1},
         {100, 82, false, false, false, false, false, 1},
         {100, 67, false, false, false, false, false, 1},
-        {100, 125, true, false, false, false, false, 0},   // own below taken
-        {100, 75, false, true, false, false, false, 1},    // own above taken
-        {100, 125, false, false, true, false, false, 0},   // the target's facing link taken
+        {100, 125, true, false, false, false, false, 0},  // own below taken
+        {100, 75, false, true, false, false, false, 1},   // own above taken
+        {100, 125, false, false, true, false, false, 0},  // the target's facing link taken
         {100, 75, false, false, false, true, false, 1},
-        {100, 125, false, true, false, false, true, 0},    // the other side does not matter
+        {100, 125, false, true, false, false, true, 0},  // the other side does not matter
     };
     for (const Case& c : cases) {
         auto k = Klot::create(100, 100, 1);
@@ -267,8 +273,8 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     EXPECT_EQ(grid[3]->above, nullptr);
     EXPECT_EQ(grid[2]->right, grid[3]);
     EXPECT_EQ(headless.soundsPlayed.size(), 2u);
-    EXPECT_TRUE(std::all_of(headless.soundsPlayed.begin(), headless.soundsPlayed.end(),
-                            isDetachSound));
+    EXPECT_TRUE(
+        std::all_of(headless.soundsPlayed.begin(), headless.soundsPlayed.end(), isDetachSound));
 }
 
 }  // namespace
