@@ -7,16 +7,21 @@
 
 namespace {
 
-// The per-frame work of the store on the first-start scene: syncing about 230 klots.
-void BM_UpdateFirstStartScene(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
-    store.spawn();
+// The per-frame work of the store once the scene's bodies are built: syncing every klot.
+void measureUpdate(benchmark::State& state) {
     runPasses(10);
     for (auto _ : state) {
         store.update();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(store.klots.size()));
     store.clear();
+}
+
+// The first-start scene: 261 klots in 100 rows.
+void BM_UpdateFirstStartScene(benchmark::State& state) {
+    freshCore(1920, 1080, 40);
+    store.spawn();
+    measureUpdate(state);
 }
 BENCHMARK(BM_UpdateFirstStartScene);
 
@@ -26,12 +31,7 @@ void BM_UpdateTenThousandKlots(benchmark::State& state) {
     for (int row = 0; row < 2500; ++row) {
         addRow(4, 20 + (row % 30) * 62, 20 + (row / 30) * 12);
     }
-    runPasses(10);
-    for (auto _ : state) {
-        store.update();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(store.klots.size()));
-    store.clear();
+    measureUpdate(state);
 }
 BENCHMARK(BM_UpdateTenThousandKlots);
 
