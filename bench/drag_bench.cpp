@@ -35,7 +35,7 @@ void dragRowAcross(benchmark::State& state) {
     store.clear();
 }
 
-// The first-start scene: about 230 klots in 100 rows.
+// The first-start scene: 261 klots in 100 rows.
 void BM_DragMoveFirstStartScene(benchmark::State& state) {
     freshCore(1920, 1080, 40);
     store.spawn();

@@ -14,6 +14,20 @@
 
 enum class Side { Left, Right, Above, Below };
 
+inline Side opposite(Side side) {
+    switch (side) {
+        case Side::Left:
+            return Side::Right;
+        case Side::Right:
+            return Side::Left;
+        case Side::Above:
+            return Side::Below;
+        case Side::Below:
+            return Side::Above;
+    }
+    return side;
+}
+
 // Whether a walk's start klot must pass the entry test or is entered regardless.
 enum class StartRule { Tested, Entered };
 

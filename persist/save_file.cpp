@@ -1,6 +1,7 @@
 #include "persist/save_file.h"
 
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "persist/file_access.h"
 #include "persist/save_location.h"
 #include "physics/physics_world.h"
@@ -221,36 +222,6 @@ public:
     }
 };
 
-enum class LinkSide { Left, Above, Right, Below };
-
-Klot*& slot(Klot* k, LinkSide side) {
-    switch (side) {
-        case LinkSide::Left:
-            return k->left;
-        case LinkSide::Above:
-            return k->above;
-        case LinkSide::Right:
-            return k->right;
-        case LinkSide::Below:
-            break;
-    }
-    return k->below;
-}
-
-LinkSide opposite(LinkSide side) {
-    switch (side) {
-        case LinkSide::Left:
-            return LinkSide::Right;
-        case LinkSide::Above:
-            return LinkSide::Below;
-        case LinkSide::Right:
-            return LinkSide::Left;
-        case LinkSide::Below:
-            break;
-    }
-    return LinkSide::Above;
-}
-
 bool joined(const Klot* a, const Klot* b) {
     return a->left == b || a->right == b || a->above == b || a->below == b;
 }
@@ -263,7 +234,7 @@ bool joined(const Klot* a, const Klot* b) {
 // the link in place and changes nothing. Links between klots that are far apart, and loops
 // that do not close on the grid, are kept: the walks end on them, and layouts put each klot
 // where the first path to it says.
-void linkFromFile(const std::vector<Klot*>& klots, Klot* k, LinkSide side, int32_t index) {
+void linkFromFile(const std::vector<Klot*>& klots, Klot* k, Side side, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= klots.size()) {
         return;
     }
@@ -271,22 +242,21 @@ void linkFromFile(const std::vector<Klot*>& klots, Klot* k, LinkSide side, int32
     if (other == k) {
         return;
     }
-    Klot* mine = slot(k, side);
-    Klot* theirs = slot(other, opposite(side));
-    if (mine != nullptr || theirs != nullptr || joined(k, other)) {
+    if (neighbour(k, side) != nullptr || neighbour(other, opposite(side)) != nullptr ||
+        joined(k, other)) {
         return;
     }
     switch (side) {
-        case LinkSide::Left:
+        case Side::Left:
             k->linkLeft(other, false);
             break;
-        case LinkSide::Above:
+        case Side::Above:
             k->linkAbove(other);
             break;
-        case LinkSide::Right:
+        case Side::Right:
             k->linkRight(other);
             break;
-        case LinkSide::Below:
+        case Side::Below:
             k->linkBelow(other);
             break;
     }
@@ -383,10 +353,10 @@ void readSaveFile(KlotStore& store, std::streambuf& text, const SaveReadLimits& 
             continue;
         }
         Klot* k = loaded[static_cast<size_t>(n)];
-        linkFromFile(loaded, k, LinkSide::Left, left);
-        linkFromFile(loaded, k, LinkSide::Above, above);
-        linkFromFile(loaded, k, LinkSide::Below, below);
-        linkFromFile(loaded, k, LinkSide::Right, right);
+        linkFromFile(loaded, k, Side::Left, left);
+        linkFromFile(loaded, k, Side::Above, above);
+        linkFromFile(loaded, k, Side::Below, below);
+        linkFromFile(loaded, k, Side::Right, right);
     }
 }
 

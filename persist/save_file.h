@@ -12,7 +12,7 @@
 struct KlotStore;
 
 // Bounds that keep a hostile file from taking unbounded memory or time. Both lie far above
-// any real scene (about 230 klots, a few kilobytes).
+// any real scene (a first start makes 261 klots, a few kilobytes).
 struct SaveReadLimits {
     // A klot line past this many klots ends the reading: the klots before it stay, and
     // nothing after it (no link) is read.
