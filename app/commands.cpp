@@ -1,10 +1,9 @@
 #include "app/commands.h"
 
-#include "app/main_loop.h"
-#include "app/overlay_window.h"
-#include "klots/klot_store.h"
-#include "physics/physics_world.h"
-#include "platform/platform.h"
+#include "app/platform.h"
+#include "app/scene.h"
+#include "persist/file_access.h"
+#include "persist/save_file.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,58 +12,60 @@
 
 namespace {
 
-// The thumbnail button sends its id in the low word and THBN_CLICKED in the high word.
-constexpr uintptr_t LOW_WORD = 0xFFFF;
-
-void showScene() {
-    overlay.render();
-    overlay.present();
-}
-
-void resetScene() {
-    if (!platform::askYesNo(L"Are you sure you want to reset your klots? This cannot be undone.",
-                            L"Reset Your Klots?")) {
+void resetScene(Scene& scene) {
+    if (!scene.platform.askYesNo(
+            L"Are you sure you want to reset your klots? This cannot be undone.",
+            L"Reset Your Klots?")) {
         return;
     }
-    store.clear();
-    store.spawn();
-    showScene();
+    scene.store.clear();
+    scene.store.spawn();
+    scene.show();
 }
 
 bool fileExists(const std::wstring& path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path), error);
+    return std::filesystem::exists(toFilePath(path), error);
 }
 
-void saveSceneAs() {
-    const auto path = platform::chooseSaveFile();
+void saveSceneAs(Scene& scene) {
+    const auto path = scene.platform.chooseSaveFile();
     if (!path) {
         return;
     }
     if (fileExists(*path) &&
-        !platform::askYesNo(L"This file already exists, are you sure you want to overwrite it?",
-                            L"Overwrite Save File?")) {
+        !scene.platform.askYesNo(
+            L"This file already exists, are you sure you want to overwrite it?",
+            L"Overwrite Save File?")) {
         return;
     }
-    store.save(*path);
+    scene.saveTo(*path);
 }
 
-void loadScene() {
-    const auto path = platform::chooseOpenFile();
+void loadScene(Scene& scene) {
+    const auto path = scene.platform.chooseOpenFile();
     if (!path) {
         return;
     }
-    store.clear();
-    store.load(*path);
-    showScene();
+    scene.store.clear();
+    if (const std::optional<SceneData> saved = readSaveFileAt(*path)) {
+        applySceneData(*saved, scene.store, scene.physics);
+    }
+    scene.show();
+}
+
+void choosePalette(Scene& scene, int paletteId) {
+    scene.store.applyPalette(paletteId);
+    scene.show();
 }
 
 }  // namespace
 
-void buildTrayMenu(MenuItem (&items)[MENU_ITEM_COUNT]) {
-    const MenuItem gravity = physics.isGravityOn() ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
-                                                   : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
-    const MenuItem debug = physics.isDebugDrawOn()
+void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
+    const MenuItem gravity = scene.physics.isGravityOn()
+                                 ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
+                                 : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
+    const MenuItem debug = scene.physics.isDebugDrawOn()
                                ? MenuItem{CMD_DEBUG_DRAW_OFF, L"Turn Debug Draw OFF"}
                                : MenuItem{CMD_DEBUG_DRAW_ON, L"Turn Debug Draw ON"};
     const MenuItem separator{0, nullptr};
@@ -86,42 +87,41 @@ void buildTrayMenu(MenuItem (&items)[MENU_ITEM_COUNT]) {
     std::copy(std::begin(menu), std::end(menu), std::begin(items));
 }
 
-void dispatchCommand(uintptr_t wParam) {
-    switch (wParam) {
+void dispatchCommand(Scene& scene, uint32_t id) {
+    switch (id) {
         case CMD_BASIC_COLORS:
         case CMD_AMETHYST:
         case CMD_TOPAZ:
         case CMD_PERIDOT:
-            store.applyPalette(static_cast<int>(wParam));
+            choosePalette(scene, static_cast<int>(id));
             return;
         case CMD_RESET:
-            resetScene();
+            resetScene(scene);
             return;
         case CMD_SAVE:
-            saveSceneAs();
+            saveSceneAs(scene);
             return;
         case CMD_LOAD:
-            loadScene();
+            loadScene(scene);
             return;
         case CMD_EXIT:
-            running = false;
+            scene.quit();
             return;
         case CMD_GRAVITY_ON:
-            physics.setGravity(-10.0f);
+            scene.physics.setGravity(GRAVITY_ON);
             return;
         case CMD_GRAVITY_OFF:
-            physics.setGravity(0.0f);
+            scene.physics.setGravity(0.0f);
+            return;
+        case CMD_THUMB_GRAVITY:
+            scene.physics.toggleGravity();
             return;
         case CMD_DEBUG_DRAW_ON:
         case CMD_DEBUG_DRAW_OFF:
-            physics.toggleDebugDraw();
+            scene.physics.toggleDebugDraw();
             return;
         default:
             break;
     }
-    if ((wParam & LOW_WORD) == CMD_THUMB_GRAVITY) {
-        physics.toggleGravity();
-        return;
-    }
-    platform::showMessage(L"You pressed option:" + std::to_wstring(wParam), L"Klotterin Alert");
+    scene.platform.showMessage(L"You pressed option:" + std::to_wstring(id), L"Klotterin Alert");
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "klots/palettes.h"
+
 #include <cstdint>
 
-// Ids of the tray menu items and the thumbnail button, delivered as WM_COMMAND.
+class Scene;
+
+// Ids of the tray menu items and the thumbnail button.
 enum CommandId : uint32_t {
-    CMD_BASIC_COLORS = 1000,
-    CMD_AMETHYST = 1001,
-    CMD_TOPAZ = 1002,
-    CMD_PERIDOT = 1003,
+    CMD_BASIC_COLORS = PALETTE_BASIC_COLORS,
+    CMD_AMETHYST = PALETTE_AMETHYST,
+    CMD_TOPAZ = PALETTE_TOPAZ,
+    CMD_PERIDOT = PALETTE_PERIDOT,
     CMD_RESET = 1004,
     CMD_SAVE = 1005,
     CMD_LOAD = 1006,
@@ -28,7 +32,7 @@ struct MenuItem {
 constexpr int MENU_ITEM_COUNT = 13;
 
 // The tray menu as it must show now: its gravity and overlay labels follow the state.
-void buildTrayMenu(MenuItem (&items)[MENU_ITEM_COUNT]);
+void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
 
-// WM_COMMAND: wParam as the window procedure received it.
-void dispatchCommand(uintptr_t wParam);
+// A menu choice or the thumbnail button; an id that is no command is shown in an alert.
+void dispatchCommand(Scene& scene, uint32_t id);

@@ -11,45 +11,47 @@ namespace {
 // and finds nothing: the most a move costs while no preview is shown.
 constexpr PixelPoint ROW_AT{1700, 900};
 
-void dragRowAcross(benchmark::State& state) {
-    addRow(4, ROW_AT.x, ROW_AT.y);
-    store.update();
-    physics.stepBy(1.0f / 60.0f);
-    store.update();
+void dragRowAcross(benchmark::State& state, SceneParts& s) {
+    s.addRow(4, ROW_AT.x, ROW_AT.y);
+    s.store.update();
+    s.physics.step(1.0f / 60.0f);
+    s.store.update();
     const PixelPoint grip{ROW_AT.x + 20, ROW_AT.y + 8};
-    mouseAt(MouseMessage::Move, grip.x, grip.y);
-    if (mouseAt(MouseMessage::LeftDown, grip.x, grip.y) != HookAnswer::Swallow) {
+    s.mouseAt(PointerEvent::Move, grip.x, grip.y);
+    if (!s.mouseAt(PointerEvent::LeftDown, grip.x, grip.y)) {
         state.SkipWithError("the row was not picked");
         return;
     }
     int32_t step = 0;
     for (auto _ : state) {
         step = (step + 1) % 16;
-        benchmark::DoNotOptimize(mouseAt(MouseMessage::Move, grip.x + step, grip.y + step));
+        benchmark::DoNotOptimize(s.mouseAt(PointerEvent::Move, grip.x + step, grip.y + step));
     }
-    if (store.mode != Drag) {
+    if (s.store.mode != InteractionMode::Drag) {
         state.SkipWithError("the drag ended");
     }
-    state.counters["klots"] = static_cast<double>(store.klots.size());
-    mouseAt(MouseMessage::LeftUp, grip.x, grip.y);
-    store.clear();
+    state.counters["klots"] = static_cast<double>(s.store.klots.size());
+    s.mouseAt(PointerEvent::LeftUp, grip.x, grip.y);
+    s.store.clear();
 }
 
 // The first-start scene: 261 klots in 100 rows.
 void BM_DragMoveFirstStartScene(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
-    store.spawn();
-    dragRowAcross(state);
+    SceneParts s;
+    s.freshCore(1920, 1080, 40);
+    s.store.spawn();
+    dragRowAcross(state, s);
 }
 BENCHMARK(BM_DragMoveFirstStartScene);
 
 // Spawned scenes added until there are 10,000 klots or more.
 void BM_DragMoveTenThousandKlots(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
-    while (store.klots.size() < 10000) {
-        store.spawn();
+    SceneParts s;
+    s.freshCore(1920, 1080, 40);
+    while (s.store.klots.size() < 10000) {
+        s.store.spawn();
     }
-    dragRowAcross(state);
+    dragRowAcross(state, s);
 }
 BENCHMARK(BM_DragMoveTenThousandKlots);
 

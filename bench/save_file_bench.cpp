@@ -27,7 +27,7 @@ constexpr int32_t ROWS = 1000;
 
 // A grid of 100 by 1,000 linked klots in a folder of its own, which also serves as the
 // known folder so that no save reaches the user's data.
-class SceneOnDisk {
+class SceneOnDisk : public SceneParts {
 public:
     SceneOnDisk() {
         freshCore();
@@ -36,7 +36,7 @@ public:
         fs::create_directories(folder_);
         headless.knownFolder = folder_.wstring();
         addGrid(COLUMNS, ROWS, 0, 0);
-        bytes_ = formatSaveFile(store);
+        bytes_ = formatSaveFile(store, physics);
     }
     ~SceneOnDisk() {
         store.clear();
@@ -51,40 +51,40 @@ private:
     std::string bytes_;
 };
 
-void countBytes(benchmark::State& state, const std::string& bytes) {
+void countBytes(benchmark::State& state, SceneOnDisk& disk) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes.size()));
-    state.counters["klots"] = static_cast<double>(store.klots.size());
+                            static_cast<int64_t>(disk.bytes().size()));
+    state.counters["klots"] = static_cast<double>(disk.store.klots.size());
 }
 
 void BM_Save(benchmark::State& state) {
-    SceneOnDisk scene;
-    const std::wstring path = scene.file("scene.klot").wstring();
+    SceneOnDisk disk;
+    const std::wstring path = disk.file("scene.klot").wstring();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.save(path));
+        benchmark::DoNotOptimize(disk.scene.saveTo(path));
     }
-    countBytes(state, scene.bytes());
+    countBytes(state, disk);
 }
 
 void BM_WriteRawBytes(benchmark::State& state) {
-    SceneOnDisk scene;
-    const std::string path = scene.file("raw.klot").string();
+    SceneOnDisk disk;
+    const std::string path = disk.file("raw.klot").string();
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(scene.bytes().data(), 1, scene.bytes().size(), file);
+        std::fwrite(disk.bytes().data(), 1, disk.bytes().size(), file);
         std::fclose(file);
     }
-    countBytes(state, scene.bytes());
+    countBytes(state, disk);
 }
 
 // The same bytes with what makes a save safe: forced to disk, then put in place.
 void BM_WriteRawBytesSafely(benchmark::State& state) {
-    SceneOnDisk scene;
-    const std::string temporary = scene.file("raw.klot.tmp").string();
-    const std::string path = scene.file("raw.klot").string();
+    SceneOnDisk disk;
+    const std::string temporary = disk.file("raw.klot.tmp").string();
+    const std::string path = disk.file("raw.klot").string();
     for (auto _ : state) {
         std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        std::fwrite(scene.bytes().data(), 1, scene.bytes().size(), file);
+        std::fwrite(disk.bytes().data(), 1, disk.bytes().size(), file);
         std::fflush(file);
 #ifndef _WIN32
         fsync(fileno(file));
@@ -92,26 +92,26 @@ void BM_WriteRawBytesSafely(benchmark::State& state) {
         std::fclose(file);
         std::rename(temporary.c_str(), path.c_str());
     }
-    countBytes(state, scene.bytes());
+    countBytes(state, disk);
 }
 
 void BM_Load(benchmark::State& state) {
-    SceneOnDisk scene;
-    const std::wstring path = scene.file("scene.klot").wstring();
-    store.save(path);
+    SceneOnDisk disk;
+    const std::wstring path = disk.file("scene.klot").wstring();
+    disk.scene.saveTo(path);
     for (auto _ : state) {
         state.PauseTiming();
-        store.clear();
+        disk.store.clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.load(path));
+        benchmark::DoNotOptimize(disk.load(path));
     }
-    countBytes(state, scene.bytes());
+    countBytes(state, disk);
 }
 
 void BM_ReadRawBytes(benchmark::State& state) {
-    SceneOnDisk scene;
-    const fs::path path = scene.file("scene.klot");
-    store.save(path.wstring());
+    SceneOnDisk disk;
+    const fs::path path = disk.file("scene.klot");
+    disk.scene.saveTo(path.wstring());
     std::string text;
     for (auto _ : state) {
         std::ifstream file(path, std::ios::binary);
@@ -119,7 +119,7 @@ void BM_ReadRawBytes(benchmark::State& state) {
         file.read(text.data(), static_cast<std::streamsize>(text.size()));
         benchmark::DoNotOptimize(text.data());
     }
-    countBytes(state, scene.bytes());
+    countBytes(state, disk);
 }
 
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);

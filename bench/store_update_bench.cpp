@@ -8,50 +8,53 @@
 namespace {
 
 // The per-frame work of the store once the scene's bodies are built: syncing every klot.
-void measureUpdate(benchmark::State& state) {
-    runPasses(10);
+void measureUpdate(benchmark::State& state, SceneParts& s) {
+    s.runPasses(10);
     for (auto _ : state) {
-        store.update();
+        s.store.update();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(store.klots.size()));
-    store.clear();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.store.klots.size()));
+    s.store.clear();
 }
 
 // The first-start scene: 261 klots in 100 rows.
 void BM_UpdateFirstStartScene(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
-    store.spawn();
-    measureUpdate(state);
+    SceneParts s;
+    s.freshCore(1920, 1080, 40);
+    s.store.spawn();
+    measureUpdate(state, s);
 }
 BENCHMARK(BM_UpdateFirstStartScene);
 
 // 10,000 klots in 2,500 rows of four.
 void BM_UpdateTenThousandKlots(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
+    SceneParts s;
+    s.freshCore(1920, 1080, 40);
     for (int row = 0; row < 2500; ++row) {
-        addRow(4, 20 + (row % 30) * 62, 20 + (row / 30) * 12);
+        s.addRow(4, 20 + (row % 30) * 62, 20 + (row / 30) * 12);
     }
-    measureUpdate(state);
+    measureUpdate(state, s);
 }
 BENCHMARK(BM_UpdateTenThousandKlots);
 
 // Building one body for an assembly of 10,000 klots (a 100 x 100 grid), and releasing it.
 void BM_BuildTenThousandKlotBody(benchmark::State& state) {
-    freshCore(1920, 1080, 40);
-    std::vector<Klot*> grid = addGrid(100, 100, 100, 100);
+    SceneParts s;
+    s.freshCore(1920, 1080, 40);
+    std::vector<Klot*> grid = s.addGrid(100, 100, 100, 100);
     for (auto _ : state) {
-        store.update();
+        s.store.update();
         state.PauseTiming();
         // A step flushes Box2D's list of moved proxies, as every frame of the program does
         // before a body can be released.
-        physics.stepBy(0.0f);
+        s.physics.step(0.0f);
         BodySet bodies;
         grid.front()->releaseBodies(bodies);
-        bodies.destroyAll();
+        bodies.destroyAll(s.physics);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(grid.size()));
-    store.clear();
+    s.store.clear();
 }
 BENCHMARK(BM_BuildTenThousandKlotBody)->Unit(benchmark::kMillisecond);
 

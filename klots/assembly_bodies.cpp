@@ -11,14 +11,16 @@ namespace {
 
 // The klot's box around its point, in metres: 13.5 px right, 7.5 px left, 12.75 px up and
 // down. It is wider and taller than the grid step, so the boxes of one body overlap.
-constexpr float BOX_RIGHT = 0.20454524f;
-constexpr float BOX_LEFT = 0.11363625f;
-constexpr float BOX_HALF_HEIGHT = 0.19318162f;
+constexpr float BOX_RIGHT = 13.5f * METRES_PER_PIXEL;
+constexpr float BOX_LEFT = 7.5f * METRES_PER_PIXEL;
+constexpr float BOX_HALF_HEIGHT = 12.75f * METRES_PER_PIXEL;
 // The grid step in metres, y up.
-constexpr float STEP_X = 0.2272725f;
-constexpr float STEP_Y = 0.27272698f;
+constexpr float STEP_X = GRID_X * METRES_PER_PIXEL;
+constexpr float STEP_Y = GRID_Y * METRES_PER_PIXEL;
 constexpr float DENSITY = 1.0f;
 constexpr float FRICTION = 0.3f;
+static_assert(BOX_RIGHT == 0.20454524f && BOX_LEFT == 0.11363625f &&
+              BOX_HALF_HEIGHT == 0.19318162f && STEP_X == 0.2272725f && STEP_Y == 0.27272698f);
 
 // A neighbour's point in metres: the world's y grows upwards.
 b2Vec2 metreStep(b2Vec2 at, Side side) {
@@ -51,18 +53,18 @@ void giveMass(b2Body* body) {
 }
 
 // A new dynamic body at k's drawn position with k as its anchor, shaped for k's assembly.
-void buildAssemblyBody(Klot* k) {
-    b2Body* b = physics.createBody();
-    b->SetTransform(bodyPointFor(k->drawPos), 0.0f);
+void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
+    b2Body* b = world.createBody();
+    const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
+    b->SetTransform(point, 0.0f);
     b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
-    k->buildShapes(b, 0.0f, 0.0f);
+    k->buildShapes(b, point);
     giveMass(b);
 }
 
 }  // namespace
 
-void Klot::buildShapes(b2Body* b, float x, float y) {
-    const b2Vec2 start = (x == 0.0f && y == 0.0f) ? bodyPointFor(drawPos) : b2Vec2(x, y);
+void Klot::buildShapes(b2Body* b, b2Vec2 start) {
     const b2Vec2 origin = b->GetPosition();
     walkAssembly(
         this, start, StartRule::Tested, [](const Klot* k) { return !k->hasBody(); },
@@ -98,10 +100,10 @@ void KlotStore::update() {
     for (size_t i = 0; i < klots.size(); ++i) {
         Klot* k = klots[i].get();
         if (k->hasBody()) {
-            k->syncFromBody();
+            k->syncFromBody(world.screenHeight);
         } else {
-            buildAssemblyBody(k);
-            k->layoutFrom(k->pos.x, k->pos.y);
+            buildAssemblyBody(world, k);
+            k->layoutDraw(k->pos.x, k->pos.y);
         }
     }
 }
@@ -110,8 +112,8 @@ void KlotStore::createMissingBodies() {
     for (const auto& klot : klots) {
         Klot* k = klot.get();
         if (!k->hasBody()) {
-            k->layoutFrom(k->pos.x, k->pos.y);
-            buildAssemblyBody(k);
+            k->layoutDraw(k->pos.x, k->pos.y);
+            buildAssemblyBody(world, k);
         }
     }
 }

@@ -8,9 +8,9 @@ void BodySet::insert(b2Body* body) {
     }
 }
 
-void BodySet::destroyAll() {
+void BodySet::destroyAll(PhysicsWorld& world) {
     for (b2Body* body : ordered) {
-        physics.destroyBody(body);
+        world.destroyBody(body);
     }
     ordered.clear();
     seen.clear();

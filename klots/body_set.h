@@ -4,6 +4,7 @@
 #include <vector>
 
 class b2Body;
+struct PhysicsWorld;
 
 // The bodies of one or more assemblies, each once, gathered before their klots forget them
 // so that every body is destroyed exactly once. Iterated in the order gathered, which the
@@ -12,7 +13,7 @@ class BodySet {
 public:
     void insert(b2Body* body);
     // Destroys every gathered body through the physics world and empties the set.
-    void destroyAll();
+    void destroyAll(PhysicsWorld& world);
     const std::vector<b2Body*>& bodies() const { return ordered; }
 
 private:

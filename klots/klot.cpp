@@ -1,7 +1,5 @@
 #include "klots/klot.h"
 
-#include "app/overlay_window.h"
-
 #include <box2d/b2_body.h>
 
 namespace {
@@ -10,10 +8,6 @@ namespace {
 constexpr int32_t DEPTH_MARGIN = 7;
 // A resting body's point lies this far below the face's top edge on screen.
 constexpr float BODY_RAISE = 3.75f;
-
-Klot* userDataKlot(b2Body* body) {
-    return reinterpret_cast<Klot*>(body->GetUserData().pointer);
-}
 
 // The middle of the metre interval that fromMetres truncates to n pixels, so that a grid
 // step added in single precision still lands on the neighbour's pixel.
@@ -24,10 +18,14 @@ float metresForPixels(int32_t n) {
 
 }  // namespace
 
-b2Vec2 bodyPointFor(PixelPoint face) {
+Klot* anchorOf(b2Body* body) {
+    return reinterpret_cast<Klot*>(body->GetUserData().pointer);
+}
+
+b2Vec2 bodyPointFor(PixelPoint face, int32_t screenHeight) {
     // syncFromBody raises the body's pixel by BODY_RAISE and truncates toward zero.
     const int32_t bodyPixelY = face.y >= 0 ? face.y + 4 : face.y + 3;
-    return {metresForPixels(face.x), metresForPixels(overlay.screenHeight - bodyPixelY)};
+    return {metresForPixels(face.x), metresForPixels(screenHeight - bodyPixelY)};
 }
 
 std::unique_ptr<Klot> Klot::create(int32_t x, int32_t y, uint32_t color) {
@@ -44,11 +42,11 @@ bool Klot::contains(int32_t x, int32_t y) const {
     return x < pos.x + GRID_X && x > leftEdge && y < pos.y + GRID_Y && y > topEdge;
 }
 
-void Klot::syncFromBody() {
+void Klot::syncFromBody(int32_t screenHeight) {
     if (!hasBody() || !body->IsEnabled() || isHeld()) {
         return;
     }
-    const PixelPoint q = PixelPoint::fromMetres(body->GetPosition() + bodyOffset);
+    const PixelPoint q = PixelPoint::fromMetres(body->GetPosition() + bodyOffset, screenHeight);
     pos.x = q.x;
     pos.y = static_cast<int32_t>(static_cast<float>(q.y) - BODY_RAISE);
     drawPos = pos;
@@ -59,7 +57,7 @@ Klot* Klot::anchor() const {
     // bound keeps a corrupted chain from looping.
     const Klot* k = this;
     for (int hop = 0; hop < 4 && k->hasBody(); ++hop) {
-        Klot* a = userDataKlot(k->body);
+        Klot* a = anchorOf(k->body);
         if (a == nullptr) {
             return nullptr;
         }

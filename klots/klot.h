@@ -15,7 +15,7 @@ class BodySet;
 constexpr int32_t GRID_X = 15;
 constexpr int32_t GRID_Y = 18;
 
-enum DragState : int32_t { Normal = 0, Lifted = 1, Carried = 2 };
+enum class DragState : int32_t { Normal = 0, Lifted = 1, Carried = 2 };
 
 // One toy brick: a 15 x 18 pixel front face whose top-left pixel is pos. Links to the four
 // neighbours never own; the store owns every klot.
@@ -24,11 +24,9 @@ struct Klot {
     // Where the klot is drawn and where a new body is placed; differs from pos only while
     // a snap preview shows the dragged assembly elsewhere.
     PixelPoint drawPos;
-    // Scratch value of the assembly walks, 0 between operations.
-    int32_t mark = 0;
     // Meaningful on an assembly's anchor: while set, positions do not follow the body.
     bool held = false;
-    int32_t dragState = Normal;
+    DragState dragState = DragState::Normal;
     uint32_t color = 0;
     b2Body* body = nullptr;
     b2Fixture* shape = nullptr;
@@ -44,10 +42,10 @@ struct Klot {
 
     static std::unique_ptr<Klot> create(int32_t x, int32_t y, uint32_t color);
 
-    // Record and store (klot.cpp).
+    // Record (klot.cpp).
     bool contains(int32_t x, int32_t y) const;
     bool hasBody() const { return body != nullptr; }
-    void syncFromBody();
+    void syncFromBody(int32_t screenHeight);
     bool isHeld() const;
     void setHeld();
     void clearHeld();
@@ -62,42 +60,28 @@ struct Klot {
 
     // Assembly walks (link_walks.cpp), in the order klot, left, right, above, below. None
     // recurses on the call stack, and each ends on any link graph.
-    void setMark(int32_t value);
-    void setDragState(int32_t state);
-    void moveTo(int32_t x, int32_t y);
+    void setDragState(DragState state);
+    // Lays the logical positions out on the grid from (x, y); a body of the assembly is
+    // put there too, at rest.
+    void moveTo(int32_t x, int32_t y, int32_t screenHeight);
     void layoutDraw(int32_t x, int32_t y);
-    void layoutFrom(int32_t x, int32_t y);
     bool canDetachBelow();
     bool canDetachAbove();
-    bool isSeparateBelow(int32_t n);
-    bool isSeparateAbove(int32_t n);
 
     // Assembly bodies (assembly_bodies.cpp).
-    void buildShapes(b2Body* b, float x, float y);
+    void buildShapes(b2Body* b, b2Vec2 start);
     void releaseBodies(BodySet& set);
     void setStatic(bool isStatic);
 
-    // Snapping and splitting (snapping.cpp).
-    bool canSnapTo(const Klot* other) const;
-    Klot* findSnapInAssembly();
-    Klot* findSnap();
-    void collectSnapCandidates();
-    void linkSnapCandidates();
-    void clearSnapCandidates();
-    void attach();
-    void detachBelow();
-    void detachAbove();
-
     // Palettes (palettes.cpp).
     void recolor(int paletteId);
-
-    // Rendering (klot_renderer.cpp).
-    uint32_t depthKey() const;
-    void draw() const;
 };
+
+// The anchor klot a body's user data names; null for a bound.
+Klot* anchorOf(b2Body* body);
 
 // Where a klot's point must be in the world for syncFromBody to read `face` back exactly,
 // so that building a body for an assembly at rest does not move it. Exact for faces on
 // the screen; off its left or top edge the conversions' truncation toward zero can lose a
 // pixel.
-b2Vec2 bodyPointFor(PixelPoint face);
+b2Vec2 bodyPointFor(PixelPoint face, int32_t screenHeight);

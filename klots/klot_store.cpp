@@ -3,8 +3,6 @@
 #include "klots/body_set.h"
 #include "physics/physics_world.h"
 
-KlotStore store;
-
 Klot* KlotStore::add(std::unique_ptr<Klot> klot) {
     klots.push_back(std::move(klot));
     return klots.back().get();
@@ -13,8 +11,8 @@ Klot* KlotStore::add(std::unique_ptr<Klot> klot) {
 void KlotStore::clear() {
     // A drag, preview or carry in progress would keep pointers to the klots deleted here
     // and a joint on a body destroyed here.
-    physics.releaseDrag();
-    mode = Idle;
+    world.releaseDrag();
+    mode = InteractionMode::Idle;
     dragged = nullptr;
     snapFrom = nullptr;
     snapTo = nullptr;
@@ -29,7 +27,10 @@ void KlotStore::clear() {
             bodies.insert(k->body);
         }
     }
-    bodies.destroyAll();
+    if (!bodies.bodies().empty()) {
+        world.settleNewShapes();
+    }
+    bodies.destroyAll(world);
     klots.clear();
 }
 

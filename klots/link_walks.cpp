@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int32_t ROW_MARK = 1;
-constexpr int32_t FIRST_SEPARATION_MARK = 3;
-
 // Which of a klot's vertical links leads away from the row and which leads back to it.
 struct Vertical {
     Klot* Klot::*away;
@@ -19,40 +16,37 @@ constexpr Vertical UPWARD{&Klot::above, &Klot::below};
 
 template <typename Visit>
 void gridWalk(Klot* start, PixelPoint at, Visit visit) {
-    walkAssembly(
-        start, at, StartRule::Tested, [](const Klot* k) { return k->mark == 0; },
-        [&](Klot* k, PixelPoint p) {
-            k->mark = 1;
-            visit(k, p);
-        },
-        gridStep);
+    walkAssembly(start, at, StartRule::Tested, always, visit, gridStep);
 }
 
 // The walk from a klot of the part beyond the row: true when that part, as far as it is
-// reached through klots not yet walked with mark n, never reaches back through the row's
-// far side. Written as a loop over explicit frames so that a large part cannot exhaust the
-// stack; each klot is entered once per mark value, so the walk ends on any graph.
-bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
+// reached through klots not yet walked, never reaches back through the row's far side.
+// Written as a loop over explicit frames so that a large part cannot exhaust the stack;
+// each klot is entered once, so the walk ends on any graph.
+bool isSeparate(Klot* start, const KlotSet& row, Vertical vertical) {
     enum Stage { Away, Left, Right, Back, Done };
     struct Frame {
         Klot* klot;
         Stage stage;
     };
+    KlotSet walked{start};
+    const auto inRow = [&row](const Klot* k) { return row.contains(k); };
+    const auto unwalked = [&walked](const Klot* k) { return !walked.contains(k); };
     std::vector<Frame> stack;
-    start->mark = n;
     stack.push_back({start, Away});
-    std::optional<bool> childResult;
+    // The answer of the frame just finished, for the frame below it.
+    bool childAnswered = false;
+    bool childResult = false;
 
     while (true) {
         Frame& frame = stack.back();
         std::optional<bool> result;
-        if (childResult) {
-            const bool child = *childResult;
-            childResult.reset();
+        if (childAnswered) {
+            childAnswered = false;
             // After the back link the answer is the child's; after the others a failed
             // child fails this klot too.
-            if (frame.stage == Done || !child) {
-                result = child;
+            if (frame.stage == Done || !childResult) {
+                result = childResult;
             }
         }
         Klot* next = nullptr;
@@ -62,9 +56,9 @@ bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
                 case Away: {
                     frame.stage = Left;
                     Klot* a = k->*vertical.away;
-                    if (a != nullptr && a->mark == ROW_MARK) {
+                    if (a != nullptr && inRow(a)) {
                         result = false;
-                    } else if (a != nullptr && a->mark != n) {
+                    } else if (a != nullptr && unwalked(a)) {
                         next = a;
                     }
                     break;
@@ -73,9 +67,9 @@ bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
                 case Right: {
                     Klot* s = frame.stage == Left ? k->left : k->right;
                     frame.stage = frame.stage == Left ? Right : Back;
-                    if (s != nullptr && s->mark == ROW_MARK) {
+                    if (s != nullptr && inRow(s)) {
                         result = true;
-                    } else if (s != nullptr && s->mark != n) {
+                    } else if (s != nullptr && unwalked(s)) {
                         next = s;
                     }
                     break;
@@ -83,7 +77,7 @@ bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
                 case Back: {
                     frame.stage = Done;
                     Klot* b = k->*vertical.back;
-                    if (b == nullptr || b->mark == ROW_MARK || b->mark == n) {
+                    if (b == nullptr || inRow(b) || !unwalked(b)) {
                         result = true;
                     } else {
                         next = b;
@@ -96,7 +90,7 @@ bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
             }
         }
         if (next != nullptr) {
-            next->mark = n;
+            walked.insert(next);
             stack.push_back({next, Away});
             continue;
         }
@@ -104,54 +98,61 @@ bool isSeparate(Klot* start, int32_t n, Vertical vertical) {
         if (stack.empty()) {
             return *result;
         }
-        childResult = result;
+        childAnswered = true;
+        childResult = *result;
     }
 }
 
 bool canDetach(Klot* p, Vertical vertical) {
-    int32_t n = FIRST_SEPARATION_MARK - 1;
+    const std::vector<Klot*> row = rowOf(p);
+    const KlotSet rowSet(row.begin(), row.end());
     bool found = false;
-    bool separate = true;
-    for (Klot* r : markRow(p)) {
+    for (Klot* r : row) {
         Klot* part = r->*vertical.away;
         if (part == nullptr) {
             continue;
         }
-        ++n;
         found = true;
-        if (!isSeparate(part, n, vertical)) {
-            separate = false;
-            break;
+        if (!isSeparate(part, rowSet, vertical)) {
+            return false;
         }
     }
-    p->setMark(0);
-    return found && separate;
+    return found;
 }
 
 }  // namespace
 
-std::vector<Klot*> markRow(Klot* p) {
+std::vector<Klot*> rowOf(Klot* p) {
     std::vector<Klot*> row;
-    p->mark = ROW_MARK;
-    for (Klot* k = p->left; k != nullptr && k->mark != ROW_MARK; k = k->left) {
-        k->mark = ROW_MARK;
+    KlotSet taken{p};
+    for (Klot* k = p->left; k != nullptr && taken.insert(k); k = k->left) {
         row.push_back(k);
     }
     row.push_back(p);
-    for (Klot* k = p->right; k != nullptr && k->mark != ROW_MARK; k = k->right) {
-        k->mark = ROW_MARK;
+    for (Klot* k = p->right; k != nullptr && taken.insert(k); k = k->right) {
         row.push_back(k);
     }
     return row;
 }
 
+std::vector<Klot*> assemblyOf(Klot* start) {
+    std::vector<Klot*> klots;
+    walkAssembly(start, StartRule::Entered, always, [&klots](Klot* k) { klots.push_back(k); });
+    return klots;
+}
+
+KlotSet assemblySetOf(Klot* start) {
+    const std::vector<Klot*> klots = assemblyOf(start);
+    return KlotSet(klots.begin(), klots.end());
+}
+
 void Klot::linkLeft(Klot* other, bool place) {
     left = other;
+    // Placed before the link is made: only other's own assembly moves. Its bodies, if any,
+    // are left to be rebuilt, as the link gives the joined assembly one body anyway.
     if (place) {
-        other->moveTo(pos.x - GRID_X, pos.y);
-        other->setMark(0);
+        gridWalk(other, {pos.x - GRID_X, pos.y}, [](Klot* k, PixelPoint p) { k->pos = p; });
         other->layoutDraw(drawPos.x - GRID_X, drawPos.y);
-        other->setMark(0);
     }
     other->right = this;
 }
@@ -171,31 +172,19 @@ void Klot::linkBelow(Klot* other) {
     other->above = this;
 }
 
-void Klot::setMark(int32_t value) {
-    walkAssembly(
-        this, StartRule::Tested, [value](const Klot* k) { return k->mark != value; },
-        [value](Klot* k) { k->mark = value; });
+void Klot::setDragState(DragState state) {
+    walkAssembly(this, StartRule::Tested, always, [state](Klot* k) { k->dragState = state; });
 }
 
-void Klot::setDragState(int32_t state) {
-    walkAssembly(
-        this, StartRule::Tested, [](const Klot* k) { return k->mark != 1; },
-        [state](Klot* k) {
-            k->mark = 1;
-            k->dragState = state;
-        });
-    setMark(0);
-}
-
-void Klot::moveTo(int32_t x, int32_t y) {
+void Klot::moveTo(int32_t x, int32_t y, int32_t screenHeight) {
     // Every klot of a consistent assembly puts its body in the same place, so the body is
     // teleported once, from the first of its klots the walk reaches; repeating it per klot
     // would cost a proxy update of every shape for every klot.
     const b2Body* placed = nullptr;
-    gridWalk(this, {x, y}, [&placed](Klot* k, PixelPoint p) {
+    gridWalk(this, {x, y}, [&placed, screenHeight](Klot* k, PixelPoint p) {
         k->pos = p;
         if (k->hasBody() && k->body != placed) {
-            k->body->SetTransform(bodyPointFor(p) - k->bodyOffset, 0.0f);
+            k->body->SetTransform(bodyPointFor(p, screenHeight) - k->bodyOffset, 0.0f);
             k->body->SetLinearVelocity({0.0f, 0.0f});
             placed = k->body;
         }
@@ -206,23 +195,10 @@ void Klot::layoutDraw(int32_t x, int32_t y) {
     gridWalk(this, {x, y}, [](Klot* k, PixelPoint p) { k->drawPos = p; });
 }
 
-void Klot::layoutFrom(int32_t x, int32_t y) {
-    layoutDraw(x, y);
-    setMark(0);
-}
-
 bool Klot::canDetachBelow() {
     return canDetach(this, DOWNWARD);
 }
 
 bool Klot::canDetachAbove() {
     return canDetach(this, UPWARD);
-}
-
-bool Klot::isSeparateBelow(int32_t n) {
-    return isSeparate(this, n, DOWNWARD);
-}
-
-bool Klot::isSeparateAbove(int32_t n) {
-    return isSeparate(this, n, UPWARD);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 // The one shape of every assembly walk: depth first, in the order klot, left, right, above,
-// below, entering a neighbour only if it passes the walk's entry test at the moment it is
-// reached, exactly as a recursive walk would. The pending klots are kept on the heap, so an
-// assembly of any size walks without deep recursion; a walk's own entry mark ends it on any
-// link graph, cycles and one-sided links included.
+// below, entering a neighbour only if it has not been entered yet and passes the walk's entry
+// test at the moment it is reached, exactly as a recursive walk would. The pending klots are
+// kept on the heap, so an assembly of any size walks without deep recursion; each walk keeps
+// its own record of the klots it entered, so it ends on any link graph, cycles and one-sided
+// links included, and leaves nothing behind on the klots.
 
 #include "klots/klot.h"
+#include "klots/klot_set.h"
 
 #include <type_traits>
 #include <utility>
@@ -31,6 +33,11 @@ inline Side opposite(Side side) {
 // Whether a walk's start klot must pass the entry test or is entered regardless.
 enum class StartRule { Tested, Entered };
 
+// The entry test of a walk that enters every klot it reaches.
+inline bool always(const Klot*) {
+    return true;
+}
+
 // A walk without positions.
 struct NoPosition {};
 
@@ -48,15 +55,15 @@ inline Klot* neighbour(const Klot* k, Side side) {
     return nullptr;
 }
 
-// Pre-order walk. enters(k) is the entry test; visit(k, position) marks the klot so that it
-// fails the test from then on, does the walk's action, and may return false to end the
-// whole walk. stepTo(position, side) gives a neighbour's position from this klot's.
-// Returns false when a visit ended the walk.
+// Pre-order walk. enters(k) is the entry test; visit(k, position) does the walk's action and
+// may return false to end the whole walk. stepTo(position, side) gives a neighbour's
+// position from this klot's. Returns false when a visit ended the walk.
 template <typename Position, typename Enters, typename Visit, typename StepTo>
 bool walkAssembly(Klot* start, Position at, StartRule rule, Enters enters, Visit visit,
                   StepTo stepTo) {
     constexpr Side REVERSED[] = {Side::Below, Side::Above, Side::Right, Side::Left};
     std::vector<std::pair<Klot*, Position>> pending;
+    KlotSet entered;
     if (rule == StartRule::Tested && !enters(start)) {
         return true;
     }
@@ -65,10 +72,11 @@ bool walkAssembly(Klot* start, Position at, StartRule rule, Enters enters, Visit
     while (!pending.empty()) {
         auto [k, position] = pending.back();
         pending.pop_back();
-        if (!first && !enters(k)) {
+        if (!first && (entered.contains(k) || !enters(k))) {
             continue;
         }
         first = false;
+        entered.insert(k);
         if constexpr (std::is_same_v<decltype(visit(k, position)), bool>) {
             if (!visit(k, position)) {
                 return false;
@@ -93,17 +101,21 @@ bool walkAssembly(Klot* start, StartRule rule, Enters enters, Visit visit) {
         [](NoPosition p, Side) { return p; });
 }
 
-// Post-order walk: enter(k) marks and runs on entry, leave(k) after all four neighbours'
-// walks have finished. The start klot is entered regardless of the entry test.
-template <typename Enters, typename Enter, typename Leave>
-void walkAssemblyPostOrder(Klot* start, Enters enters, Enter enter, Leave leave) {
+// Every klot of the assembly, in walk order.
+std::vector<Klot*> assemblyOf(Klot* start);
+KlotSet assemblySetOf(Klot* start);
+
+// Post-order walk: leave(k) runs after all four neighbours' walks have finished. The start
+// klot is entered regardless of the entry test.
+template <typename Enters, typename Leave>
+void walkAssemblyPostOrder(Klot* start, Enters enters, Leave leave) {
     constexpr Side ORDER[] = {Side::Left, Side::Right, Side::Above, Side::Below};
     struct Frame {
         Klot* klot;
         int nextSide;
     };
     std::vector<Frame> stack;
-    enter(start);
+    KlotSet entered{start};
     stack.push_back({start, 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -114,8 +126,8 @@ void walkAssemblyPostOrder(Klot* start, Enters enters, Enter enter, Leave leave)
             continue;
         }
         Klot* n = neighbour(frame.klot, ORDER[frame.nextSide++]);
-        if (n != nullptr && enters(n)) {
-            enter(n);
+        if (n != nullptr && !entered.contains(n) && enters(n)) {
+            entered.insert(n);
             stack.push_back({n, 0});
         }
     }
@@ -143,6 +155,6 @@ inline PixelPoint gridStep(PixelPoint at, Side side) {
 }
 
 // The row of p in the order the split walks take it: the klots reached from p through left
-// links, nearest first, then p and the klots reached through right links. Each is given
-// mark 1 and taken once, however the links loop; the caller clears the marks.
-std::vector<Klot*> markRow(Klot* p);
+// links, nearest first, then p and the klots reached through right links. Each is taken
+// once, however the links loop.
+std::vector<Klot*> rowOf(Klot* p);

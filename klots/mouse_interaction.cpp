@@ -1,6 +1,5 @@
 #include "klots/mouse_interaction.h"
 
-#include "app/overlay_window.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
 
@@ -8,142 +7,141 @@
 
 namespace {
 
-bool inAssemblyOf(Klot* member, Klot* k) {
-    member->setMark(1);
-    const bool inside = k->mark == 1;
-    member->setMark(0);
-    return inside;
-}
+using Mode = InteractionMode;
 
 // Splitting the assembly on the drag joint would destroy the joint with its body while the
 // mode still says it is held, and splitting the snap target would leave the preview's
 // candidates in a piece that keeps a body of its own through the commit. Such a split is
 // refused; any other assembly may be split during a preview or a carry.
-bool heldByInteraction(Klot* k) {
+bool heldByInteraction(const KlotStore& store, Klot* k) {
+    const PhysicsWorld& physics = store.world;
     const bool onJoint =
         physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
-    return onJoint || (store.snapTo != nullptr && inAssemblyOf(store.snapTo, k));
+    return onJoint || (store.snapTo != nullptr && assemblySetOf(store.snapTo).contains(k));
 }
 
-void split(Klot* k) {
+void split(KlotStore& store, Klot* k) {
     // A row that could be split both ways loses what hangs below it.
     if (k->canDetachBelow()) {
-        k->detachBelow();
+        store.detachBelow(k);
     } else if (k->canDetachAbove()) {
-        k->detachAbove();
+        store.detachAbove(k);
     }
 }
 
-HookAnswer onMove(PixelPoint c) {
-    if (store.mode != Idle) {
-        physics.setDragTarget(c.toMetres());
-        store.onMouseMove(c.x, c.y, c.x - overlay.lastCursor.x, c.y - overlay.lastCursor.y);
-    }
-    overlay.lastCursor = c;
-    return HookAnswer::Proceed;
+Klot* pickAnchor(PhysicsWorld& physics, PixelPoint c) {
+    b2Body* body = physics.pick(physics.toMetres(c));
+    return body != nullptr ? anchorOf(body) : nullptr;
 }
 
-HookAnswer onLeftDown(PixelPoint c) {
-    physics.setDragTarget(c.toMetres());
-    if (store.mode == Drag) {
-        return HookAnswer::Proceed;
+bool onMove(KlotStore& store, PixelPoint c) {
+    if (store.mode != Mode::Idle) {
+        store.world.setDragTarget(store.world.toMetres(c));
+        store.onMouseMove(c.x - store.lastCursor.x, c.y - store.lastCursor.y);
     }
-    Klot* k = physics.pick(c.toMetres());
+    store.lastCursor = c;
+    return false;
+}
+
+bool onLeftDown(KlotStore& store, PixelPoint c) {
+    store.world.setDragTarget(store.world.toMetres(c));
+    if (store.mode == Mode::Drag) {
+        return false;
+    }
+    Klot* k = pickAnchor(store.world, c);
     if (k == nullptr) {
-        return HookAnswer::Proceed;
+        return false;
     }
-    store.beginDrag(k, c.x, c.y);
-    return HookAnswer::Swallow;
+    store.beginDrag(k);
+    return true;
 }
 
-HookAnswer onLeftUp() {
-    physics.releaseDrag();
-    if (store.mode == Drag || store.mode == SnapPreview) {
-        store.setMode(Idle);
-        return HookAnswer::Swallow;
+bool onLeftUp(KlotStore& store) {
+    store.world.releaseDrag();
+    if (store.mode == Mode::Drag || store.mode == Mode::SnapPreview) {
+        store.setMode(Mode::Idle);
+        return true;
     }
-    return HookAnswer::Proceed;
+    return false;
 }
 
-HookAnswer onRightDown(PixelPoint c) {
-    physics.setDragTarget(c.toMetres());
-    if (store.mode == Drag) {
-        return HookAnswer::Proceed;
+bool onRightDown(KlotStore& store, PixelPoint c) {
+    store.world.setDragTarget(store.world.toMetres(c));
+    if (store.mode == Mode::Drag) {
+        return false;
     }
     Klot* k = store.klotAt(c.x, c.y);
     if (k == nullptr) {
-        return HookAnswer::Proceed;
+        return false;
     }
-    if (heldByInteraction(k)) {
-        return HookAnswer::Swallow;
+    if (heldByInteraction(store, k)) {
+        return true;
     }
-    split(k);
+    split(store, k);
     // The pieces need bodies now, so that the pick can find the one under the pointer.
     store.createMissingBodies();
-    Klot* p = physics.pick(c.toMetres());
+    Klot* p = pickAnchor(store.world, c);
     if (p == nullptr) {
-        return HookAnswer::Swallow;
+        return true;
     }
-    store.beginCarry(p, c.x, c.y);
-    overlay.swallowRightUp = true;
-    return HookAnswer::Swallow;
+    store.beginCarry(p);
+    store.swallowRightUp = true;
+    return true;
 }
 
-// The flag stands for a carry's press, whose release is swallowed even after the mode has
-// moved on.
-HookAnswer onRightUp() {
-    physics.releaseDrag();
-    if (store.mode != Idle) {
-        overlay.swallowRightUp = false;
-        store.setMode(Idle);
-        return HookAnswer::Swallow;
+bool onRightUp(KlotStore& store) {
+    store.world.releaseDrag();
+    if (store.mode != Mode::Idle) {
+        store.swallowRightUp = false;
+        store.setMode(Mode::Idle);
+        return true;
     }
-    if (overlay.swallowRightUp) {
-        overlay.swallowRightUp = false;
-        return HookAnswer::Swallow;
+    if (store.swallowRightUp) {
+        store.swallowRightUp = false;
+        return true;
     }
-    return HookAnswer::Proceed;
+    return false;
 }
 
 }  // namespace
 
-HookAnswer handleMouseEvent(uint32_t message, PixelPoint cursor) {
-    switch (static_cast<MouseMessage>(message)) {
-        case MouseMessage::Move:
-            return onMove(cursor);
-        case MouseMessage::LeftDown:
-            return onLeftDown(cursor);
-        case MouseMessage::LeftUp:
-            return onLeftUp();
-        case MouseMessage::RightDown:
-            return onRightDown(cursor);
-        case MouseMessage::RightUp:
-            return onRightUp();
+bool handlePointerEvent(KlotStore& store, PointerEvent event, PixelPoint point) {
+    switch (event) {
+        case PointerEvent::Move:
+            return onMove(store, point);
+        case PointerEvent::LeftDown:
+            return onLeftDown(store, point);
+        case PointerEvent::LeftUp:
+            return onLeftUp(store);
+        case PointerEvent::RightDown:
+            return onRightDown(store, point);
+        case PointerEvent::RightUp:
+            return onRightUp(store);
     }
-    return HookAnswer::NextHook;
+    return false;
 }
 
-void KlotStore::beginDrag(Klot* anchor, int32_t, int32_t) {
+void KlotStore::beginDrag(Klot* anchor) {
     dragged = anchor;
-    if (mode != Drag) {
+    if (mode != Mode::Drag) {
         anchor->clearHeld();
         if (snapTo != nullptr) {
             snapTo->setStatic(false);
             snapTo->clearHeld();
             snapTo = nullptr;
         }
-        mode = Drag;
+        mode = Mode::Drag;
     }
-    anchor->setDragState(Lifted);
+    anchor->setDragState(DragState::Lifted);
 }
 
-void KlotStore::beginCarry(Klot* anchor, int32_t, int32_t) {
+void KlotStore::beginCarry(Klot* anchor) {
     dragged = anchor;
-    if (mode != Carry) {
+    if (mode != Mode::Carry) {
         anchor->clearHeld();
-        mode = Carry;
+        mode = Mode::Carry;
     }
-    anchor->setDragState(Carried);
+    anchor->setDragState(DragState::Carried);
 }
 
 void KlotStore::setMode(InteractionMode m) {
@@ -153,25 +151,25 @@ void KlotStore::setMode(InteractionMode m) {
     if (dragged != nullptr) {
         dragged->clearHeld();
     }
-    if (m == Idle) {
-        if (mode == SnapPreview && dragged != nullptr) {
-            physics.releaseDrag();
-            dragged->attach();
+    if (m == Mode::Idle) {
+        if (mode == Mode::SnapPreview && dragged != nullptr) {
+            world.releaseDrag();
+            attach(dragged);
         }
         if (dragged != nullptr) {
-            dragged->setDragState(Normal);
+            dragged->setDragState(DragState::Normal);
         }
         dragged = nullptr;
         snapTo = nullptr;
         driftX = 0;
         driftY = 0;
-    } else if (m == Drag) {
+    } else if (m == Mode::Drag) {
         if (snapTo != nullptr) {
             snapTo->setStatic(false);
             snapTo->clearHeld();
             snapTo = nullptr;
         }
-    } else if (m == SnapPreview) {
+    } else if (m == Mode::SnapPreview) {
         if (dragged != nullptr) {
             dragged->setHeld();
         }

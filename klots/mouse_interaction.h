@@ -2,22 +2,12 @@
 
 #include "physics/pixel_point.h"
 
-#include <cstdint>
+struct KlotStore;
 
-// The low-level mouse messages the interaction tells apart.
-enum class MouseMessage : uint32_t {
-    Move = 0x0200,
-    LeftDown = 0x0201,
-    LeftUp = 0x0202,
-    RightDown = 0x0204,
-    RightUp = 0x0205,
-};
+// The pointer events the interaction tells apart; the shell translates its system's
+// messages into these.
+enum class PointerEvent { Move, LeftDown, LeftUp, RightDown, RightUp };
 
-enum class HookAnswer {
-    Swallow,   // return 1: the rest of the system never sees the event
-    Proceed,   // return 0: the event goes on, not handed to further hooks
-    NextHook,  // return CallNextHookEx(...)
-};
-
-// The whole decision of the mouse hook for one event, with the cursor read at hook time.
-HookAnswer handleMouseEvent(uint32_t message, PixelPoint cursor);
+// The whole decision for one pointer event at the event's own point, in screen pixels.
+// True when the event is consumed: the rest of the system must never see it.
+bool handlePointerEvent(KlotStore& store, PointerEvent event, PixelPoint point);

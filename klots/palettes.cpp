@@ -1,5 +1,4 @@
-#include "app/commands.h"
-#include "app/overlay_window.h"
+#include "klots/palettes.h"
 #include "klots/klot_store.h"
 
 #include <array>
@@ -16,11 +15,11 @@ constexpr std::array<std::array<uint32_t, 4>, 4> PALETTES = {{
 
 size_t paletteColumn(int paletteId) {
     switch (paletteId) {
-        case CMD_AMETHYST:
+        case PALETTE_AMETHYST:
             return 1;
-        case CMD_TOPAZ:
+        case PALETTE_TOPAZ:
             return 2;
-        case CMD_PERIDOT:
+        case PALETTE_PERIDOT:
             return 3;
         default:
             return 0;
@@ -44,6 +43,4 @@ void KlotStore::applyPalette(int paletteId) {
     for (const auto& k : klots) {
         k->recolor(paletteId);
     }
-    overlay.render();
-    overlay.present();
 }

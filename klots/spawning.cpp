@@ -1,6 +1,5 @@
-#include "klots/classic_random.h"
 #include "klots/klot_store.h"
-#include "platform/platform.h"
+#include "klots/sound_player.h"
 
 #include <array>
 #include <cmath>
@@ -17,9 +16,9 @@ constexpr std::array<int, 4> ATTACH_SOUNDS = {107, 109, 110, 111};
 constexpr std::array<int, 4> DETACH_SOUNDS = {108, 112, 113, 114};
 
 // A klot at a random place: y is drawn before x.
-std::unique_ptr<Klot> randomKlot(uint32_t color) {
-    const int32_t y = nextRandom() % SPAWN_HEIGHT;
-    const int32_t x = nextRandom() % SPAWN_WIDTH;
+std::unique_ptr<Klot> randomKlot(ClassicRandom& random, uint32_t color) {
+    const int32_t y = random.next() % SPAWN_HEIGHT;
+    const int32_t x = random.next() % SPAWN_WIDTH;
     return Klot::create(x, y, color);
 }
 
@@ -27,13 +26,13 @@ std::unique_ptr<Klot> randomKlot(uint32_t color) {
 
 void KlotStore::spawn() {
     for (int row = 0; row < ROWS_PER_SPAWN; ++row) {
-        const uint32_t color = SPAWN_COLORS[nextRandom() % SPAWN_COLORS.size()];
-        const int e = nextRandom() % 3;
-        Klot* last = add(randomKlot(color));
+        const uint32_t color = SPAWN_COLORS[random.next() % SPAWN_COLORS.size()];
+        const int e = random.next() % 3;
+        Klot* last = add(randomKlot(random, color));
         const int more = static_cast<int>(std::pow(2.0, e) - 1.0);
         for (int i = 0; i < more; ++i) {
             // Drawn for every klot of the row, though the link moves it beside the last.
-            auto next = randomKlot(color);
+            auto next = randomKlot(random, color);
             last->linkLeft(next.get(), true);
             last = add(std::move(next));
         }
@@ -41,9 +40,9 @@ void KlotStore::spawn() {
 }
 
 void KlotStore::playAttachSound() {
-    platform::playSound(ATTACH_SOUNDS[nextRandom() % ATTACH_SOUNDS.size()]);
+    sounds.playSound(ATTACH_SOUNDS[random.next() % ATTACH_SOUNDS.size()]);
 }
 
 void KlotStore::playDetachSound() {
-    platform::playSound(DETACH_SOUNDS[nextRandom() % DETACH_SOUNDS.size()]);
+    sounds.playSound(DETACH_SOUNDS[random.next() % DETACH_SOUNDS.size()]);
 }

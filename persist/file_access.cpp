@@ -1,5 +1,7 @@
 #include "persist/file_access.h"
 
+#include "persist/utf8.h"
+
 #include <cstdio>
 #include <system_error>
 
@@ -10,30 +12,6 @@
 #endif
 
 namespace {
-
-#ifndef _WIN32
-void appendUtf8(std::string& out, char32_t c) {
-    // Surrogates and values past Unicode have no UTF-8 form.
-    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-        c = 0xFFFD;
-    }
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-#endif
 
 std::FILE* openForWriting(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -60,12 +38,15 @@ std::filesystem::path toFilePath(const std::wstring& path) {
 #else
     // path(std::wstring) would convert through the C locale, which fails on any non-ASCII
     // character; the native narrow form is taken as it stands.
-    std::string utf8;
-    utf8.reserve(path.size());
-    for (wchar_t c : path) {
-        appendUtf8(utf8, static_cast<char32_t>(c));
-    }
-    return std::filesystem::path(std::move(utf8));
+    return std::filesystem::path(toUtf8(path));
+#endif
+}
+
+std::wstring fromFilePath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return path.wstring();
+#else
+    return fromUtf8(path.native());
 #endif
 }
 

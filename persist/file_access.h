@@ -9,8 +9,17 @@
 #include <string>
 #include <string_view>
 
-// The wide path as a file-system path: UTF-16 as it stands on Windows, UTF-8 elsewhere.
+// The separator between folder and file names in wide paths.
+#ifdef _WIN32
+constexpr wchar_t PATH_SEPARATOR = L'\\';
+#else
+constexpr wchar_t PATH_SEPARATOR = L'/';
+#endif
+
+// The wide path as a file-system path: UTF-16 as it stands on Windows, UTF-8 elsewhere; and
+// back.
 std::filesystem::path toFilePath(const std::wstring& path);
+std::wstring fromFilePath(const std::filesystem::path& path);
 
 // The file opened for reading in binary mode; nothing when it cannot be opened or is a
 // folder (which Linux would open, and Windows would not).

@@ -3,7 +3,6 @@
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "persist/file_access.h"
-#include "persist/save_location.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
@@ -222,8 +221,12 @@ public:
     }
 };
 
-bool joined(const Klot* a, const Klot* b) {
-    return a->left == b || a->right == b || a->above == b || a->below == b;
+bool joined(const SavedKlot& a, int32_t b) {
+    return std::find(a.links.begin(), a.links.end(), b) != a.links.end();
+}
+
+size_t sideIndex(Side side) {
+    return static_cast<size_t>(side);
 }
 
 // Links from a file are made only where they keep the graph sound: a link is skipped when
@@ -234,53 +237,24 @@ bool joined(const Klot* a, const Klot* b) {
 // the link in place and changes nothing. Links between klots that are far apart, and loops
 // that do not close on the grid, are kept: the walks end on them, and layouts put each klot
 // where the first path to it says.
-void linkFromFile(const std::vector<Klot*>& klots, Klot* k, Side side, int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= klots.size()) {
+void linkFromFile(std::vector<SavedKlot>& klots, int32_t k, Side side, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= klots.size() || index == k) {
         return;
     }
-    Klot* other = klots[static_cast<size_t>(index)];
-    if (other == k) {
+    SavedKlot& from = klots[static_cast<size_t>(k)];
+    SavedKlot& to = klots[static_cast<size_t>(index)];
+    int32_t& forward = from.links[sideIndex(side)];
+    int32_t& backward = to.links[sideIndex(opposite(side))];
+    if (forward != NO_KLOT || backward != NO_KLOT || joined(from, index)) {
         return;
     }
-    if (neighbour(k, side) != nullptr || neighbour(other, opposite(side)) != nullptr ||
-        joined(k, other)) {
-        return;
-    }
-    switch (side) {
-        case Side::Left:
-            k->linkLeft(other, false);
-            break;
-        case Side::Above:
-            k->linkAbove(other);
-            break;
-        case Side::Right:
-            k->linkRight(other);
-            break;
-        case Side::Below:
-            k->linkBelow(other);
-            break;
-    }
-}
-
-void applyHeader(KlotStore& store, int key, int32_t value) {
-    switch (key) {
-        case 'g':
-            physics.setGravity(value != 0 ? -10.0f : 0.0f);
-            break;
-        case 'd':
-            physics.setDebugDraw(value != 0);
-            break;
-        case 'c':
-            store.applyPalette(value);
-            break;
-        default:
-            break;
-    }
+    forward = index;
+    backward = k;
 }
 
 }  // namespace
 
-std::string formatSaveFile(const KlotStore& store) {
+std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics) {
     std::string out;
     out.reserve(32 + store.klots.size() * 64);
     LineWriter line;
@@ -304,39 +278,43 @@ std::string formatSaveFile(const KlotStore& store) {
     return out;
 }
 
-void readSaveFile(KlotStore& store, std::streambuf& text, const SaveReadLimits& limits) {
+SceneData readSaveFile(std::streambuf& text, const SaveReadLimits& limits) {
+    SceneData scene;
     SaveReader in(text, limits.maxBytes);
 
-    // A header whose number cannot be read applies nothing and ends the reading.
+    // A header whose number cannot be read applies nothing and ends the reading. "~c"
+    // recolours the klots already in the store, which a load has just emptied: it changes
+    // nothing, and the klots below keep their stored colours.
     while (in.peek() == '~') {
         int tilde = 0;
         int key = 0;
         int32_t value = 0;
         if (!in.readChar(tilde) || !in.readChar(key) || !in.readInt(value)) {
-            return;
+            return scene;
         }
-        applyHeader(store, key, value);
+        if (key == 'g') {
+            scene.gravity = value != 0;
+        } else if (key == 'd') {
+            scene.debugDraw = value != 0;
+        }
         in.skipLine();
     }
 
     // The first number of a klot line counts only for its sign.
-    std::vector<Klot*> loaded;
     for (;;) {
         int32_t index = 0;
-        int32_t x = 0;
-        int32_t y = 0;
-        uint32_t colour = 0;
+        SavedKlot klot;
         if (!in.readInt(index) || index < 0) {
             break;
         }
-        if (!in.readPosition(x) || !in.readPosition(y) || !in.readColour(colour)) {
+        if (!in.readPosition(klot.x) || !in.readPosition(klot.y) || !in.readColour(klot.color)) {
             break;
         }
-        if (loaded.size() >= limits.maxKlots) {
+        if (scene.klots.size() >= limits.maxKlots) {
             in.fail();
             break;
         }
-        loaded.push_back(store.add(Klot::create(x, y, colour)));
+        scene.klots.push_back(klot);
     }
 
     for (;;) {
@@ -347,37 +325,57 @@ void readSaveFile(KlotStore& store, std::streambuf& text, const SaveReadLimits& 
         int32_t below = 0;
         if (!in.readInt(n) || !in.readInt(left) || !in.readInt(above) || !in.readInt(right) ||
             !in.readInt(below)) {
-            return;
+            return scene;
         }
-        if (n < 0 || static_cast<size_t>(n) >= loaded.size()) {
+        if (n < 0 || static_cast<size_t>(n) >= scene.klots.size()) {
             continue;
         }
-        Klot* k = loaded[static_cast<size_t>(n)];
-        linkFromFile(loaded, k, Side::Left, left);
-        linkFromFile(loaded, k, Side::Above, above);
-        linkFromFile(loaded, k, Side::Below, below);
-        linkFromFile(loaded, k, Side::Right, right);
+        linkFromFile(scene.klots, n, Side::Left, left);
+        linkFromFile(scene.klots, n, Side::Above, above);
+        linkFromFile(scene.klots, n, Side::Below, below);
+        linkFromFile(scene.klots, n, Side::Right, right);
     }
 }
 
-void readSaveFile(KlotStore& store, std::string_view text, const SaveReadLimits& limits) {
+SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits) {
     MemoryText memory(text);
-    readSaveFile(store, static_cast<std::streambuf&>(memory), limits);
+    return readSaveFile(static_cast<std::streambuf&>(memory), limits);
 }
 
-bool KlotStore::save(const std::wstring& path) {
-    // The product folder is made whatever file is written; its parent too, which the system
-    // makes on Windows but not always elsewhere.
-    std::error_code ignored;
-    std::filesystem::create_directories(toFilePath(saveFolder()), ignored);
-    return replaceFile(toFilePath(path), formatSaveFile(*this));
+void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics) {
+    if (scene.gravity) {
+        physics.setGravity(*scene.gravity ? GRAVITY_ON : 0.0f);
+    }
+    if (scene.debugDraw) {
+        physics.setDebugDraw(*scene.debugDraw);
+    }
+    std::vector<Klot*> added;
+    added.reserve(scene.klots.size());
+    for (const SavedKlot& saved : scene.klots) {
+        added.push_back(store.add(Klot::create(saved.x, saved.y, saved.color)));
+    }
+    // The links are symmetric already, so each side is set on its own.
+    for (size_t i = 0; i < added.size(); ++i) {
+        const auto& links = scene.klots[i].links;
+        const auto neighbourAt = [&](Side side) {
+            const int32_t n = links[sideIndex(side)];
+            return n == NO_KLOT ? nullptr : added[static_cast<size_t>(n)];
+        };
+        added[i]->left = neighbourAt(Side::Left);
+        added[i]->right = neighbourAt(Side::Right);
+        added[i]->above = neighbourAt(Side::Above);
+        added[i]->below = neighbourAt(Side::Below);
+    }
 }
 
-bool KlotStore::load(const std::wstring& path) {
+bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics) {
+    return replaceFile(toFilePath(path), formatSaveFile(store, physics));
+}
+
+std::optional<SceneData> readSaveFileAt(const std::wstring& path) {
     std::optional<std::ifstream> file = openForReading(toFilePath(path));
     if (!file) {
-        return false;
+        return std::nullopt;
     }
-    readSaveFile(*this, *file->rdbuf());
-    return true;
+    return readSaveFile(*file->rdbuf());
 }

@@ -1,41 +1,36 @@
 #include "persist/save_location.h"
 
 #include "persist/file_access.h"
-#include "platform/platform.h"
 
-namespace {
+#include <filesystem>
+#include <system_error>
 
-std::wstring lookUpSaveFolder() {
-    const std::wstring separator(1, platform::PATH_SEPARATOR);
-    if (std::optional<std::wstring> known = platform::knownFolderPath()) {
-        std::wstring folder = *known + separator + L"Klotterin" + separator;
-        platform::debugOutput(L"Got Folder Path: ");
-        platform::debugOutput(folder);
-        platform::debugOutput(L"\n");
-        return folder;
+std::wstring absolutePath(const std::wstring& path) {
+    std::error_code error;
+    const std::filesystem::path full =
+        std::filesystem::absolute(toFilePath(path), error).lexically_normal();
+    return error ? path : fromFilePath(full);
+}
+
+std::wstring saveFolderFor(const std::optional<std::wstring>& knownFolder) {
+    const std::wstring separator(1, PATH_SEPARATOR);
+    if (knownFolder) {
+        return *knownFolder + separator + L"Klotterin" + separator;
     }
-    platform::debugOutput(L"NO Folder Path\n");
     return L"." + separator;
 }
 
-}  // namespace
-
-std::wstring saveFolder() {
-    return lookUpSaveFolder();
+std::wstring standardSavePathIn(const std::wstring& saveFolder) {
+    return saveFolder + L"gamestate.klot";
 }
 
-std::wstring standardSavePath() {
-    return lookUpSaveFolder() + L"gamestate.klot";
-}
-
-std::wstring defaultSavePath() {
-    const std::wstring standard = standardSavePath();
+std::wstring defaultSavePathFor(const std::wstring& standardPath) {
     for (const std::wstring& candidate :
-         {standard, std::wstring(L"gamestate.klot"), std::wstring(L"gamestate.db")}) {
+         {standardPath, std::wstring(L"gamestate.klot"), std::wstring(L"gamestate.db")}) {
         // Whether it opens for reading is the test, not whether it exists.
         if (openForReading(toFilePath(candidate))) {
-            return candidate;
+            return absolutePath(candidate);
         }
     }
-    return standard;
+    return absolutePath(standardPath);
 }

@@ -1,9 +1,5 @@
 #include "physics/physics_world.h"
 
-#include "app/main_loop.h"
-#include "app/overlay_window.h"
-#include "platform/platform.h"
-
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_mouse_joint.h>
@@ -11,12 +7,12 @@
 
 #include <algorithm>
 
-PhysicsWorld physics;
-
 namespace {
 
-constexpr float MAX_TIME_STEP = 0.033333335f;
-constexpr float GRAVITY_ON = -10.0f;
+// The bounds are 1.1 screens long and 4 m thick, centred on the screen's edges.
+constexpr float BOUND_HALF_LENGTH = METRES_PER_PIXEL * 0.55f;
+constexpr float SCREEN_MIDDLE = METRES_PER_PIXEL * 0.5f;
+constexpr float BOUND_HALF_THICKNESS = 2.0f;
 // Box2D 2.4's recommended iteration counts, its counterpart of four sub-steps.
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
@@ -59,8 +55,7 @@ int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth,
     return height;
 }
 
-// Klots must not hold bodies of a world being replaced: clear the store first.
-void PhysicsWorld::create() {
+void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
     releaseDrag();
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     jointWatch.owner = this;
@@ -69,19 +64,18 @@ void PhysicsWorld::create() {
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
 
-    const std::optional<ScreenRect> taskbarRect = platform::taskbarRect();
-    const int32_t taskbar =
-        taskbarRect ? floorHeightForTaskbar(*taskbarRect, overlay.screenWidth, overlay.screenHeight)
-                    : 0;
-    const auto w = static_cast<float>(overlay.screenWidth);
-    const auto h = static_cast<float>(overlay.screenHeight);
-    const auto t = static_cast<float>(taskbar);
+    screenWidth = width;
+    screenHeight = height;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const auto t = static_cast<float>(floorHeight);
+    constexpr float T = BOUND_HALF_THICKNESS;
 
-    groundBody =
-        createBound(*world, {w * 0.008333325f, 2.0f, {w * 0.00757575f, t * 0.0151515f - 2.0f}});
-    createBound(*world, {w * 0.008333325f, 2.0f, {w * 0.00757575f, h * 0.0151515f + 2.0f}});
-    createBound(*world, {2.0f, h * 0.008333325f, {-2.0f, h * 0.00757575f}});
-    createBound(*world, {2.0f, h * 0.008333325f, {w * 0.0151515f + 2.0f, h * 0.00757575f}});
+    groundBody = createBound(
+        *world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, t * METRES_PER_PIXEL - T}});
+    createBound(*world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, h * METRES_PER_PIXEL + T}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {-T, h * SCREEN_MIDDLE}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {w * METRES_PER_PIXEL + T, h * SCREEN_MIDDLE}});
 }
 
 void PhysicsWorld::updateDragTarget() {
@@ -90,11 +84,7 @@ void PhysicsWorld::updateDragTarget() {
     }
 }
 
-void PhysicsWorld::step() {
-    stepBy(frameTime);
-}
-
-void PhysicsWorld::stepBy(float seconds) {
+void PhysicsWorld::step(float seconds) {
     world->SetAllowSleeping(true);
     world->SetWarmStarting(true);
     world->SetContinuousPhysics(true);
@@ -145,6 +135,11 @@ b2Body* PhysicsWorld::createBody() {
 
 void PhysicsWorld::destroyBody(b2Body* body) {
     world->DestroyBody(body);
+}
+
+// A step of no time only finds the new shapes' contacts, which empties Box2D's list of them.
+void PhysicsWorld::settleNewShapes() {
+    world->Step(0.0f, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 }
 
 void PhysicsWorld::JointWatch::SayGoodbye(b2Joint* joint) {

@@ -9,10 +9,15 @@
 
 class b2Body;
 class b2MouseJoint;
-struct Klot;
 
-// The one simulation world: a floor on the taskbar's top edge, a ceiling on the top of the
-// screen and a wall beyond each side, stepped once per frame. It also owns the drag joint.
+// The gravity the switch turns on, in metres per second squared.
+constexpr float GRAVITY_ON = -10.0f;
+// The longest time one step simulates, however long the pass took.
+constexpr float MAX_TIME_STEP = 0.033333335f;
+
+// The simulation world of one screen: a floor on the taskbar's top edge, a ceiling on the
+// top of the screen and a wall beyond each side. It also owns the drag joint. It knows
+// nothing of klots: a body's user data is whatever the caller put there, 0 on the bounds.
 struct PhysicsWorld {
     std::unique_ptr<b2World> world;
     b2MouseJoint* mouseJoint = nullptr;
@@ -20,14 +25,16 @@ struct PhysicsWorld {
     b2Vec2 dragTarget{0.0f, 0.0f};
     b2Vec2 gravity{0.0f, 0.0f};
     bool debugDrawOn = false;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
 
-    // Builds the world and its bounds from the overlay's screen size and the taskbar the
-    // platform reports. Gravity starts off. Calling it again replaces the world.
-    void create();
+    // Builds the world and its bounds for a screen of this size whose floor stands
+    // floorHeight pixels above the bottom edge. Gravity starts off. Calling it again
+    // replaces the world: the caller must hold no bodies of the old one.
+    void create(int32_t width, int32_t height, int32_t floorHeight);
     void updateDragTarget();
-    // Advances by frameTime, at most 1/30 s.
-    void step();
-    void stepBy(float seconds);
+    // Advances by the elapsed seconds, at most MAX_TIME_STEP.
+    void step(float seconds);
 
     void setGravity(float y);
     void toggleGravity();
@@ -39,15 +46,20 @@ struct PhysicsWorld {
     // A dynamic body with fixed rotation at the origin; the caller places it.
     b2Body* createBody();
     void destroyBody(b2Body* body);
+    // Box2D 2.4 destroys a body's shapes with a linear search of the shapes created since the
+    // last step; with that list emptied first, tearing down a huge scene stays linear.
+    void settleNewShapes();
 
-    // The anchor klot of the assembly under (x, y) metres, with a drag joint on its body;
-    // null over nothing, over a bound, or while a joint exists.
-    Klot* pick(b2Vec2 point);
+    // The body under (x, y) metres whose user data is set, made dynamic and held by a new
+    // drag joint; null over nothing, over a bound, or while a joint exists.
+    b2Body* pick(b2Vec2 point);
     void setDragTarget(b2Vec2 point);
     void releaseDrag();
 
-    // Outlines every shape over the frame when the overlay is on.
-    void drawDebug();
+    PixelPoint toPixels(b2Vec2 metres) const {
+        return PixelPoint::fromMetres(metres, screenHeight);
+    }
+    b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
 
 private:
     // Box2D 2.4 destroys a body's joints with it; this keeps mouseJoint from dangling.
@@ -59,8 +71,5 @@ private:
     JointWatch jointWatch;
 };
 
-extern PhysicsWorld physics;
-
 // Pixels of taskbar that the floor stands on: only a taskbar along the bottom edge counts.
-struct ScreenRect;
 int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth, int32_t screenHeight);

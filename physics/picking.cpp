@@ -1,4 +1,3 @@
-#include "klots/klot.h"
 #include "physics/physics_world.h"
 
 #include <box2d/b2_body.h>
@@ -29,13 +28,13 @@ struct PointQuery : b2QueryCallback {
     }
 };
 
-Klot* anchorOf(b2Body* body) {
-    return reinterpret_cast<Klot*>(body->GetUserData().pointer);
+bool isPickable(b2Body* body) {
+    return body != nullptr && body->GetUserData().pointer != 0;
 }
 
 }  // namespace
 
-Klot* PhysicsWorld::pick(b2Vec2 point) {
+b2Body* PhysicsWorld::pick(b2Vec2 point) {
     if (mouseJoint != nullptr) {
         return nullptr;
     }
@@ -47,7 +46,7 @@ Klot* PhysicsWorld::pick(b2Vec2 point) {
     world->QueryAABB(&query, box);
 
     b2Body* picked = query.pickedBody;
-    if (picked == nullptr || anchorOf(picked) == nullptr) {
+    if (!isPickable(picked)) {
         return nullptr;
     }
 
@@ -61,10 +60,8 @@ Klot* PhysicsWorld::pick(b2Vec2 point) {
     b2LinearStiffness(def.stiffness, def.damping, 5.0f, 0.7f, groundBody, picked);
     mouseJoint = static_cast<b2MouseJoint*>(world->CreateJoint(&def));
     picked->SetAwake(true);
-
-    Klot* anchor = anchorOf(picked);
-    anchor->setStatic(false);
-    return anchor;
+    picked->SetType(b2_dynamicBody);
+    return picked;
 }
 
 void PhysicsWorld::setDragTarget(b2Vec2 point) {

@@ -1,7 +1,5 @@
 #include "physics/pixel_point.h"
 
-#include "app/overlay_window.h"
-
 namespace {
 
 // Truncation toward zero; a value no screen can hold (a body flung far away, or NaN) is held
@@ -17,11 +15,11 @@ int32_t truncatedPixels(float metres) {
 
 }  // namespace
 
-PixelPoint PixelPoint::fromMetres(b2Vec2 metres) {
-    return {truncatedPixels(metres.x), overlay.screenHeight - truncatedPixels(metres.y)};
+PixelPoint PixelPoint::fromMetres(b2Vec2 metres, int32_t screenHeight) {
+    return {truncatedPixels(metres.x), screenHeight - truncatedPixels(metres.y)};
 }
 
-b2Vec2 PixelPoint::toMetres() const {
+b2Vec2 PixelPoint::toMetres(int32_t screenHeight) const {
     return {static_cast<float>(x) * METRES_PER_PIXEL,
-            static_cast<float>(overlay.screenHeight - y) * METRES_PER_PIXEL};
+            static_cast<float>(screenHeight - y) * METRES_PER_PIXEL};
 }

@@ -11,15 +11,23 @@ constexpr float PIXELS_PER_METRE = 66.0f;
 constexpr float METRES_PER_PIXEL = 0.0151515f;
 
 // A screen position in whole pixels: origin at the top-left pixel of the primary screen,
-// y down. The world is in metres with y up and its origin at the bottom-left corner; the
-// screen height comes from the overlay window.
+// y down. The world is in metres with y up and its origin at the bottom-left corner, so
+// every conversion needs the screen's height.
 struct PixelPoint {
     int32_t x = 0;
     int32_t y = 0;
 
     // Each product is formed in single precision and truncated toward zero.
-    static PixelPoint fromMetres(b2Vec2 metres);
-    b2Vec2 toMetres() const;
+    static PixelPoint fromMetres(b2Vec2 metres, int32_t screenHeight);
+    b2Vec2 toMetres(int32_t screenHeight) const;
 
     friend bool operator==(PixelPoint, PixelPoint) = default;
+};
+
+// A rectangle in screen pixels, right and bottom exclusive.
+struct ScreenRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
 };

@@ -1,8 +1,7 @@
 #include "render/klot_renderer.h"
 
-#include "app/overlay_window.h"
 #include "klots/klot.h"
-#include "klots/klot_store.h"
+#include "render/overlay_window.h"
 #include "render/raster.h"
 
 #include <algorithm>
@@ -52,7 +51,7 @@ uint32_t scaled(uint32_t colour, float factor, bool limit) {
 // What a klot's pixels depend on besides its position and depth value.
 struct Look {
     uint32_t color = 0;
-    int32_t dragState = Normal;
+    DragState dragState = DragState::Normal;
     bool rightEdge = true;
     bool stud = true;
     // The stud's columns come from float sums with x, which truncate differently left of
@@ -64,8 +63,9 @@ struct Look {
 };
 
 Look lookOf(const Klot& k) {
-    const int32_t state = k.dragState == Lifted || k.dragState == Carried ? k.dragState : Normal;
-    return {k.color & 0xFFFFFFu, state, k.right == nullptr, k.above == nullptr && state != Carried,
+    const DragState state = k.dragState;
+    return {k.color & 0xFFFFFFu, state, k.right == nullptr,
+            k.above == nullptr && state != DragState::Carried,
             k.drawPos.x >= 0 && k.drawPos.x < (1 << 20) ? 0 : k.drawPos.x};
 }
 
@@ -82,11 +82,11 @@ Shading shadingOf(const Look& look) {
     float side = 0.4f;
     float top = 1.6f;
     float intensity = 1.0f;
-    if (look.dragState == Lifted) {
+    if (look.dragState == DragState::Lifted) {
         face = 1.5f;
         side = 0.6f;
         top = 2.4f;
-    } else if (look.dragState == Carried) {
+    } else if (look.dragState == DragState::Carried) {
         intensity = 0.5f;
     }
     return {scaled(look.color, face, true), scaled(look.color, side, false),
@@ -173,17 +173,18 @@ void paintKlot(Target& t, int32_t x, int32_t y, const Look& look) {
 
 // The primitives themselves, at one depth value.
 struct PrimitiveTarget {
+    OverlayWindow& window;
     uint32_t d;
     void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t c, float a) {
-        overlay.fillRect(x0, y0, x1, y1, c, d, a);
+        window.fillRect(x0, y0, x1, y1, c, d, a);
     }
     void vline(int32_t y0, int32_t y1, int32_t x, uint32_t c, float a) {
-        overlay.drawVLine(y0, y1, x, c, d, a);
+        window.drawVLine(y0, y1, x, c, d, a);
     }
     void hline(int32_t x0, int32_t x1, int32_t y, uint32_t c, float a) {
-        overlay.drawHLine(x0, x1, y, c, d, a);
+        window.drawHLine(x0, x1, y, c, d, a);
     }
-    void plot(int32_t x, int32_t y, uint32_t c, float a) { overlay.plot(x, y, c, d, a); }
+    void plot(int32_t x, int32_t y, uint32_t c, float a) { window.plot(x, y, c, d, a); }
 };
 
 // Every pixel of one klot carries the same depth value, so each passes or fails the depth
@@ -241,6 +242,8 @@ struct SpriteCanvas {
 
 // The looks of one frame are few (a colour, a drag state, two neighbour flags); a small
 // cache keeps their sprites.
+}  // namespace
+
 class SpriteCache {
 public:
     const Sprite& get(const Look& look) {
@@ -269,16 +272,15 @@ private:
     size_t next = 0;
 };
 
-SpriteCache sprites;
+namespace {
 
 // The pixels a klot can touch reach 6 columns left of its face, 10 rows above it and 18
 // below: a klot outside that box leaves the frame as it is, and one inside it keeps every
 // coordinate the renderer forms far from overflowing.
-bool offFrame(const Klot& k) {
+bool offFrame(const Klot& k, const FrameBuffer& frame) {
     const int64_t x = k.drawPos.x;
     const int64_t y = k.drawPos.y;
-    return x + 15 < 0 || x - 6 >= overlay.frame.width || y + 18 <= 0 ||
-           y - 10 >= overlay.frame.height;
+    return x + 15 < 0 || x - 6 >= frame.width || y + 18 <= 0 || y - 10 >= frame.height;
 }
 
 typedef uint32_t Lanes __attribute__((vector_size(16)));
@@ -315,29 +317,31 @@ void blitRow(const uint32_t* words, const uint32_t* visited, uint32_t* depth, ui
 
 }  // namespace
 
-uint32_t Klot::depthKey() const {
+uint32_t depthKey(const Klot& k, const OverlayWindow& window, size_t klotCount) {
     // A file can link a row into a ring; no acyclic row is longer than the store.
-    const Klot* leftmost = this;
-    for (size_t steps = store.klots.size(); leftmost->left != nullptr && steps > 0; --steps) {
+    const Klot* leftmost = &k;
+    for (size_t steps = klotCount; leftmost->left != nullptr && steps > 0; --steps) {
         leftmost = leftmost->left;
     }
     // Two's-complement arithmetic, done unsigned so that it wraps instead of overflowing.
-    const auto height = static_cast<uint32_t>(overlay.screenHeight);
-    const auto width = static_cast<uint32_t>(overlay.screenWidth);
+    const auto height = static_cast<uint32_t>(window.screenHeight);
+    const auto width = static_cast<uint32_t>(window.screenWidth);
     return (height - static_cast<uint32_t>(leftmost->drawPos.y) + 1u) * width -
            static_cast<uint32_t>(leftmost->drawPos.x);
 }
 
-void Klot::draw() const {
-    if (offFrame(*this) || !frameDrawable(overlay)) {
+KlotRenderer::KlotRenderer() : sprites_(std::make_unique<SpriteCache>()) {}
+
+KlotRenderer::~KlotRenderer() = default;
+
+void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d) {
+    const FrameBuffer& frame = window.frame;
+    if (offFrame(k, frame) || !frameDrawable(window)) {
         return;
     }
-    const Look look = lookOf(*this);
-    const Sprite& sprite = sprites.get(look);
-    const uint32_t d = depthKey();
-    const FrameBuffer& frame = overlay.frame;
-    const int32_t left = drawPos.x + SPRITE_LEFT;
-    const int32_t top = drawPos.y + SPRITE_TOP;
+    const Sprite& sprite = sprites_->get(lookOf(k));
+    const int32_t left = k.drawPos.x + SPRITE_LEFT;
+    const int32_t top = k.drawPos.y + SPRITE_TOP;
     // Clipped once per klot: row 0 is never written.
     const int32_t firstCol = std::max(left, 0);
     const int32_t lastCol = std::min(left + SPRITE_WIDTH - 1, frame.width - 1);
@@ -346,13 +350,13 @@ void Klot::draw() const {
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
         blitRow(sprite.words.data() + at, sprite.visited.data() + at,
-                overlay.depth.data() + static_cast<ptrdiff_t>(row) * overlay.screenWidth + firstCol,
+                window.depth.data() + static_cast<ptrdiff_t>(row) * window.screenWidth + firstCol,
                 frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * firstCol,
                 lastCol - firstCol + 1, d);
     }
 }
 
-void drawKlotWithPrimitives(const Klot& k) {
-    PrimitiveTarget target{k.depthKey()};
+void drawKlotWithPrimitives(OverlayWindow& window, const Klot& k, uint32_t depthValue) {
+    PrimitiveTarget target{window, depthValue};
     paintKlot(target, k.drawPos.x, k.drawPos.y, lookOf(k));
 }

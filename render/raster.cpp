@@ -1,5 +1,5 @@
 #include "render/raster.h"
-#include "app/overlay_window.h"
+#include "render/overlay_window.h"
 
 #include <algorithm>
 #include <cstddef>

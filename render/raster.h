@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/overlay_window.h"
+#include "render/overlay_window.h"
 
 #include <bit>
 #include <cstddef>

@@ -3,10 +3,9 @@
 // spawn), or a fresh spawn, or a given save file; then a number of main-loop passes with a
 // fixed frame time.
 
-#include "app/main_loop.h"
-#include "app/overlay_window.h"
-#include "klots/klot_store.h"
-#include "physics/physics_world.h"
+#include "app/scene.h"
+#include "persist/save_file.h"
+#include "persist/utf8.h"
 #include "platform/headless/headless_platform.h"
 
 #include <png.h>
@@ -128,41 +127,8 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// The core's wide paths are UTF-8 on this side of the seam; a malformed byte stands for
-// itself.
-std::wstring widen(const std::string& utf8) {
-    std::wstring wide;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80         ? 1
-                              : (lead >> 5) == 6  ? 2
-                              : (lead >> 4) == 14 ? 3
-                              : (lead >> 3) == 30 ? 4
-                                                  : 0;
-        uint32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1Fu
-                        : length == 3 ? lead & 0x0Fu
-                                      : lead & 0x07u;
-        bool ok = length != 0 && i + length <= utf8.size();
-        for (size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            ok = (next & 0xC0u) == 0x80u;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!ok) {
-            wide.push_back(static_cast<wchar_t>(lead));
-            i += 1;
-            continue;
-        }
-        wide.push_back(static_cast<wchar_t>(code));
-        i += length;
-    }
-    return wide;
-}
-
 // The premultiplied frame over an opaque background: out = src + bg x (255 - alpha) / 255.
-std::vector<uint8_t> composeOver(uint32_t background) {
-    const FrameBuffer& frame = overlay.frame;
+std::vector<uint8_t> composeOver(const FrameBuffer& frame, uint32_t background) {
     const uint8_t bg[3] = {static_cast<uint8_t>(background >> 16),
                            static_cast<uint8_t>(background >> 8), static_cast<uint8_t>(background)};
     std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) *
@@ -211,30 +177,39 @@ bool writePng(const std::string& path, int32_t width, int32_t height,
 
 }  // namespace
 
+// The scene a start would show, a fresh spawn, or the given save file.
+bool setUpScene(Scene& scene, const Options& o) {
+    if (!o.fresh && !o.load) {
+        scene.start();
+        return true;
+    }
+    scene.createWorld();
+    if (o.fresh) {
+        scene.store.spawn();
+    } else if (const std::optional<SceneData> saved = readSaveFileAt(fromUtf8(*o.load))) {
+        applySceneData(*saved, scene.store, scene.physics);
+    } else {
+        std::fprintf(stderr, "klotterin_headless: cannot open %s\n", o.load->c_str());
+        return false;
+    }
+    scene.show();
+    return true;
+}
+
 int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
 
-    headless.reset();
+    HeadlessPlatform headless;
     if (o.taskbar > 0) {
         headless.taskbar = ScreenRect{0, o.height - o.taskbar, o.width, o.height};
     }
-    overlay.reset();
-    overlay.measureScreen(o.width, o.height);
-    overlay.allocateFrame();
-
-    if (o.fresh || o.load) {
-        physics.create();
-        if (o.fresh) {
-            store.spawn();
-        } else if (!store.load(widen(*o.load))) {
-            std::fprintf(stderr, "klotterin_headless: cannot open %s\n", o.load->c_str());
-            return 1;
-        }
-        overlay.render();
-        overlay.present();
-    } else {
-        startScene();
+    Scene scene(headless);
+    scene.window.measureScreen(o.width, o.height);
+    scene.window.allocateFrame();
+    if (!setUpScene(scene, o)) {
+        return 1;
     }
+    PhysicsWorld& physics = scene.physics;
     if (o.gravity && !physics.isGravityOn()) {
         physics.toggleGravity();
     }
@@ -243,26 +218,25 @@ int main(int argc, char** argv) {
     }
 
     for (int32_t pass = 0; pass < o.frames; ++pass) {
-        frameTime = o.frameTime;
-        runPass();
+        scene.runPass(o.frameTime);
     }
     // Without a pass the last frame is the start's; with the switches changed since, draw
     // it again so the picture shows them.
     if (o.frames == 0 && o.debug) {
-        overlay.render();
-        overlay.present();
+        scene.show();
     }
 
-    if (o.save && !store.save(widen(*o.save))) {
+    if (o.save && !scene.saveTo(fromUtf8(*o.save))) {
         std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.save->c_str());
         return 1;
     }
-    if (!writePng(o.out, overlay.frame.width, overlay.frame.height, composeOver(o.background))) {
+    const FrameBuffer& frame = scene.window.frame;
+    if (!writePng(o.out, frame.width, frame.height, composeOver(frame, o.background))) {
         std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.out.c_str());
         return 1;
     }
     std::printf("%s: %d x %d, %zu klots, %d passes of %g s, gravity %s, outlines %s\n",
-                o.out.c_str(), o.width, o.height, store.klots.size(), o.frames,
+                o.out.c_str(), o.width, o.height, scene.store.klots.size(), o.frames,
                 static_cast<double>(o.frameTime), physics.isGravityOn() ? "on" : "off",
                 physics.isDebugDrawOn() ? "on" : "off");
     return 0;

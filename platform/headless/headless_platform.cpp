@@ -1,53 +1,18 @@
 #include "platform/headless/headless_platform.h"
 
-#include "physics/pixel_point.h"
+#include "persist/utf8.h"
 
 #include <cstdlib>
 
-HeadlessPlatform headless;
-
 namespace {
 
-// Bytes after a UTF-8 lead byte, or -1 for a byte that cannot lead.
-int continuationCount(unsigned char lead) {
-    if (lead < 0x80)
-        return 0;
-    if ((lead & 0xE0) == 0xC0)
-        return 1;
-    if ((lead & 0xF0) == 0xE0)
-        return 2;
-    if ((lead & 0xF8) == 0xF0)
-        return 3;
-    return -1;
-}
-
-// Environment paths are UTF-8 on Linux: each sequence becomes one wide character, and a
-// malformed one U+FFFD. Windows hands ANSI bytes, taken as they are.
-std::wstring widen(const char* text) {
-    std::wstring wide;
-    const auto* c = reinterpret_cast<const unsigned char*>(text);
-    while (*c != 0) {
-        const int extra = sizeof(wchar_t) < 4 ? 0 : continuationCount(*c);
-        char32_t code = extra <= 0 ? *c : *c & (0x3Fu >> extra);
-        bool valid = extra >= 0;
-        ++c;
-        for (int i = 0; valid && i < extra; ++i) {
-            valid = (*c & 0xC0) == 0x80;
-            if (valid) {
-                code = (code << 6) | (*c++ & 0x3Fu);
-            }
-        }
-        wide.push_back(valid ? static_cast<wchar_t>(code) : static_cast<wchar_t>(0xFFFD));
-    }
-    return wide;
-}
-
+// Environment paths are UTF-8 on Linux.
 std::optional<std::wstring> dataHomeFromEnvironment() {
     if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) {
-        return widen(dataHome);
+        return fromUtf8(dataHome);
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
-        return widen(home) + L"/.local/share";
+        return fromUtf8(home) + L"/.local/share";
     }
     return std::nullopt;
 }
@@ -64,58 +29,41 @@ std::optional<T> takeFront(std::deque<T>& queue) {
 
 }  // namespace
 
-void HeadlessPlatform::reset() {
-    *this = HeadlessPlatform{};
-    knownFolder = dataHomeFromEnvironment();
+HeadlessPlatform::HeadlessPlatform() : knownFolder(dataHomeFromEnvironment()) {}
+
+std::optional<ScreenRect> HeadlessPlatform::taskbarRect() {
+    return taskbar;
 }
 
-namespace platform {
-
-#ifdef _WIN32
-const wchar_t PATH_SEPARATOR = L'\\';
-#else
-const wchar_t PATH_SEPARATOR = L'/';
-#endif
-
-std::optional<ScreenRect> taskbarRect() {
-    return headless.taskbar;
+void HeadlessPlatform::presentFrame(const FrameBuffer&) {
+    ++framesPresented;
 }
 
-PixelPoint cursorPosition() {
-    return {headless.cursorX, headless.cursorY};
+void HeadlessPlatform::playSound(int resourceId) {
+    soundsPlayed.push_back(resourceId);
 }
 
-void presentFrame(const FrameBuffer&) {
-    ++headless.framesPresented;
+void HeadlessPlatform::showMessage(const std::wstring& text, const std::wstring& caption) {
+    messages.push_back({text, caption});
 }
 
-void playSound(int resourceId) {
-    headless.soundsPlayed.push_back(resourceId);
+bool HeadlessPlatform::askYesNo(const std::wstring& text, const std::wstring& caption) {
+    questions.push_back({text, caption});
+    return takeFront(yesNoAnswers).value_or(false);
 }
 
-void showMessage(const std::wstring& text, const std::wstring& caption) {
-    headless.messages.push_back({text, caption});
+std::optional<std::wstring> HeadlessPlatform::chooseSaveFile() {
+    return takeFront(saveFileAnswers);
 }
 
-bool askYesNo(const std::wstring& text, const std::wstring& caption) {
-    headless.questions.push_back({text, caption});
-    return takeFront(headless.yesNoAnswers).value_or(false);
+std::optional<std::wstring> HeadlessPlatform::chooseOpenFile() {
+    return takeFront(openFileAnswers);
 }
 
-std::optional<std::wstring> chooseSaveFile() {
-    return takeFront(headless.saveFileAnswers);
+std::optional<std::wstring> HeadlessPlatform::knownFolderPath() {
+    return knownFolder;
 }
 
-std::optional<std::wstring> chooseOpenFile() {
-    return takeFront(headless.openFileAnswers);
+void HeadlessPlatform::debugOutput(const std::wstring& text) {
+    debugLines.push_back(text);
 }
-
-std::optional<std::wstring> knownFolderPath() {
-    return headless.knownFolder;
-}
-
-void debugOutput(const std::wstring& text) {
-    headless.debugLines.push_back(text);
-}
-
-}  // namespace platform

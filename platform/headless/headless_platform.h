@@ -1,10 +1,10 @@
 #pragma once
 
 // The seam without a window system: tests, benchmarks and the headless driver set what the
-// system would report (taskbar, cursor, dialog answers, known folder) and read back what
-// the core asked of it (frames presented, sounds, boxes, debugger output).
+// system would report (taskbar, dialog answers, known folder) and read back what the scene
+// asked of it (frames presented, sounds, boxes, debugger output).
 
-#include "platform/platform.h"
+#include "app/platform.h"
 
 #include <deque>
 #include <optional>
@@ -16,11 +16,14 @@ struct HeadlessMessage {
     std::wstring caption;
 };
 
-struct HeadlessPlatform {
+class HeadlessPlatform final : public Platform {
+public:
+    // No taskbar, nothing queued or recorded, and the known folder from the environment
+    // (XDG_DATA_HOME, else HOME/.local/share).
+    HeadlessPlatform();
+
     // What the system reports.
     std::optional<ScreenRect> taskbar;
-    int32_t cursorX = 0;
-    int32_t cursorY = 0;
     // Answers for the next questions and dialogs, taken from the front; a question with no
     // answer queued is answered No, a dialog is cancelled.
     std::deque<bool> yesNoAnswers;
@@ -29,16 +32,20 @@ struct HeadlessPlatform {
     // The known folder; none makes the lookup fail.
     std::optional<std::wstring> knownFolder;
 
-    // What the core asked for.
+    // What the scene asked for.
     int framesPresented = 0;
     std::vector<int> soundsPlayed;
     std::vector<HeadlessMessage> messages;
     std::vector<HeadlessMessage> questions;
     std::vector<std::wstring> debugLines;
 
-    // Back to the start: no taskbar, cursor at (0, 0), nothing queued or recorded, and the
-    // known folder from the environment (XDG_DATA_HOME, else HOME/.local/share).
-    void reset();
+    std::optional<ScreenRect> taskbarRect() override;
+    void presentFrame(const FrameBuffer& frame) override;
+    void playSound(int resourceId) override;
+    void showMessage(const std::wstring& text, const std::wstring& caption) override;
+    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
+    std::optional<std::wstring> chooseSaveFile() override;
+    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> knownFolderPath() override;
+    void debugOutput(const std::wstring& text) override;
 };
-
-extern HeadlessPlatform headless;

@@ -1,29 +1,47 @@
 #ifdef _WIN32
 
-#include "app/main_loop.h"
+#include "app/scene.h"
 #include "klots/mouse_interaction.h"
-#include "platform/platform.h"
 #include "platform/win32/win32_shell.h"
 
+#include <optional>
+
+namespace {
+
+std::optional<PointerEvent> pointerEventFor(WPARAM message) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            return PointerEvent::Move;
+        case WM_LBUTTONDOWN:
+            return PointerEvent::LeftDown;
+        case WM_LBUTTONUP:
+            return PointerEvent::LeftUp;
+        case WM_RBUTTONDOWN:
+            return PointerEvent::RightDown;
+        case WM_RBUTTONUP:
+            return PointerEvent::RightUp;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// Esc pressed down (a key-down message, not a system key) ends the program from anywhere.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && isQuitKeyDown(static_cast<uint32_t>(wParam), key->vkCode)) {
+    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE) {
         PostQuitMessage(0);
-        running = false;
+        shell.scene->quit();
         return 1;
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-// The event data is not used: the decision takes the cursor as it is now.
+// A handled event that is not consumed goes on without the further hooks.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    switch (handleMouseEvent(static_cast<uint32_t>(message), platform::cursorPosition())) {
-        case HookAnswer::Swallow:
-            return 1;
-        case HookAnswer::Proceed:
-            return 0;
-        case HookAnswer::NextHook:
-            break;
+    if (const std::optional<PointerEvent> event = pointerEventFor(message)) {
+        return shell.scene->onPointer(*event, cursorPosition()) ? 1 : 0;
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -35,7 +53,7 @@ bool installHooks() {
     HHOOK mouse = keyboard ? SetWindowsHookExA(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
     if (!keyboard || !mouse) {
         MessageBoxA(nullptr, "ok", "Unable to load function(s).", MB_OK);
-        running = false;
+        shell.scene->quit();
         return false;
     }
     return true;

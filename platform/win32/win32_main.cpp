@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "app/main_loop.h"
+#include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
 namespace {
@@ -15,20 +15,23 @@ LONGLONG readCounter() {
     return now.QuadPart;
 }
 
-void measureFrameTime() {
+// Seconds since the previous call.
+float measureFrameTime() {
     LONGLONG now = readCounter();
-    frameTime = static_cast<float>(static_cast<double>(now - previousCounter) / counterFrequency);
+    const auto frameTime =
+        static_cast<float>(static_cast<double>(now - previousCounter) / counterFrequency);
     previousCounter = now;
+    return frameTime;
 }
 
 // At most one message a pass, so a backlog drains over the following frames.
-void pumpMessage() {
+void pumpMessage(Scene& scene) {
     MSG message;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         return;
     }
     if (message.message == WM_QUIT) {
-        running = false;
+        scene.quit();
         return;
     }
     TranslateMessage(&message);
@@ -50,7 +53,7 @@ void shutDown() {
         CloseHandle(instanceMutex);
         instanceMutex = nullptr;
     }
-    saveSceneAtExit();
+    shell.scene->saveAtExit();
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
@@ -63,14 +66,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     QueryPerformanceFrequency(&frequency);
     counterFrequency = static_cast<double>(frequency.QuadPart);
 
-    initOverlayWindow(hInstance);
-    startScene();
+    Win32Platform platform;
+    Scene scene(platform);
+    initOverlayWindow(hInstance, scene);
+    scene.start();
     previousCounter = readCounter();
 
-    while (running) {
-        measureFrameTime();
-        pumpMessage();
-        runPass();
+    while (scene.running) {
+        const float frameTime = measureFrameTime();
+        pumpMessage(scene);
+        scene.runPass(frameTime);
         Sleep(1);
     }
 

@@ -1,8 +1,5 @@
 #ifdef _WIN32
 
-#include "platform/platform.h"
-
-#include "physics/pixel_point.h"
 #include "platform/win32/win32_shell.h"
 
 #include <commdlg.h>
@@ -10,11 +7,7 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
-namespace platform {
-
-const wchar_t PATH_SEPARATOR = L'\\';
-
-std::optional<ScreenRect> taskbarRect() {
+std::optional<ScreenRect> Win32Platform::taskbarRect() {
     HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     RECT rect{};
     if (!taskbar || !GetWindowRect(taskbar, &rect)) {
@@ -29,15 +22,15 @@ PixelPoint cursorPosition() {
     return {point.x, point.y};
 }
 
-void playSound(int resourceId) {
+void Win32Platform::playSound(int resourceId) {
     PlaySoundA(MAKEINTRESOURCEA(resourceId), shell.instance, SND_RESOURCE | SND_ASYNC);
 }
 
-void showMessage(const std::wstring& text, const std::wstring& caption) {
+void Win32Platform::showMessage(const std::wstring& text, const std::wstring& caption) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
 }
 
-bool askYesNo(const std::wstring& text, const std::wstring& caption) {
+bool Win32Platform::askYesNo(const std::wstring& text, const std::wstring& caption) {
     return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -74,15 +67,15 @@ std::optional<std::wstring> runFileDialog(bool save) {
 
 }  // namespace
 
-std::optional<std::wstring> chooseSaveFile() {
+std::optional<std::wstring> Win32Platform::chooseSaveFile() {
     return runFileDialog(true);
 }
 
-std::optional<std::wstring> chooseOpenFile() {
+std::optional<std::wstring> Win32Platform::chooseOpenFile() {
     return runFileDialog(false);
 }
 
-std::optional<std::wstring> knownFolderPath() {
+std::optional<std::wstring> Win32Platform::knownFolderPath() {
     PWSTR path = nullptr;
     std::optional<std::wstring> folder;
     if (SUCCEEDED(
@@ -93,10 +86,8 @@ std::optional<std::wstring> knownFolderPath() {
     return folder;
 }
 
-void debugOutput(const std::wstring& text) {
+void Win32Platform::debugOutput(const std::wstring& text) {
     OutputDebugStringW(text.c_str());
 }
-
-}  // namespace platform
 
 #endif  // _WIN32

@@ -1,7 +1,9 @@
 #pragma once
 
 // The Windows half of the overlay window: every handle the shell holds for the life of the
-// process. The portable half (screen size, frame and depth buffers) is `overlay`.
+// process, and the scene it serves. The portable half (screen size, frame and depth
+// buffers) is the scene's window. Hook and window procedures get no user pointer, so they
+// reach the scene through `shell`.
 
 #ifdef _WIN32
 
@@ -11,14 +13,34 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include "app/platform.h"
+#include "physics/pixel_point.h"
+
+class Scene;
+
+// The services of the seam, with the Windows calls.
+class Win32Platform final : public Platform {
+public:
+    std::optional<ScreenRect> taskbarRect() override;
+    void presentFrame(const FrameBuffer& frame) override;
+    void playSound(int resourceId) override;
+    void showMessage(const std::wstring& text, const std::wstring& caption) override;
+    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
+    std::optional<std::wstring> chooseSaveFile() override;
+    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> knownFolderPath() override;
+    void debugOutput(const std::wstring& text) override;
+};
+
 struct Win32Shell {
+    Scene* scene = nullptr;
     HINSTANCE instance = nullptr;
     HWND hwnd = nullptr;
     NOTIFYICONDATAA trayIcon{};
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     char tipText[128]{};
-    // The frame buffer's system side; overlay.frame.bits points into the DIB section.
+    // The frame buffer's system side; the scene's frame bits point into the DIB section.
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
@@ -31,9 +53,10 @@ constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr int LARGE_ICON_ID = 105;
 constexpr int SMALL_ICON_ID = 117;
 
-// The set-up of the overlay window: class, window, hooks, taskbar button, frame buffer,
-// first frame and tray icon. A failed hook installation shows only as `running` false.
-void initOverlayWindow(HINSTANCE instance);
+// The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
+// frame buffer, first frame and tray icon. A failed hook installation shows only as the
+// scene no longer running.
+void initOverlayWindow(HINSTANCE instance, Scene& scene);
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Both low-level hooks; false (after the failure box) when either cannot be installed.
@@ -47,6 +70,9 @@ void releaseTaskbarList();
 void addTrayIcon();
 void removeTrayIcon();
 void showTrayMenu();
+
+// The cursor position in physical screen pixels, read now.
+PixelPoint cursorPosition();
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
 void shutDown();

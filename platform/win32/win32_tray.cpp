@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include "app/commands.h"
+#include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
 #include <cstring>
@@ -69,7 +70,7 @@ void removeTrayIcon() {
 // Built anew on every click, so the gravity and overlay labels show the current state.
 void showTrayMenu() {
     MenuItem items[MENU_ITEM_COUNT];
-    buildTrayMenu(items);
+    buildTrayMenu(*shell.scene, items);
     shell.popupMenu = CreatePopupMenu();
     for (const MenuItem& item : items) {
         if (item.id == 0) {

@@ -1,9 +1,7 @@
 #ifdef _WIN32
 
 #include "app/commands.h"
-#include "app/main_loop.h"
-#include "app/overlay_window.h"
-#include "platform/platform.h"
+#include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
 #include <cstdio>
@@ -29,7 +27,7 @@ void registerWindowClass() {
 }
 
 // The 32-bit top-down DIB section the renderer writes into; false after the failure box.
-bool createFrameBuffer() {
+bool createFrameBuffer(OverlayWindow& overlay) {
     shell.memoryDc = CreateCompatibleDC(nullptr);
     if (shell.memoryDc) {
         BITMAPINFOHEADER& header = shell.info.bmiHeader;
@@ -55,11 +53,17 @@ bool createFrameBuffer() {
     return false;
 }
 
+// The thumbnail button sends its id in the low word and THBN_CLICKED in the high word; every
+// other id stands as it came.
+uint32_t commandFrom(WPARAM wParam) {
+    return LOWORD(wParam) == CMD_THUMB_GRAVITY ? CMD_THUMB_GRAVITY : static_cast<uint32_t>(wParam);
+}
+
 }  // namespace
 
-void initOverlayWindow(HINSTANCE instance) {
+void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     shell.instance = instance;
-    overlay.swallowRightUp = false;
+    shell.scene = &scene;
     std::memset(shell.tipText, 0, sizeof(shell.tipText));
     std::strcpy(shell.tipText, "Klotterin");
 
@@ -78,21 +82,18 @@ void initOverlayWindow(HINSTANCE instance) {
 
     RECT desktop{};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    overlay.measureScreen(desktop.right, desktop.bottom);
-    if (!createFrameBuffer()) {
+    scene.window.measureScreen(desktop.right, desktop.bottom);
+    if (!createFrameBuffer(scene.window)) {
         return;
     }
     GdiFlush();
 
     // The store is still empty: a transparent frame that gives the window the screen's size.
-    overlay.render();
-    overlay.present();
+    scene.show();
     addTrayIcon();
 }
 
-namespace platform {
-
-void presentFrame(const FrameBuffer& frame) {
+void Win32Platform::presentFrame(const FrameBuffer& frame) {
     HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
     POINT destination{0, 0};
     ClientToScreen(shell.hwnd, &destination);
@@ -110,28 +111,26 @@ void presentFrame(const FrameBuffer& frame) {
     SelectObject(shell.memoryDc, replaced);
 }
 
-}  // namespace platform
-
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KEYDOWN:
-            if (isQuitKeyDown(WM_KEYDOWN, static_cast<uint32_t>(wParam))) {
-                running = false;
+            if (wParam == VK_ESCAPE) {
+                shell.scene->quit();
                 return 1;
             }
             return 0;
         case WM_DESTROY:
             releaseTaskbarList();
             PostQuitMessage(0);
-            running = false;
+            shell.scene->quit();
             return 0;
         case WM_PAINT:
             return 0;
         case WM_CLOSE:
-            running = false;
+            shell.scene->quit();
             return 0;
         case WM_COMMAND:
-            dispatchCommand(wParam);
+            dispatchCommand(*shell.scene, commandFrom(wParam));
             return 0;
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
@@ -142,7 +141,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             // Windows ends the process soon after this returns, without the orderly exit.
             if (wParam) {
                 shutDown();
-                running = false;
+                shell.scene->quit();
             }
             return 0;
         default:

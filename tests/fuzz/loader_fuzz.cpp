@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes to the save-file reader and checks what must hold after any file:
-// links symmetric and inside the store, every walk ends with the marks back at 0, bodies
-// can be built and the scene drawn.
+// links symmetric and inside the store, every walk ends, bodies can be built and the scene
+// drawn.
 
-#include "app/overlay_window.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
-#include "platform/headless/headless_platform.h"
+#include "render/klot_renderer.h"
 #include "tests/support/scene.h"
 
 #include <cstdint>
@@ -19,12 +18,15 @@ namespace {
 // The split tests walk the part below a row once per row klot; a few starts are enough.
 constexpr size_t SPLIT_TEST_STARTS = 32;
 
+// libFuzzer calls in without a context: the one scene lives as long as the process.
+TestScene* fuzzScene = nullptr;
+
 [[noreturn]] void broken(const char* what) {
     std::fprintf(stderr, "invariant broken after load: %s\n", what);
     std::abort();
 }
 
-void checkLinks() {
+void checkLinks(const KlotStore& store) {
     std::unordered_set<const Klot*> inStore;
     for (const auto& k : store.klots) {
         inStore.insert(k.get());
@@ -47,21 +49,17 @@ void checkLinks() {
     }
 }
 
-void checkWalks() {
+void checkWalks(TestScene& t) {
+    KlotStore& store = t.store;
     for (size_t i = 0; i < store.klots.size(); ++i) {
         Klot* k = store.klots[i].get();
-        k->setMark(5);
-        k->setMark(0);
-        k->layoutFrom(k->pos.x, k->pos.y);
-        k->setDragState(Normal);
+        k->layoutDraw(k->pos.x, k->pos.y);
+        k->setDragState(DragState::Normal);
         if (i < SPLIT_TEST_STARTS) {
             k->canDetachBelow();
             k->canDetachAbove();
         }
-        (void)k->depthKey();
-    }
-    if (!allMarksZero()) {
-        broken("a walk left marks behind");
+        (void)depthKey(*k, t.overlay, store.klots.size());
     }
     store.update();
     for (const auto& k : store.klots) {
@@ -69,24 +67,25 @@ void checkWalks() {
             broken("a klot without a body after the update");
         }
     }
-    overlay.render();
+    t.scene.show();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    freshCore(96, 64);
+    fuzzScene = new TestScene(96, 64);
     // Nothing here may reach the user's data folder.
-    headless.knownFolder.reset();
+    fuzzScene->headless.knownFolder.reset();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    store.clear();
+    TestScene& t = *fuzzScene;
+    t.store.clear();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    readSaveFile(store, text, SaveReadLimits{4096, 1 << 20});
-    checkLinks();
-    checkWalks();
-    store.clear();
+    applySceneData(readSaveFile(text, SaveReadLimits{4096, 1 << 20}), t.store, t.physics);
+    checkLinks(t.store);
+    checkWalks(t);
+    t.store.clear();
     return 0;
 }

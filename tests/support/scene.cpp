@@ -1,25 +1,30 @@
 #include "tests/support/scene.h"
 
-#include "app/overlay_window.h"
-#include "klots/classic_random.h"
-#include "physics/physics_world.h"
-#include "platform/headless/headless_platform.h"
+#include "persist/save_file.h"
 
-void freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+    reset(screenWidth, screenHeight, taskbar);
+}
+
+void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     store.clear();
-    headless.reset();
+    store.swallowRightUp = false;
+    store.lastCursor = PixelPoint{};
+    store.random = ClassicRandom{};
+    headless = HeadlessPlatform{};
+    scene.running = true;
     if (taskbar > 0) {
         headless.taskbar = ScreenRect{0, screenHeight - taskbar, screenWidth, screenHeight};
     }
-    overlay.reset();
+    overlay = OverlayWindow{};
     overlay.measureScreen(screenWidth, screenHeight);
     overlay.allocateFrame();
     physics = PhysicsWorld{};
-    physics.create();
-    resetRandom();
+    scene.createWorld();
 }
 
-std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y, uint32_t color) {
+std::vector<Klot*> TestScene::addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
+                                      uint32_t color) {
     std::vector<Klot*> grid;
     grid.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (int32_t r = 0; r < rows; ++r) {
@@ -37,15 +42,15 @@ std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y, 
     return grid;
 }
 
-std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color) {
+std::vector<Klot*> TestScene::addRow(int32_t count, int32_t x, int32_t y, uint32_t color) {
     return addGrid(count, 1, x, y, color);
 }
 
-std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color) {
+std::vector<Klot*> TestScene::addColumn(int32_t count, int32_t x, int32_t y, uint32_t color) {
     return addGrid(1, count, x, y, color);
 }
 
-bool linksSymmetric() {
+bool TestScene::linksSymmetric() const {
     for (const auto& k : store.klots) {
         if ((k->left && k->left->right != k.get()) || (k->right && k->right->left != k.get()) ||
             (k->above && k->above->below != k.get()) || (k->below && k->below->above != k.get())) {
@@ -55,23 +60,26 @@ bool linksSymmetric() {
     return true;
 }
 
-bool allMarksZero() {
-    for (const auto& k : store.klots) {
-        if (k->mark != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void runPasses(int passes) {
+void TestScene::runPasses(int passes) {
     for (int i = 0; i < passes; ++i) {
         store.update();
         physics.updateDragTarget();
-        physics.stepBy(1.0f / 60.0f);
+        physics.step(1.0f / 60.0f);
     }
 }
 
-HookAnswer mouseAt(MouseMessage message, int32_t x, int32_t y) {
-    return handleMouseEvent(static_cast<uint32_t>(message), PixelPoint{x, y});
+bool TestScene::mouseAt(PointerEvent event, int32_t x, int32_t y) {
+    return scene.onPointer(event, PixelPoint{x, y});
+}
+
+bool TestScene::load(const std::wstring& path) {
+    const std::optional<SceneData> saved = readSaveFileAt(path);
+    if (saved) {
+        applySceneData(*saved, store, physics);
+    }
+    return saved.has_value();
+}
+
+void TestScene::read(std::string_view text) {
+    applySceneData(readSaveFile(text), store, physics);
 }

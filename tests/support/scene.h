@@ -1,31 +1,87 @@
 #pragma once
 
-// Small scene builders shared by the unit tests, benchmarks and fuzz targets: a fresh core
-// on a screen of a given size, and klot rows, columns and grids linked as files and
-// spawning link them.
+// Small scene builders shared by the unit tests, benchmarks and fuzz targets: a fresh scene
+// on the headless seam with a screen of a given size, and klot rows, columns and grids
+// linked as files and spawning link them.
 
+#include "app/scene.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "platform/headless/headless_platform.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
-// Resets the seam, the overlay (with its own frame buffer), the store, the world and the
-// random generator, as at the start of a process.
-void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0);
+// A scene as at the start of a process, on a screen of the given size with its own frame
+// buffer and a taskbar of the given height along the bottom edge (none for 0). The world is
+// built; the store is empty.
+class TestScene {
+public:
+    explicit TestScene(int32_t screenWidth = 1920, int32_t screenHeight = 1080,
+                       int32_t taskbar = 0);
+    TestScene(const TestScene&) = delete;
+    TestScene& operator=(const TestScene&) = delete;
 
-// Adds klots to the store and links them; positions follow the grid from (x, y).
-std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
-std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
-// Row-major: klot (column c, row r) at index r * columns + c.
-std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
-                           uint32_t color = 1779908);
+    // As if made anew: the seam, the window, the world, the store and its random numbers.
+    void reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar);
 
-// Links symmetric and every mark 0: what must hold between operations.
-bool linksSymmetric();
-bool allMarksZero();
+    HeadlessPlatform headless;
+    Scene scene{headless};
+    OverlayWindow& overlay = scene.window;
+    PhysicsWorld& physics = scene.physics;
+    KlotStore& store = scene.store;
 
-// The main loop's pass without drawing: klots, drag target, then a 1/60 s world step.
-void runPasses(int passes);
-// One mouse event as the hook hands it to the core, with the cursor at (x, y).
-HookAnswer mouseAt(MouseMessage message, int32_t x, int32_t y);
+    // Adds klots to the store and links them; positions follow the grid from (x, y).
+    std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
+    std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
+    // Row-major: klot (column c, row r) at index r * columns + c.
+    std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
+                               uint32_t color = 1779908);
+
+    // The save file at path put into the store; false when it cannot be opened.
+    bool load(const std::wstring& path);
+    // The save file's text put into the store.
+    void read(std::string_view text);
+
+    // Links symmetric: what must hold between operations.
+    bool linksSymmetric() const;
+
+    // The main loop's pass without drawing: klots, drag target, then a 1/60 s world step.
+    void runPasses(int passes);
+    // One pointer event as the hook hands it to the core, at (x, y).
+    bool mouseAt(PointerEvent event, int32_t x, int32_t y);
+};
+
+// The parts of one TestScene by the names the tests use, for fixtures to inherit:
+// freshCore makes the scene anew in place, so the names stay valid.
+class SceneParts {
+public:
+    TestScene test;
+    HeadlessPlatform& headless = test.headless;
+    Scene& scene = test.scene;
+    OverlayWindow& overlay = test.overlay;
+    PhysicsWorld& physics = test.physics;
+    KlotStore& store = test.store;
+
+    void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0) {
+        test.reset(screenWidth, screenHeight, taskbar);
+    }
+    std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908) {
+        return test.addRow(count, x, y, color);
+    }
+    std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908) {
+        return test.addColumn(count, x, y, color);
+    }
+    std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
+                               uint32_t color = 1779908) {
+        return test.addGrid(columns, rows, x, y, color);
+    }
+    bool linksSymmetric() const { return test.linksSymmetric(); }
+    bool load(const std::wstring& path) { return test.load(path); }
+    void read(std::string_view text) { test.read(text); }
+    void runPasses(int passes) { test.runPasses(passes); }
+    bool mouseAt(PointerEvent event, int32_t x, int32_t y) { return test.mouseAt(event, x, y); }
+};

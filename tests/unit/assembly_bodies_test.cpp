@@ -10,17 +10,13 @@
 
 namespace {
 
-class AssemblyBodies : public testing::Test {
-protected:
-    void SetUp() override { freshCore(1920, 1080); }
-    void TearDown() override { EXPECT_TRUE(allMarksZero()); }
-};
+class AssemblyBodies : public testing::Test, protected SceneParts {};
 
 TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
     Klot* k = store.add(Klot::create(400, 300, 1779908));
     store.update();
     ASSERT_TRUE(k->hasBody());
-    EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}));
+    EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}, physics.screenHeight));
     EXPECT_EQ(k->bodyOffset, b2Vec2(0.0f, 0.0f));
     EXPECT_EQ(reinterpret_cast<Klot*>(k->body->GetUserData().pointer), k);
     EXPECT_NEAR(k->body->GetMass(), 0.31818149f * 0.38636324f, 1e-5f);
@@ -71,7 +67,7 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
         EXPECT_FALSE(k->hasBody());
         EXPECT_EQ(k->shape, nullptr);
     }
-    bodies.destroyAll();
+    bodies.destroyAll(physics);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }
 
@@ -98,7 +94,7 @@ TEST_F(AssemblyBodies, MissingBodiesAreBuiltAtRestFromLogicalPositions) {
 
     BodySet bodies;
     column[0]->releaseBodies(bodies);
-    bodies.destroyAll();
+    bodies.destroyAll(physics);
     column[1]->below = nullptr;
     column[2]->above = nullptr;
     column[2]->drawPos = {900, 900};
@@ -109,7 +105,7 @@ TEST_F(AssemblyBodies, MissingBodiesAreBuiltAtRestFromLogicalPositions) {
     EXPECT_EQ(column[2]->anchor(), column[2]);
     EXPECT_EQ(column[0]->body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
     EXPECT_EQ(column[2]->drawPos, column[2]->pos);
-    EXPECT_EQ(column[2]->body->GetPosition(), bodyPointFor(column[2]->pos));
+    EXPECT_EQ(column[2]->body->GetPosition(), bodyPointFor(column[2]->pos, physics.screenHeight));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "app/commands.h"
-#include "app/main_loop.h"
+#include "app/scene.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
@@ -13,13 +13,10 @@
 
 namespace {
 
-constexpr uintptr_t THBN_CLICKED = 0x1800;
-
-class Commands : public testing::Test {
+class Commands : public testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore();
-        running = true;
         folder = std::filesystem::temp_directory_path() /
                  ("klotterin-commands-" +
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -28,29 +25,26 @@ protected:
         std::filesystem::create_directories(folder);
         headless.knownFolder = folder.wstring();
     }
-    void TearDown() override {
-        running = true;
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
     std::wstring file(const char* name) const { return (folder / name).wstring(); }
+
+    std::wstring menuLabel(uint32_t id) const {
+        MenuItem items[MENU_ITEM_COUNT];
+        buildTrayMenu(scene, items);
+        for (const MenuItem& item : items) {
+            if (item.id == id) {
+                return item.label;
+            }
+        }
+        return L"";
+    }
 
     std::filesystem::path folder;
 };
 
-std::wstring menuLabel(uint32_t id) {
-    MenuItem items[MENU_ITEM_COUNT];
-    buildTrayMenu(items);
-    for (const MenuItem& item : items) {
-        if (item.id == id) {
-            return item.label;
-        }
-    }
-    return L"";
-}
-
 TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     MenuItem items[MENU_ITEM_COUNT];
-    buildTrayMenu(items);
+    buildTrayMenu(scene, items);
     const uint32_t ids[MENU_ITEM_COUNT] = {1000, 1001, 1002, 1003, 0, 1008, 1011,
                                            0,    1004, 1005, 1006, 0, 1007};
     for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
@@ -58,53 +52,53 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     }
     EXPECT_EQ(menuLabel(CMD_GRAVITY_ON), L"Turn Gravity ON");
 
-    dispatchCommand(CMD_GRAVITY_ON);
-    dispatchCommand(CMD_DEBUG_DRAW_ON);
+    dispatchCommand(scene, CMD_GRAVITY_ON);
+    dispatchCommand(scene, CMD_DEBUG_DRAW_ON);
     EXPECT_EQ(menuLabel(CMD_GRAVITY_OFF), L"Turn Gravity OFF");
     EXPECT_EQ(menuLabel(CMD_DEBUG_DRAW_OFF), L"Turn Debug Draw OFF");
     EXPECT_EQ(menuLabel(CMD_GRAVITY_ON), L"");
 
-    dispatchCommand(CMD_GRAVITY_OFF);
-    dispatchCommand(CMD_DEBUG_DRAW_OFF);
+    dispatchCommand(scene, CMD_GRAVITY_OFF);
+    dispatchCommand(scene, CMD_DEBUG_DRAW_OFF);
     EXPECT_FALSE(physics.isGravityOn());
     EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {
-    dispatchCommand(CMD_THUMB_GRAVITY | (THBN_CLICKED << 16));
+    dispatchCommand(scene, CMD_THUMB_GRAVITY);
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
-    dispatchCommand(CMD_THUMB_GRAVITY | (THBN_CLICKED << 16));
+    dispatchCommand(scene, CMD_THUMB_GRAVITY);
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, 0.0f));
     EXPECT_TRUE(headless.messages.empty());
 }
 
 TEST_F(Commands, UnknownCommandsShowTheirNumber) {
     // A menu id with a high word set is no menu command.
-    for (uintptr_t wParam : {uintptr_t{1013}, uintptr_t{1000 | (1u << 16)}}) {
+    for (uint32_t id : {1013u, 1000u | (1u << 16)}) {
         headless.messages.clear();
-        dispatchCommand(wParam);
+        dispatchCommand(scene, id);
         ASSERT_EQ(headless.messages.size(), 1u);
-        EXPECT_EQ(headless.messages[0].text, L"You pressed option:" + std::to_wstring(wParam));
+        EXPECT_EQ(headless.messages[0].text, L"You pressed option:" + std::to_wstring(id));
         EXPECT_EQ(headless.messages[0].caption, L"Klotterin Alert");
     }
     EXPECT_TRUE(store.klots.empty());
 }
 
 TEST_F(Commands, ExitEndsTheLoop) {
-    dispatchCommand(CMD_EXIT);
-    EXPECT_FALSE(running);
+    dispatchCommand(scene, CMD_EXIT);
+    EXPECT_FALSE(scene.running);
 }
 
 TEST_F(Commands, ResetAsksAndOnlyYesRespawns) {
     addRow(2, 100, 100);
-    dispatchCommand(CMD_RESET);
+    dispatchCommand(scene, CMD_RESET);
     ASSERT_EQ(headless.questions.size(), 1u);
     EXPECT_EQ(headless.questions[0].caption, L"Reset Your Klots?");
     EXPECT_EQ(store.klots.size(), 2u) << "No changes nothing";
 
     headless.yesNoAnswers.push_back(true);
     const int presented = headless.framesPresented;
-    dispatchCommand(CMD_RESET);
+    dispatchCommand(scene, CMD_RESET);
     EXPECT_GE(store.klots.size(), 100u);
     EXPECT_EQ(headless.framesPresented, presented + 1);
 }
@@ -115,20 +109,20 @@ TEST_F(Commands, SaveAsksBeforeOverwritingAndLoadRestores) {
     { std::ofstream(std::filesystem::path(path)) << "old"; }
 
     headless.saveFileAnswers.push_back(path);
-    dispatchCommand(CMD_SAVE);
+    dispatchCommand(scene, CMD_SAVE);
     ASSERT_EQ(headless.questions.size(), 1u);
     EXPECT_EQ(headless.questions[0].caption, L"Overwrite Save File?");
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(path)), 3u) << "No writes nothing";
 
     headless.saveFileAnswers.push_back(path);
     headless.yesNoAnswers.push_back(true);
-    dispatchCommand(CMD_SAVE);
+    dispatchCommand(scene, CMD_SAVE);
     EXPECT_GT(std::filesystem::file_size(std::filesystem::path(path)), 3u);
 
     store.clear();
     headless.openFileAnswers.push_back(path);
     const int presented = headless.framesPresented;
-    dispatchCommand(CMD_LOAD);
+    dispatchCommand(scene, CMD_LOAD);
     ASSERT_EQ(store.klots.size(), 2u);
     EXPECT_EQ(store.klots[1]->left, store.klots[0].get());
     EXPECT_EQ(headless.framesPresented, presented + 1);
@@ -136,8 +130,8 @@ TEST_F(Commands, SaveAsksBeforeOverwritingAndLoadRestores) {
 
 TEST_F(Commands, CancelledDialogsDoNothing) {
     addRow(2, 100, 100);
-    dispatchCommand(CMD_SAVE);
-    dispatchCommand(CMD_LOAD);
+    dispatchCommand(scene, CMD_SAVE);
+    dispatchCommand(scene, CMD_LOAD);
     EXPECT_EQ(store.klots.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

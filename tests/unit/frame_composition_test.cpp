@@ -1,8 +1,8 @@
-#include "app/overlay_window.h"
 #include "klots/klot_store.h"
-#include "physics/debug_draw.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
+#include "render/debug_overlay.h"
+#include "render/overlay_window.h"
 #include "tests/support/scene.h"
 #include "tests/unit/frame_pixels.h"
 
@@ -29,33 +29,35 @@ constexpr Bgra YELLOW_FACE{47, 205, 245, 255};
 constexpr Bgra YELLOW_SIDE{18, 82, 98, 255};
 constexpr uint32_t OVERLAY_DEPTH = 0xFFFFD8F0u;
 
-std::vector<uint8_t> frameBytes() {
-    const auto size =
-        static_cast<size_t>(overlay.frame.stride) * static_cast<size_t>(overlay.frame.height);
-    return {overlay.frame.bits, overlay.frame.bits + size};
-}
+// A scene's parts, and its whole frame composed without presenting it.
+class SceneFrame : public SceneParts {
+public:
+    void render() { scene.renderer.render(overlay, store, physics); }
+};
 
-TEST(FrameComposition, EmptyStoreGivesATransparentFrame) {
+class FrameComposition : public ::testing::Test, protected SceneFrame {};
+
+TEST_F(FrameComposition, EmptyStoreGivesATransparentFrame) {
     freshCore(1920, 1080);
     std::memset(overlay.frame.bits, 0xAB, static_cast<size_t>(overlay.frame.stride) * 1080u);
-    overlay.render();
-    EXPECT_TRUE(frameAllZero());
-    EXPECT_TRUE(depthAllZero());
+    render();
+    EXPECT_TRUE(frameAllZero(overlay));
+    EXPECT_TRUE(depthAllZero(overlay));
 }
 
-TEST(FrameComposition, PaddedRowsAreClearedRowByRow) {
+TEST_F(FrameComposition, PaddedRowsAreClearedRowByRow) {
     freshCore(64, 48);
     const int32_t stride = 64 * 4 + 12;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * 48u, 0xAB);
     overlay.frame.stride = stride;
     overlay.frame.bits = pixels.data();
     store.add(Klot::create(20, 20, RED_BRICK));
-    overlay.render();
-    EXPECT_EQ(pixelAt(25, 30), RED_FACE);
+    render();
+    EXPECT_EQ(pixelAt(overlay, 25, 30), RED_FACE);
     for (int32_t y = 0; y < 48; ++y) {
         for (int32_t x = 0; x < 64; ++x) {
-            if (depthAt(x, y) == 0) {
-                EXPECT_EQ(pixelAt(x, y), Bgra{}) << x << "," << y;
+            if (depthAt(overlay, x, y) == 0) {
+                EXPECT_EQ(pixelAt(overlay, x, y), Bgra{}) << x << "," << y;
             }
         }
         for (int32_t byte = 64 * 4; byte < stride; ++byte) {
@@ -65,35 +67,38 @@ TEST(FrameComposition, PaddedRowsAreClearedRowByRow) {
     }
 }
 
-TEST(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
+TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
     freshCore(1920, 1080);
     addRow(4, 100, 500);
     store.update();
     physics.debugDrawOn = true;
-    overlay.reset();
+    overlay = OverlayWindow{};
     overlay.measureScreen(1920, 1080);
-    overlay.render();
-    EXPECT_TRUE(depthAllZero());
+    render();
+    EXPECT_TRUE(depthAllZero(overlay));
 }
 
-TEST(FrameComposition, PresentKeepsTheFrameAndZeroesTheDepthBuffer) {
+TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     freshCore(1920, 1080);
     store.add(Klot::create(100, 500, RED_BRICK));
-    overlay.render();
-    ASSERT_FALSE(depthAllZero());
-    overlay.present();
+    scene.show();
     EXPECT_EQ(headless.framesPresented, 1);
-    EXPECT_TRUE(depthAllZero());
-    EXPECT_EQ(pixelAt(105, 510), RED_FACE);
-    // The next frame starts from a zero depth buffer, so the same scene draws the same.
-    const std::vector<uint8_t> first = frameBytes();
-    overlay.render();
-    EXPECT_EQ(frameBytes(), first);
+    ASSERT_FALSE(depthAllZero(overlay));
+    EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE);
+    // Whatever depth values the last frame left, even nearer than any klot's, the next
+    // frame starts from a zero depth buffer, so the same scene draws the same.
+    const std::vector<uint8_t> first = frameBytes(overlay);
+    const std::vector<uint32_t> firstDepth = overlay.depth;
+    std::fill(overlay.depth.begin(), overlay.depth.end(), 0xFFFFFFFFu);
+    scene.show();
+    EXPECT_EQ(headless.framesPresented, 2);
+    EXPECT_EQ(frameBytes(overlay), first);
+    EXPECT_EQ(overlay.depth, firstDepth);
 }
 
 struct CoverCase {
     const char* name;
-    std::function<void()> build;
+    std::function<void(TestScene&)> build;
     int32_t x, y;
     Bgra expected;
 };
@@ -102,13 +107,13 @@ void PrintTo(const CoverCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class Cover : public ::testing::TestWithParam<CoverCase> {};
+class Cover : public ::testing::TestWithParam<CoverCase>, protected SceneFrame {};
 
 TEST_P(Cover, DepthFirstThenStoreOrder) {
     freshCore(1920, 1080);
-    GetParam().build();
-    overlay.render();
-    EXPECT_EQ(pixelAt(GetParam().x, GetParam().y), GetParam().expected);
+    GetParam().build(test);
+    render();
+    EXPECT_EQ(pixelAt(overlay, GetParam().x, GetParam().y), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,50 +122,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Spawning adds each row from right to left: the left klot comes later in the
         // store, and at the row's one depth value its face covers the neighbour's left face.
         CoverCase{"RowLeftKlotLaterWins",
-                  [] {
-                      Klot* right = store.add(Klot::create(115, 500, YELLOW_BRICK));
-                      Klot* left = store.add(Klot::create(100, 500, RED_BRICK));
+                  [](TestScene& t) {
+                      Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
+                      Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
                       right->linkLeft(left, false);
                   },
                   110, 505, RED_FACE},
         CoverCase{"RowRightKlotLaterWins",
-                  [] {
-                      Klot* left = store.add(Klot::create(100, 500, RED_BRICK));
-                      Klot* right = store.add(Klot::create(115, 500, YELLOW_BRICK));
+                  [](TestScene& t) {
+                      Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
+                      Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
                       right->linkLeft(left, false);
                   },
                   110, 505, YELLOW_SIDE},
         CoverCase{"HigherRowCoversLowerDrawnLater",
-                  [] {
-                      store.add(Klot::create(105, 490, YELLOW_BRICK));
-                      store.add(Klot::create(100, 500, RED_BRICK));
+                  [](TestScene& t) {
+                      t.store.add(Klot::create(105, 490, YELLOW_BRICK));
+                      t.store.add(Klot::create(100, 500, RED_BRICK));
                   },
                   108, 505, YELLOW_FACE},
         CoverCase{"SameHeightFurtherLeftCoversDrawnLater",
-                  [] {
-                      store.add(Klot::create(100, 500, RED_BRICK));
-                      store.add(Klot::create(105, 500, YELLOW_BRICK));
+                  [](TestScene& t) {
+                      t.store.add(Klot::create(100, 500, RED_BRICK));
+                      t.store.add(Klot::create(105, 500, YELLOW_BRICK));
                   },
                   108, 505, RED_FACE},
         CoverCase{"KlotOnTopCoversTheLowerTopFace",
                   // The lower klot comes later in the store.
-                  [] { addColumn(2, 100, 482, YELLOW_BRICK); }, 105, 497, YELLOW_FACE}),
+                  [](TestScene& t) { t.addColumn(2, 100, 482, YELLOW_BRICK); }, 105, 497,
+                  YELLOW_FACE}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
-// The metres whose pixel, converted back, is exactly (x, y).
-b2Vec2 metresAt(int32_t x, int32_t y) {
-    return {(static_cast<float>(x) + 0.5f) / 66.0f,
-            (static_cast<float>(overlay.screenHeight - y) + 0.5f) / 66.0f};
-}
-
-class DebugOverlay : public ::testing::Test {
+class DebugOverlay : public ::testing::Test, protected SceneFrame {
 protected:
     void SetUp() override {
         freshCore(1920, 1080);
         store.add(Klot::create(100, 500, RED_BRICK));
-        store.draw();
+        render();
     }
-    OverlayDebugDraw drawer;
+
+    // The metres whose pixel, converted back, is exactly (x, y).
+    b2Vec2 metresAt(int32_t x, int32_t y) const {
+        return {(static_cast<float>(x) + 0.5f) / 66.0f,
+                (static_cast<float>(overlay.screenHeight - y) + 0.5f) / 66.0f};
+    }
+
+    OverlayDebugDraw drawer{overlay, 1080};
     const b2Color orange{1.0f, 0.5f, 0.25f};
     const Bgra orangePixel{63, 127, 255, 255};
 };
@@ -177,52 +184,53 @@ TEST_F(DebugOverlay, ColoursTruncatePerChannel) {
 TEST_F(DebugOverlay, PolygonDepthValues) {
     const b2Vec2 triangle[] = {metresAt(50, 505), metresAt(200, 505), metresAt(50, 600)};
     drawer.DrawPolygon(triangle, 3, orange);
-    EXPECT_EQ(pixelAt(60, 505), orangePixel);
-    EXPECT_EQ(pixelAt(50, 550), orangePixel) << "closing edge";
-    EXPECT_EQ(depthAt(60, 505), 0u);
-    EXPECT_EQ(pixelAt(105, 505), RED_FACE) << "depth 0 stays behind the klot";
+    EXPECT_EQ(pixelAt(overlay, 60, 505), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 50, 550), orangePixel) << "closing edge";
+    EXPECT_EQ(depthAt(overlay, 60, 505), 0u);
+    EXPECT_EQ(pixelAt(overlay, 105, 505), RED_FACE) << "depth 0 stays behind the klot";
 
     drawer.DrawSolidPolygon(triangle, 3, orange);
-    EXPECT_EQ(pixelAt(105, 505), orangePixel) << "over the klot";
-    EXPECT_EQ(depthAt(105, 505), OVERLAY_DEPTH);
-    EXPECT_EQ(pixelAt(50, 550), orangePixel);
-    EXPECT_EQ(pixelAt(105, 510), RED_FACE) << "nothing is filled";
+    EXPECT_EQ(pixelAt(overlay, 105, 505), orangePixel) << "over the klot";
+    EXPECT_EQ(depthAt(overlay, 105, 505), OVERLAY_DEPTH);
+    EXPECT_EQ(pixelAt(overlay, 50, 550), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE) << "nothing is filled";
 }
 
 TEST_F(DebugOverlay, CirclesAndSegmentsAtDepthZero) {
     drawer.DrawCircle(metresAt(300, 300), 0.01f, orange);
-    EXPECT_EQ(pixelAt(300, 300), orangePixel) << "radius trunc(0.66) = 0: one pixel";
-    EXPECT_EQ(pixelAt(301, 300), Bgra{});
+    EXPECT_EQ(pixelAt(overlay, 300, 300), orangePixel) << "radius trunc(0.66) = 0: one pixel";
+    EXPECT_EQ(pixelAt(overlay, 301, 300), Bgra{});
 
     drawer.DrawSolidCircle(metresAt(400, 300), 10.5f / 66.0f, b2Vec2(1.0f, 0.0f), orange);
-    EXPECT_EQ(pixelAt(410, 300), orangePixel);
-    EXPECT_EQ(pixelAt(390, 300), orangePixel);
-    EXPECT_EQ(pixelAt(400, 300), Bgra{}) << "not filled";
+    EXPECT_EQ(pixelAt(overlay, 410, 300), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 390, 300), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 400, 300), Bgra{}) << "not filled";
 
     // A circle and a segment across the klot: only the empty pixels take them.
     drawer.DrawCircle(metresAt(107, 509), 10.5f / 66.0f, orange);
-    EXPECT_EQ(pixelAt(117, 509), orangePixel);
-    EXPECT_EQ(pixelAt(107, 519), orangePixel);
-    EXPECT_EQ(pixelAt(97, 509), (Bgra{10, 16, 78, 255})) << "the klot's left face stays";
+    EXPECT_EQ(pixelAt(overlay, 117, 509), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 107, 519), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 97, 509), (Bgra{10, 16, 78, 255})) << "the klot's left face stays";
     drawer.DrawSegment(metresAt(90, 512), metresAt(130, 512), orange);
-    EXPECT_EQ(pixelAt(120, 512), orangePixel);
-    EXPECT_EQ(pixelAt(105, 512), RED_FACE);
+    EXPECT_EQ(pixelAt(overlay, 120, 512), orangePixel);
+    EXPECT_EQ(pixelAt(overlay, 105, 512), RED_FACE);
 }
 
 // Through the world: the floor's top edge runs along the taskbar and every klot's box is
 // outlined over its face, drawn after the klots; switching off and on changes nothing else.
-TEST(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
+class DebugOverlayWorld : public FrameComposition {};
+
+TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     freshCore(1920, 1080, 40);
     store.add(Klot::create(100, 500, RED_BRICK));
     store.update();
 
-    overlay.render();
-    const std::vector<uint8_t> off = frameBytes();
-    overlay.present();
+    scene.show();
+    const std::vector<uint8_t> off = frameBytes(overlay);
 
     physics.debugDrawOn = true;
-    overlay.render();
-    const std::vector<uint8_t> on = frameBytes();
+    scene.show();
+    const std::vector<uint8_t> on = frameBytes(overlay);
 
     float floorTop = -1e9f;
     const auto* box =
@@ -230,35 +238,32 @@ TEST(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     for (int32 i = 0; i < box->m_count; ++i) {
         floorTop = std::max(floorTop, physics.groundBody->GetWorldPoint(box->m_vertices[i]).y);
     }
-    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}).y;
+    const int32_t floorRow = physics.toPixels({0.0f, floorTop}).y;
     EXPECT_NEAR(floorRow, 1080 - 40, 1);
     for (int32_t x = 0; x < 1920; ++x) {
-        ASSERT_EQ(depthAt(x, floorRow), OVERLAY_DEPTH) << x;
-        ASSERT_EQ(pixelAt(x, floorRow).a, 255) << x;
+        ASSERT_EQ(depthAt(overlay, x, floorRow), OVERLAY_DEPTH) << x;
+        ASSERT_EQ(pixelAt(overlay, x, floorRow).a, 255) << x;
     }
 
     int32_t outlineOverKlot = 0;
     for (int32_t y = 494; y <= 518; ++y) {
         for (int32_t x = 94; x <= 115; ++x) {
-            outlineOverKlot += depthAt(x, y) == OVERLAY_DEPTH ? 1 : 0;
+            outlineOverKlot += depthAt(overlay, x, y) == OVERLAY_DEPTH ? 1 : 0;
         }
     }
     EXPECT_GT(outlineOverKlot, 30);
-    overlay.present();
 
     physics.debugDrawOn = false;
-    overlay.render();
-    EXPECT_EQ(frameBytes(), off);
-    overlay.present();
+    scene.show();
+    EXPECT_EQ(frameBytes(overlay), off);
     physics.debugDrawOn = true;
-    overlay.render();
-    EXPECT_EQ(frameBytes(), on);
-    overlay.present();
+    scene.show();
+    EXPECT_EQ(frameBytes(overlay), on);
 
     // Without a world there is nothing to outline.
     std::unique_ptr<b2World> world = std::move(physics.world);
-    overlay.render();
-    EXPECT_EQ(frameBytes(), off);
+    scene.show();
+    EXPECT_EQ(frameBytes(overlay), off);
     physics.world = std::move(world);
 }
 
@@ -277,7 +282,7 @@ void ignoreFree(const volatile void*) {}
 #endif
 
 // A frame of the first-start scene, outlines on, allocates nothing.
-TEST(FrameComposition, AFrameAllocatesNothing) {
+TEST_F(FrameComposition, AFrameAllocatesNothing) {
 #if defined(__SANITIZE_ADDRESS__)
     static const bool hooked =
         __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
@@ -286,12 +291,10 @@ TEST(FrameComposition, AFrameAllocatesNothing) {
     store.spawn();
     store.update();
     physics.debugDrawOn = true;
-    overlay.render();
-    overlay.present();
+    scene.show();
     allocations = 0;
     countingAllocations = true;
-    overlay.render();
-    overlay.present();
+    scene.show();
     countingAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(store.klots.size(), 100u);

@@ -1,9 +1,10 @@
 #pragma once
 
-// Reading the overlay's frame and depth buffers back in tests.
+// Reading an overlay's frame and depth buffers back in tests.
 
-#include "app/overlay_window.h"
+#include "render/overlay_window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,40 +22,46 @@ struct Bgra {
     }
 };
 
-inline Bgra pixelAt(int32_t x, int32_t y) {
-    const uint8_t* p =
-        overlay.frame.bits + static_cast<ptrdiff_t>(y) * overlay.frame.stride + 4 * x;
+inline Bgra pixelAt(const OverlayWindow& window, int32_t x, int32_t y) {
+    const uint8_t* p = window.frame.bits + static_cast<ptrdiff_t>(y) * window.frame.stride + 4 * x;
     return {p[0], p[1], p[2], p[3]};
 }
 
-inline uint32_t depthAt(int32_t x, int32_t y) {
-    return overlay.depth[static_cast<size_t>(y) * static_cast<size_t>(overlay.screenWidth) +
-                         static_cast<size_t>(x)];
+inline uint32_t depthAt(const OverlayWindow& window, int32_t x, int32_t y) {
+    return window.depth[static_cast<size_t>(y) * static_cast<size_t>(window.screenWidth) +
+                        static_cast<size_t>(x)];
 }
 
-// A fresh overlay of the given size with its own zeroed frame and depth buffers.
-inline void freshOverlay(int32_t width, int32_t height) {
-    overlay.reset();
-    overlay.measureScreen(width, height);
-    overlay.allocateFrame();
+// The frame's bytes, row padding included.
+inline std::vector<uint8_t> frameBytes(const OverlayWindow& window) {
+    const auto size =
+        static_cast<size_t>(window.frame.stride) * static_cast<size_t>(window.frame.height);
+    return {window.frame.bits, window.frame.bits + size};
+}
+
+// The window made anew at the given size, with its own zeroed frame and depth buffers.
+inline void freshOverlay(OverlayWindow& window, int32_t width, int32_t height) {
+    window = OverlayWindow{};
+    window.measureScreen(width, height);
+    window.allocateFrame();
 }
 
 // The rows of a region as text: '#' where a pixel's depth value is not 0, '.' elsewhere.
-inline std::vector<std::string> depthPicture(int32_t x0, int32_t y0, int32_t width,
-                                             int32_t height) {
+inline std::vector<std::string> depthPicture(const OverlayWindow& window, int32_t x0, int32_t y0,
+                                             int32_t width, int32_t height) {
     std::vector<std::string> rows;
     for (int32_t y = y0; y < y0 + height; ++y) {
         std::string row;
         for (int32_t x = x0; x < x0 + width; ++x) {
-            row += depthAt(x, y) != 0 ? '#' : '.';
+            row += depthAt(window, x, y) != 0 ? '#' : '.';
         }
         rows.push_back(row);
     }
     return rows;
 }
 
-inline bool depthAllZero() {
-    for (uint32_t d : overlay.depth) {
+inline bool depthAllZero(const OverlayWindow& window) {
+    for (uint32_t d : window.depth) {
         if (d != 0) {
             return false;
         }
@@ -62,10 +69,10 @@ inline bool depthAllZero() {
     return true;
 }
 
-inline bool frameAllZero() {
-    for (int32_t y = 0; y < overlay.frame.height; ++y) {
-        for (int32_t x = 0; x < overlay.frame.width; ++x) {
-            if (pixelAt(x, y) != Bgra{}) {
+inline bool frameAllZero(const OverlayWindow& window) {
+    for (int32_t y = 0; y < window.frame.height; ++y) {
+        for (int32_t x = 0; x < window.frame.width; ++x) {
+            if (pixelAt(window, x, y) != Bgra{}) {
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -22,15 +23,13 @@ TEST(HeadlessPlatform, KnownFolderDecodesTheEnvironmentAsUtf8) {
                           Case{"/tmp/\xE2\x82\xAC\xF0\x9F\xA7\xB1", L"/tmp/\u20AC\U0001F9F1"},
                           Case{"/tmp/bad\xC3", L"/tmp/bad\uFFFD"}}) {
         setenv("XDG_DATA_HOME", c.bytes, 1);
-        headless.reset();
-        EXPECT_EQ(headless.knownFolder, c.wide);
+        EXPECT_EQ(HeadlessPlatform{}.knownFolder, c.wide);
     }
     if (saved) {
         setenv("XDG_DATA_HOME", previous.c_str(), 1);
     } else {
         unsetenv("XDG_DATA_HOME");
     }
-    headless.reset();
 }
 #endif
 

@@ -1,5 +1,5 @@
-#include "app/overlay_window.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "klots/mouse_interaction.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 namespace {
 
-using M = MouseMessage;
+using Mode = InteractionMode;
 
 // The test's own generator, so that the product's random sequence is drawn only by the
 // product.
@@ -32,10 +33,10 @@ struct Xorshift {
     bool chance(int32_t percent) { return below(100) < percent; }
 };
 
-// Everything that must hold between two events, beyond symmetric links and zero marks:
-// nothing points outside the store or the world, each assembly has at most one body and
-// that body's user data is one of its klots, and the interaction's state agrees with itself.
-testing::AssertionResult consistent() {
+// Everything that must hold between two events: links are symmetric, nothing points outside
+// the store or the world, each assembly has at most one body and that body's user data is one
+// of its klots, and the interaction's state agrees with itself.
+testing::AssertionResult consistent(const KlotStore& store, const PhysicsWorld& physics) {
     std::ostringstream fault;
     std::vector<std::pair<const Klot*, int>> klots;
     klots.reserve(store.klots.size());
@@ -54,18 +55,14 @@ testing::AssertionResult consistent() {
     }
     std::sort(bodies.begin(), bodies.end());
 
-    if (!linksSymmetric())
-        fault << "one-sided link; ";
-    if (!allMarksZero())
-        fault << "mark left; ";
     if (!known(store.dragged) || !known(store.snapTo) || !known(store.snapFrom)) {
         fault << "store points at a deleted klot; ";
     }
 
     const InteractionMode mode = store.mode;
-    if ((mode == Idle) != (store.dragged == nullptr))
+    if ((mode == Mode::Idle) != (store.dragged == nullptr))
         fault << "dragged disagrees with mode; ";
-    if ((mode == SnapPreview) != (store.snapTo != nullptr))
+    if ((mode == Mode::SnapPreview) != (store.snapTo != nullptr))
         fault << "snapTo disagrees; ";
     if (b2MouseJoint* joint = physics.mouseJoint) {
         bool inWorld = false;
@@ -74,7 +71,7 @@ testing::AssertionResult consistent() {
         }
         if (!inWorld)
             fault << "dangling joint; ";
-        if (mode == Idle)
+        if (mode == Mode::Idle)
             fault << "joint while idle; ";
         if (store.dragged != nullptr && joint->GetBodyB() != store.dragged->body) {
             fault << "joint not on the dragged body; ";
@@ -84,7 +81,7 @@ testing::AssertionResult consistent() {
         fault << "stray joint; ";
     }
 
-    // Assemblies found by following links, without the marks.
+    // Assemblies found by following links, independently of the product's walks.
     std::vector<int> assemblyOf(store.klots.size(), -1);
     std::vector<std::pair<b2Body*, int>> builtAssemblies;
     int assemblies = 0;
@@ -101,14 +98,20 @@ testing::AssertionResult consistent() {
             pending.pop_back();
             if (k->body != body)
                 fault << "assembly with two bodies; ";
-            for (const Klot* n : {k->left, k->right, k->above, k->below}) {
+            for (Side side : {Side::Left, Side::Right, Side::Above, Side::Below}) {
+                const Klot* n = neighbour(k, side);
                 if (n == nullptr) {
                     continue;
                 }
                 const int at = indexOf(n);
                 if (at < 0) {
                     fault << "link to a deleted klot; ";
-                } else if (assemblyOf[static_cast<size_t>(at)] < 0) {
+                    continue;
+                }
+                if (neighbour(n, opposite(side)) != k) {
+                    fault << "one-sided link; ";
+                }
+                if (assemblyOf[static_cast<size_t>(at)] < 0) {
                     assemblyOf[static_cast<size_t>(at)] = id;
                     pending.push_back(n);
                 }
@@ -133,7 +136,7 @@ testing::AssertionResult consistent() {
               << " built assemblies; ";
     }
     for (const auto& [body, id] : builtAssemblies) {
-        auto* anchor = reinterpret_cast<const Klot*>(body->GetUserData().pointer);
+        const Klot* anchor = anchorOf(body);
         const int at = anchor == nullptr ? -1 : indexOf(anchor);
         if (at < 0 || assemblyOf[static_cast<size_t>(at)] != id) {
             fault << "anchor outside its assembly; ";
@@ -141,14 +144,14 @@ testing::AssertionResult consistent() {
     }
 
     for (const auto& k : store.klots) {
-        if (k->held && (mode != SnapPreview || k.get() != store.dragged)) {
+        if (k->held && (mode != Mode::SnapPreview || k.get() != store.dragged)) {
             fault << "held outside a preview; ";
         }
         if (k->hasBody() && k->body->GetType() == b2_staticBody &&
-            (mode != SnapPreview || k->body != store.snapTo->body)) {
+            (mode != Mode::SnapPreview || k->body != store.snapTo->body)) {
             fault << "static klot body outside a preview's target; ";
         }
-        if (k->dragState == Lifted && mode != Drag && mode != SnapPreview) {
+        if (k->dragState == DragState::Lifted && mode != Mode::Drag && mode != Mode::SnapPreview) {
             fault << "lifted while not dragging; ";
         }
     }
@@ -158,31 +161,14 @@ testing::AssertionResult consistent() {
     return testing::AssertionFailure() << fault.str();
 }
 
-// The first-start scene plus a few columns and grids, or, for a scene full of splits and
-// snaps, only columns and grids crowded into a small area.
-void buildScene(Xorshift& rng, bool stacked) {
-    if (!stacked) {
-        store.spawn();
-    }
-    const int32_t width = stacked ? 500 : 1750;
-    const int32_t height = stacked ? 400 : 850;
-    for (int i = 0; i < (stacked ? 30 : 12); ++i) {
-        addColumn(rng.between(2, 4), rng.between(50, 50 + width), rng.between(50, 50 + height));
-    }
-    for (int i = 0; i < (stacked ? 6 : 2); ++i) {
-        addGrid(rng.between(2, 3), rng.between(2, 3), rng.between(50, 50 + width),
-                rng.between(50, 50 + height));
-    }
-}
-
 PixelPoint near(Xorshift& rng, const Klot* k) {
     return {k->pos.x + rng.between(-8, 20), k->pos.y + rng.between(-8, 22)};
 }
 
 // Mostly small moves and points on or beside klots; while something is held, often on the
 // held assembly, its snap target or their neighbours, where presses do the most harm.
-PixelPoint randomCursor(Xorshift& rng) {
-    const PixelPoint last = overlay.lastCursor;
+PixelPoint randomCursor(Xorshift& rng, const KlotStore& store) {
+    const PixelPoint last = store.lastCursor;
     if (rng.chance(50)) {
         return {last.x + rng.between(-12, 12), last.y + rng.between(-12, 12)};
     }
@@ -203,30 +189,54 @@ PixelPoint randomCursor(Xorshift& rng) {
     return {rng.between(-20, 1940), rng.between(-20, 1100)};
 }
 
-uint32_t randomMessage(Xorshift& rng) {
+// Nothing stands for the wheel and the middle button, which the shell passes on without
+// asking the core.
+std::optional<PointerEvent> randomEvent(Xorshift& rng, InteractionMode mode) {
     // Right presses during a preview are rare by hand but reach the most state.
-    if (store.mode == SnapPreview && rng.chance(15)) {
-        return 0x0204;
+    if (mode == Mode::SnapPreview && rng.chance(15)) {
+        return PointerEvent::RightDown;
     }
     struct Weighted {
-        uint32_t message;
+        std::optional<PointerEvent> event;
         int weight;
     };
-    constexpr Weighted MESSAGES[] = {
-        {0x0200, 50}, {0x0201, 11}, {0x0202, 11}, {0x0204, 9},
-        {0x0205, 9},  {0x020A, 2},  {0x0207, 1},  {0x0208, 1},
+    constexpr Weighted WEIGHTED_EVENTS[] = {
+        {PointerEvent::Move, 50},   {PointerEvent::LeftDown, 11},
+        {PointerEvent::LeftUp, 11}, {PointerEvent::RightDown, 9},
+        {PointerEvent::RightUp, 9}, {std::nullopt, 2},
+        {std::nullopt, 1},          {std::nullopt, 1},
     };
     int roll = rng.below(94);
-    for (const Weighted& w : MESSAGES) {
+    for (const Weighted& w : WEIGHTED_EVENTS) {
         if (roll < w.weight) {
-            return w.message;
+            return w.event;
         }
         roll -= w.weight;
     }
-    return 0x0200;
+    return PointerEvent::Move;
 }
 
-TEST(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
+class InteractionRandom : public ::testing::Test, protected SceneParts {
+protected:
+    // The first-start scene plus a few columns and grids, or, for a scene full of splits and
+    // snaps, only columns and grids crowded into a small area.
+    void buildScene(Xorshift& rng, bool stacked) {
+        if (!stacked) {
+            store.spawn();
+        }
+        const int32_t width = stacked ? 500 : 1750;
+        const int32_t height = stacked ? 400 : 850;
+        for (int i = 0; i < (stacked ? 30 : 12); ++i) {
+            addColumn(rng.between(2, 4), rng.between(50, 50 + width), rng.between(50, 50 + height));
+        }
+        for (int i = 0; i < (stacked ? 6 : 2); ++i) {
+            addGrid(rng.between(2, 3), rng.between(2, 3), rng.between(50, 50 + width),
+                    rng.between(50, 50 + height));
+        }
+    }
+};
+
+TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
     constexpr int SEQUENCES = 4;
     constexpr int EVENTS = 600;
     int previews = 0;
@@ -247,16 +257,19 @@ TEST(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
                 physics.toggleGravity();
             } else {
                 const InteractionMode before = store.mode;
-                const uint32_t message = randomMessage(rng);
-                handleMouseEvent(message, randomCursor(rng));
-                previews += before != SnapPreview && store.mode == SnapPreview;
-                commits += before == SnapPreview && store.mode == Idle;
-                carries += before != Carry && store.mode == Carry;
+                const std::optional<PointerEvent> pointerEvent = randomEvent(rng, store.mode);
+                const PixelPoint point = randomCursor(rng, store);
+                if (pointerEvent) {
+                    scene.onPointer(*pointerEvent, point);
+                }
+                previews += before != Mode::SnapPreview && store.mode == Mode::SnapPreview;
+                commits += before == Mode::SnapPreview && store.mode == Mode::Idle;
+                carries += before != Mode::Carry && store.mode == Mode::Carry;
             }
-            ASSERT_TRUE(consistent());
+            ASSERT_TRUE(consistent(store, physics));
             if (rng.chance(45)) {
                 runPasses(rng.between(1, 2));
-                ASSERT_TRUE(consistent()) << "after the world ran";
+                ASSERT_TRUE(consistent(store, physics)) << "after the world ran";
             }
         }
     }

@@ -1,5 +1,4 @@
 #include "klots/klot_store.h"
-#include "app/main_loop.h"
 #include "klots/body_set.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
@@ -9,24 +8,28 @@
 
 namespace {
 
-void settle(int passes) {
-    for (int i = 0; i < passes; ++i) {
+class StoreScene : public testing::Test, protected SceneParts {
+protected:
+    void settle(int passes) {
+        for (int i = 0; i < passes; ++i) {
+            store.update();
+            physics.step(1.0f / 60.0f);
+        }
         store.update();
-        physics.stepBy(1.0f / 60.0f);
     }
-    store.update();
-}
+};
 
-TEST(KlotStore, EmptyStoreDoesNothing) {
-    freshCore();
+class KlotStoreTest : public StoreScene {};
+class KlotTest : public StoreScene {};
+
+TEST_F(KlotStoreTest, EmptyStoreDoesNothing) {
     store.update();
     store.clear();
     EXPECT_EQ(store.klotAt(0, 0), nullptr);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }
 
-TEST(Klot, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
-    freshCore();
+TEST_F(KlotTest, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
     Klot* k = store.add(Klot::create(100, 100, 1779908));
     struct Case {
         int32_t x, y;
@@ -42,33 +45,31 @@ TEST(Klot, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
     EXPECT_TRUE(k->contains(101, 105));
 }
 
-TEST(KlotStore, KlotAtReturnsTheFirstInStoreOrder) {
-    freshCore();
+TEST_F(KlotStoreTest, KlotAtReturnsTheFirstInStoreOrder) {
     Klot* first = store.add(Klot::create(100, 100, 1779908));
     store.add(Klot::create(105, 105, 3132917));
     EXPECT_EQ(store.klotAt(110, 110), first);
     EXPECT_EQ(store.klotAt(500, 500), nullptr);
 }
 
-TEST(KlotStore, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
-    freshCore();
+TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
     addRow(4, 200, 300);
     addColumn(3, 600, 300);
     store.add(Klot::create(900, 300, 1779908));
     store.update();
     ASSERT_EQ(physics.world->GetBodyCount(), 4 + 3);
 
-    Klot* anchor = physics.pick(PixelPoint{205, 305}.toMetres());
-    ASSERT_NE(anchor, nullptr);
-    store.mode = Drag;
-    store.dragged = anchor;
+    b2Body* picked = physics.pick(physics.toMetres({205, 305}));
+    ASSERT_NE(picked, nullptr);
+    store.mode = InteractionMode::Drag;
+    store.dragged = anchorOf(picked);
     ASSERT_NE(physics.mouseJoint, nullptr);
 
     store.clear();
     EXPECT_TRUE(store.klots.empty());
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
     EXPECT_EQ(physics.mouseJoint, nullptr);
-    EXPECT_EQ(store.mode, Idle);
+    EXPECT_EQ(store.mode, InteractionMode::Idle);
     EXPECT_EQ(store.dragged, nullptr);
     EXPECT_EQ(store.snapTo, nullptr);
 }
@@ -76,7 +77,7 @@ TEST(KlotStore, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
 // With gravity off, a body built for an assembly at rest must read back the positions it was
 // built at, however often the assembly is rebuilt; otherwise every join, split and reload
 // makes it creep up and to the left.
-TEST(KlotStore, AssembliesAtRestReadBackWhereTheyWereBuilt) {
+TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
     freshCore(1024, 768);
     Klot* lone = store.add(Klot::create(500, 500, 1779908));
     std::vector<Klot*> grid = addGrid(3, 2, 100, 200);
@@ -89,7 +90,7 @@ TEST(KlotStore, AssembliesAtRestReadBackWhereTheyWereBuilt) {
         BodySet bodies;
         lone->releaseBodies(bodies);
         grid[4]->releaseBodies(bodies);
-        bodies.destroyAll();
+        bodies.destroyAll(physics);
     }
     settle(3);
     for (size_t i = 0; i < store.klots.size(); ++i) {
@@ -98,9 +99,9 @@ TEST(KlotStore, AssembliesAtRestReadBackWhereTheyWereBuilt) {
     }
 }
 
-TEST(KlotStore, KlotRestsOnTheTaskbarWithGravityOn) {
+TEST_F(KlotStoreTest, KlotRestsOnTheTaskbarWithGravityOn) {
     freshCore(1920, 1080, 40);
-    physics.setGravity(-10.0f);
+    physics.setGravity(GRAVITY_ON);
     Klot* k = store.add(Klot::create(500, 500, 1779908));
     settle(240);
     const int32_t faceBottom = k->pos.y + GRID_Y;
@@ -108,9 +109,8 @@ TEST(KlotStore, KlotRestsOnTheTaskbarWithGravityOn) {
     EXPECT_FALSE(k->body->IsAwake()) << "a resting klot sleeps";
 }
 
-TEST(Klot, HeldAnchorKeepsTheAssemblyWhereItIs) {
-    freshCore();
-    physics.setGravity(-10.0f);
+TEST_F(KlotTest, HeldAnchorKeepsTheAssemblyWhereItIs) {
+    physics.setGravity(GRAVITY_ON);
     std::vector<Klot*> row = addRow(2, 300, 300);
     store.update();
     EXPECT_EQ(row[1]->anchor(), row[0]);

@@ -13,24 +13,20 @@
 
 namespace {
 
-Klot* lone(int32_t x, int32_t y) {
-    return store.add(Klot::create(x, y, 1779908));
+Klot* lone(TestScene& t, int32_t x, int32_t y) {
+    return t.store.add(Klot::create(x, y, 1779908));
 }
 
-class LinkWalks : public testing::Test {
+class LinkWalks : public testing::Test, protected SceneParts {
 protected:
-    void SetUp() override { freshCore(); }
-    void TearDown() override {
-        EXPECT_TRUE(linksSymmetric());
-        EXPECT_TRUE(allMarksZero());
-    }
+    void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
 };
 
 TEST_F(LinkWalks, LinkLeftWithPlacementMovesTheOtherAssemblyBesideThisKlot) {
-    Klot* k = lone(200, 300);
+    Klot* k = lone(test, 200, 300);
     k->drawPos = {210, 290};
-    Klot* other = lone(700, 40);
-    Klot* otherNeighbour = lone(685, 40);
+    Klot* other = lone(test, 700, 40);
+    Klot* otherNeighbour = lone(test, 685, 40);
     other->linkLeft(otherNeighbour, false);
 
     k->linkLeft(other, true);
@@ -49,14 +45,14 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
     //   l  c  r  r2
     //   .  b  .
     //   .  b2 b3
-    Klot* c = lone(100, 100);
-    Klot* l = lone(85, 100);
-    Klot* r = lone(115, 100);
-    Klot* r2 = lone(130, 100);
-    Klot* a = lone(100, 82);
-    Klot* b = lone(100, 118);
-    Klot* b2 = lone(100, 136);
-    Klot* b3 = lone(115, 136);
+    Klot* c = lone(test, 100, 100);
+    Klot* l = lone(test, 85, 100);
+    Klot* r = lone(test, 115, 100);
+    Klot* r2 = lone(test, 130, 100);
+    Klot* a = lone(test, 100, 82);
+    Klot* b = lone(test, 100, 118);
+    Klot* b2 = lone(test, 100, 136);
+    Klot* b3 = lone(test, 115, 136);
     c->linkLeft(l, false);
     c->linkRight(r);
     r->linkRight(r2);
@@ -67,20 +63,13 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
     const std::map<Klot*, char> names = {{c, 'c'}, {l, 'l'}, {r, 'r'},  {r2, 'R'},
                                          {a, 'a'}, {b, 'b'}, {b2, 'B'}, {b3, '3'}};
     std::string order;
-    walkAssembly(
-        c, StartRule::Tested, [](const Klot* k) { return k->mark == 0; },
-        [&](Klot* k) {
-            k->mark = 1;
-            order += names.at(k);
-        });
-    c->setMark(0);
+    walkAssembly(c, StartRule::Tested, always, [&](Klot* k) { order += names.at(k); });
     EXPECT_EQ(order, "clrRabB3");
 }
 
 TEST_F(LinkWalks, MoveToLaysOutLogicalPositionsFromTheStart) {
     std::vector<Klot*> row = addRow(3, 500, 500);
-    row[1]->moveTo(100, 100);
-    row[1]->setMark(0);
+    row[1]->moveTo(100, 100, physics.screenHeight);
     EXPECT_EQ(row[0]->pos, (PixelPoint{85, 100}));
     EXPECT_EQ(row[1]->pos, (PixelPoint{100, 100}));
     EXPECT_EQ(row[2]->pos, (PixelPoint{115, 100}));
@@ -91,8 +80,7 @@ TEST_F(LinkWalks, MoveToTeleportsAndStopsTheBody) {
     std::vector<Klot*> row = addRow(2, 500, 500);
     store.update();
     row[0]->body->SetLinearVelocity({3.0f, 1.0f});
-    row[0]->moveTo(300, 200);
-    row[0]->setMark(0);
+    row[0]->moveTo(300, 200, physics.screenHeight);
     EXPECT_EQ(row[0]->body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
     store.update();
     EXPECT_EQ(row[0]->pos, (PixelPoint{300, 200}));
@@ -102,19 +90,19 @@ TEST_F(LinkWalks, MoveToTeleportsAndStopsTheBody) {
 // Names in the split cases: the klots are built by a small picture, one letter per cell.
 struct SplitCase {
     const char* name;
-    std::function<Klot*()> build;  // returns the klot tested
+    std::function<Klot*(TestScene&)> build;  // returns the klot tested
     bool below;
     bool above;
 };
 
-Klot* column3(int pick) {
-    std::vector<Klot*> col = addColumn(3, 100, 100);
+Klot* column3(TestScene& t, int pick) {
+    std::vector<Klot*> col = t.addColumn(3, 100, 100);
     return col[static_cast<size_t>(pick)];
 }
 
 // Eight klots around an empty cell; returns the middle of the top row.
-Klot* ring() {
-    std::vector<Klot*> g = addGrid(3, 3, 100, 100);
+Klot* ring(TestScene& t) {
+    std::vector<Klot*> g = t.addGrid(3, 3, 100, 100);
     Klot* centre = g[4];
     for (Klot* k : g) {
         if (k->left == centre)
@@ -131,13 +119,13 @@ Klot* ring() {
 }
 
 // K1, K2 below K1, K3 right of K2, K4 above K3, K5 above K4, K6 left of K5, K1 below K6.
-Klot* closedLoop() {
-    Klot* k1 = lone(100, 100);
-    Klot* k2 = lone(100, 118);
-    Klot* k3 = lone(115, 118);
-    Klot* k4 = lone(115, 100);
-    Klot* k5 = lone(115, 82);
-    Klot* k6 = lone(100, 82);
+Klot* closedLoop(TestScene& t) {
+    Klot* k1 = lone(t, 100, 100);
+    Klot* k2 = lone(t, 100, 118);
+    Klot* k3 = lone(t, 115, 118);
+    Klot* k4 = lone(t, 115, 100);
+    Klot* k5 = lone(t, 115, 82);
+    Klot* k6 = lone(t, 100, 82);
     k1->linkBelow(k2);
     k2->linkRight(k3);
     k3->linkAbove(k4);
@@ -150,72 +138,68 @@ Klot* closedLoop() {
 class SplitTests : public LinkWalks, public testing::WithParamInterface<SplitCase> {};
 
 TEST_P(SplitTests, DecideWhetherARowCanBeSplit) {
-    Klot* k = GetParam().build();
+    Klot* k = GetParam().build(test);
     EXPECT_EQ(k->canDetachBelow(), GetParam().below);
     EXPECT_EQ(k->canDetachAbove(), GetParam().above);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SplitTests,
-    testing::Values(SplitCase{"single", [] { return lone(100, 100); }, false, false},
-                    SplitCase{"columnMiddle", [] { return column3(1); }, true, true},
-                    SplitCase{"columnBottom", [] { return column3(2); }, false, true},
-                    SplitCase{"columnTop", [] { return column3(0); }, true, false},
-                    SplitCase{"ringTopMiddle", ring, true, false},
-                    SplitCase{"closedLoop", closedLoop, false, false}),
+    testing::Values(
+        SplitCase{"single", [](TestScene& t) { return lone(t, 100, 100); }, false, false},
+        SplitCase{"columnMiddle", [](TestScene& t) { return column3(t, 1); }, true, true},
+        SplitCase{"columnBottom", [](TestScene& t) { return column3(t, 2); }, false, true},
+        SplitCase{"columnTop", [](TestScene& t) { return column3(t, 0); }, true, false},
+        SplitCase{"ringTopMiddle", ring, true, false},
+        SplitCase{"closedLoop", closedLoop, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Files can describe any graph; every walk must still end and leave the marks clean.
+// Files can describe any graph; every walk must still end.
 struct BadGraph {
     const char* name;
-    std::function<Klot*()> build;
+    std::function<Klot*(TestScene&)> build;
 };
 
-class BadGraphs : public testing::TestWithParam<BadGraph> {
-protected:
-    void SetUp() override { freshCore(); }
-};
+class BadGraphs : public testing::TestWithParam<BadGraph>, protected SceneParts {};
 
 TEST_P(BadGraphs, EveryWalkEnds) {
-    Klot* k = GetParam().build();
-    k->setMark(5);
-    k->setMark(0);
-    k->layoutFrom(300, 300);
-    k->moveTo(300, 300);
-    k->setMark(0);
-    k->setDragState(Lifted);
+    Klot* k = GetParam().build(test);
+    (void)assemblyOf(k);
+    k->layoutDraw(300, 300);
+    k->moveTo(300, 300, physics.screenHeight);
+    k->setDragState(DragState::Lifted);
     k->canDetachBelow();
     k->canDetachAbove();
     store.update();
     store.createMissingBodies();
-    (void)k->depthKey();
+    (void)depthKey(*k, overlay, store.klots.size());
     BodySet bodies;
     k->releaseBodies(bodies);
-    bodies.destroyAll();
+    bodies.destroyAll(physics);
     store.clear();
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, BadGraphs,
                          testing::Values(BadGraph{"ownNeighbour",
-                                                  [] {
-                                                      Klot* k = lone(100, 100);
+                                                  [](TestScene& t) {
+                                                      Klot* k = lone(t, 100, 100);
                                                       k->left = k->right = k->above = k->below = k;
                                                       return k;
                                                   }},
                                          BadGraph{"eachOthersLeft",
-                                                  [] {
-                                                      Klot* a = lone(100, 100);
-                                                      Klot* b = lone(300, 100);
+                                                  [](TestScene& t) {
+                                                      Klot* a = lone(t, 100, 100);
+                                                      Klot* b = lone(t, 300, 100);
                                                       a->left = b;
                                                       b->left = a;
                                                       return a;
                                                   }},
                                          BadGraph{"oneSidedCycle",
-                                                  [] {
-                                                      Klot* a = lone(100, 100);
-                                                      Klot* b = lone(100, 118);
-                                                      Klot* c = lone(115, 118);
+                                                  [](TestScene& t) {
+                                                      Klot* a = lone(t, 100, 100);
+                                                      Klot* b = lone(t, 100, 118);
+                                                      Klot* c = lone(t, 115, 118);
                                                       a->below = b;
                                                       b->right = c;
                                                       c->above = a;
@@ -232,23 +216,20 @@ struct HugeAssembly {
     int32_t rows;
 };
 
-class HugeAssemblies : public testing::TestWithParam<HugeAssembly> {
-protected:
-    void SetUp() override { freshCore(); }
-};
+class HugeAssemblies : public testing::TestWithParam<HugeAssembly>, protected SceneParts {};
 
 TEST_P(HugeAssemblies, WalkWithoutExhaustingTheStack) {
     const HugeAssembly& shape = GetParam();
     std::vector<Klot*> klots = addGrid(shape.columns, shape.rows, 100, 100);
     Klot* start = klots[klots.size() / 2];
-    start->layoutFrom(100, 100);
-    start->moveTo(100, 100);
-    start->setMark(0);
+    start->layoutDraw(100, 100);
+    start->moveTo(100, 100, physics.screenHeight);
     EXPECT_FALSE(start->canDetachBelow() && shape.rows == 1);
-    EXPECT_TRUE(allMarksZero());
     store.update();
     EXPECT_EQ(physics.world->GetBodyCount(), 5);
     EXPECT_EQ(klots.back()->body, klots.front()->body);
+    // Cleared before any step: the store settles the new shapes first, which keeps Box2D's
+    // teardown linear.
     store.clear();
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }

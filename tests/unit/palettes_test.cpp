@@ -1,14 +1,14 @@
 #include "app/commands.h"
 #include "klots/klot_store.h"
-#include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Palettes, RecolourKeepsTheSlot) {
-    freshCore();
+class Palettes : public testing::Test, protected SceneParts {};
+
+TEST_F(Palettes, RecolourKeepsTheSlot) {
     Klot* red = store.add(Klot::create(0, 0, 1779908));
     const struct {
         int palette;
@@ -21,8 +21,7 @@ TEST(Palettes, RecolourKeepsTheSlot) {
     }
 }
 
-TEST(Palettes, ColoursOutsideTheTableNeverChange) {
-    freshCore();
+TEST_F(Palettes, ColoursOutsideTheTableNeverChange) {
     for (uint32_t colour : {15922162u, 123456u, 0u}) {
         Klot* k = store.add(Klot::create(0, 0, colour));
         for (int palette : {1000, 1001, 1002, 1003}) {
@@ -32,12 +31,11 @@ TEST(Palettes, ColoursOutsideTheTableNeverChange) {
     }
 }
 
-TEST(Palettes, ApplyRecoloursEveryKlotAndShowsIt) {
-    freshCore();
+TEST_F(Palettes, ApplyRecoloursEveryKlotAndShowsIt) {
     addRow(2, 100, 100, 4888395);
     store.add(Klot::create(300, 300, 11233549));
     const int presented = headless.framesPresented;
-    store.applyPalette(CMD_TOPAZ);
+    dispatchCommand(scene, CMD_TOPAZ);
     EXPECT_EQ(store.klots[0]->color, 14334524u);
     EXPECT_EQ(store.klots[1]->color, 14334524u);
     EXPECT_EQ(store.klots[2]->color, 12420397u);

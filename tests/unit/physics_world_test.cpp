@@ -1,8 +1,5 @@
 #include "physics/physics_world.h"
-#include "app/main_loop.h"
-#include "app/overlay_window.h"
 #include "klots/klot_store.h"
-#include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
 #include <box2d/b2_body.h>
@@ -13,24 +10,26 @@
 
 namespace {
 
-float floorTopMetres() {
-    b2Fixture* floor = physics.groundBody->GetFixtureList();
+float floorTopMetres(const PhysicsWorld& physics) {
+    const b2Fixture* floor = physics.groundBody->GetFixtureList();
     return floor->GetAABB(0).upperBound.y - b2_polygonRadius;
 }
 
 TEST(PixelPoint, ConvertsWithTruncationAndTheShortFactor) {
-    freshCore(1920, 1080);
-    EXPECT_EQ(PixelPoint::fromMetres({1.0f, 1.0f}), (PixelPoint{66, 1014}));
-    EXPECT_EQ(PixelPoint::fromMetres({-0.01f, 0.0f}).x, 0) << "truncates toward zero";
+    constexpr int32_t SCREEN_HEIGHT = 1080;
+    EXPECT_EQ(PixelPoint::fromMetres({1.0f, 1.0f}, SCREEN_HEIGHT), (PixelPoint{66, 1014}));
+    EXPECT_EQ(PixelPoint::fromMetres({-0.01f, 0.0f}, SCREEN_HEIGHT).x, 0)
+        << "truncates toward zero";
 
-    const b2Vec2 m = PixelPoint{66, 1014}.toMetres();
+    const b2Vec2 m = PixelPoint{66, 1014}.toMetres(SCREEN_HEIGHT);
     EXPECT_FLOAT_EQ(m.x, 66.0f * 0.0151515f);
     EXPECT_FLOAT_EQ(m.y, 66.0f * 0.0151515f);
     EXPECT_LT(m.x, 1.0f);
 
     // A body flung far off, or a NaN, must not become an undefined conversion.
-    EXPECT_EQ(PixelPoint::fromMetres({1.0e12f, -1.0e12f}), (PixelPoint{1000000000, 1000001080}));
-    EXPECT_EQ(PixelPoint::fromMetres({std::nanf(""), 0.0f}).x, 0);
+    EXPECT_EQ(PixelPoint::fromMetres({1.0e12f, -1.0e12f}, SCREEN_HEIGHT),
+              (PixelPoint{1000000000, 1000001080}));
+    EXPECT_EQ(PixelPoint::fromMetres({std::nanf(""), 0.0f}, SCREEN_HEIGHT).x, 0);
 }
 
 struct TaskbarCase {
@@ -56,43 +55,43 @@ INSTANTIATE_TEST_SUITE_P(Docking, TaskbarFloor,
                                          TaskbarCase{"unreadable", {0, 0, 0, 0}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PhysicsWorld, BoundsFollowScreenAndTaskbar) {
+class PhysicsWorldTest : public testing::Test, protected SceneParts {};
+
+TEST_F(PhysicsWorldTest, BoundsFollowScreenAndTaskbar) {
     freshCore(1920, 1080, 40);
-    EXPECT_NEAR(floorTopMetres(), 40 * 0.0151515f, 1e-5f);
+    EXPECT_NEAR(floorTopMetres(physics), 40 * 0.0151515f, 1e-5f);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 
     freshCore(1920, 1080);
     headless.taskbar = ScreenRect{0, 0, 62, 1080};
-    physics.create();
-    EXPECT_NEAR(floorTopMetres(), 0.0f, 1e-5f);
+    scene.createWorld();
+    EXPECT_NEAR(floorTopMetres(physics), 0.0f, 1e-5f);
 }
 
-TEST(PhysicsWorld, StepIsCappedAtAThirtiethOfASecond) {
+TEST_F(PhysicsWorldTest, StepIsCappedAtAThirtiethOfASecond) {
     struct Case {
         float frame;
         float stepped;
     };
     for (const Case c : {Case{0.1f, 0.033333335f}, Case{0.01f, 0.01f}}) {
         freshCore();
-        physics.setGravity(-10.0f);
+        physics.setGravity(GRAVITY_ON);
         Klot* k = store.add(Klot::create(500, 300, 1779908));
         store.update();
         b2Body* body = k->body;
-        frameTime = c.frame;
-        physics.step();
+        physics.step(c.frame);
         EXPECT_NEAR(body->GetLinearVelocity().y, -10.0f * c.stepped, 1e-5f) << c.frame;
     }
 }
 
-TEST(PhysicsWorld, GravityAndOverlaySwitches) {
-    freshCore();
+TEST_F(PhysicsWorldTest, GravityAndOverlaySwitches) {
     EXPECT_FALSE(physics.isGravityOn());
     physics.toggleGravity();
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
     physics.toggleGravity();
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, 0.0f));
-    physics.setGravity(-10.0f);
-    physics.setGravity(-10.0f);
+    physics.setGravity(GRAVITY_ON);
+    physics.setGravity(GRAVITY_ON);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
 
@@ -103,29 +102,27 @@ TEST(PhysicsWorld, GravityAndOverlaySwitches) {
     EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
-TEST(PhysicsWorld, GravityWakesKlotsAsleepInMidAir) {
-    freshCore();
+TEST_F(PhysicsWorldTest, GravityWakesKlotsAsleepInMidAir) {
     Klot* k = store.add(Klot::create(500, 300, 1779908));
     for (int pass = 0; pass < 120; ++pass) {
         store.update();
-        physics.stepBy(1.0f / 30.0f);
+        physics.step(1.0f / 30.0f);
     }
     ASSERT_FALSE(k->body->IsAwake());
     for (int toggle = 0; toggle < 2; ++toggle) {
         physics.toggleGravity();
         EXPECT_TRUE(k->body->IsAwake());
     }
-    physics.setGravity(-10.0f);
+    physics.setGravity(GRAVITY_ON);
     for (int pass = 0; pass < 10; ++pass) {
         store.update();
-        physics.stepBy(1.0f / 30.0f);
+        physics.step(1.0f / 30.0f);
     }
     store.update();
     EXPECT_GT(k->pos.y, 300);
 }
 
-TEST(PhysicsWorld, BodiesAreDynamicAndNeverRotate) {
-    freshCore();
+TEST_F(PhysicsWorldTest, BodiesAreDynamicAndNeverRotate) {
     b2Body* body = physics.createBody();
     EXPECT_EQ(body->GetType(), b2_dynamicBody);
     EXPECT_TRUE(body->IsFixedRotation());

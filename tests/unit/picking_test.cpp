@@ -1,4 +1,5 @@
 #include "klots/body_set.h"
+#include "klots/klot.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
@@ -13,12 +14,15 @@
 
 namespace {
 
-class Picking : public ::testing::Test {
+class Picking : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override { freshCore(1920, 1080, 40); }
-    void TearDown() override {
-        EXPECT_TRUE(linksSymmetric());
-        EXPECT_TRUE(allMarksZero());
+    void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
+
+    // The anchor klot of the body the pick took, as the mouse interaction reads it.
+    Klot* pickAnchor(b2Vec2 point) {
+        b2Body* body = physics.pick(point);
+        return body != nullptr ? anchorOf(body) : nullptr;
     }
 };
 
@@ -27,9 +31,9 @@ TEST_F(Picking, PickJoinsTheBodyToTheFloorWithTheDragSettings) {
     store.update();
     b2Body* body = row[0]->body;
     body->SetAwake(false);
-    const b2Vec2 point = PixelPoint{318, 310}.toMetres();
+    const b2Vec2 point = physics.toMetres({318, 310});
 
-    EXPECT_EQ(physics.pick(point), row[0]) << "the anchor, whichever klot was hit";
+    EXPECT_EQ(pickAnchor(point), row[0]) << "the anchor, whichever klot was hit";
     b2MouseJoint* joint = physics.mouseJoint;
     ASSERT_NE(joint, nullptr);
     const float mass = body->GetMass();
@@ -50,7 +54,7 @@ TEST_F(Picking, StaticBodyIsPickedWithoutForceAndTurnsDynamic) {
     Klot* k = store.add(Klot::create(300, 300, 1));
     store.update();
     k->setStatic(true);
-    ASSERT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), k);
+    ASSERT_EQ(pickAnchor(physics.toMetres({305, 305})), k);
     EXPECT_EQ(physics.mouseJoint->GetMaxForce(), 0.0f) << "the mass was read while static";
     EXPECT_EQ(k->body->GetType(), b2_dynamicBody);
 }
@@ -58,15 +62,15 @@ TEST_F(Picking, StaticBodyIsPickedWithoutForceAndTurnsDynamic) {
 TEST_F(Picking, NothingIsPickedOverTheDesktopTheTaskbarOrDuringADrag) {
     Klot* k = store.add(Klot::create(300, 300, 1));
     store.update();
-    EXPECT_EQ(physics.pick(PixelPoint{800, 800}.toMetres()), nullptr);
-    EXPECT_EQ(physics.pick(PixelPoint{800, 1060}.toMetres()), nullptr) << "the floor";
-    EXPECT_EQ(physics.pick(PixelPoint{-10, 500}.toMetres()), nullptr) << "a wall";
+    EXPECT_EQ(physics.pick(physics.toMetres({800, 800})), nullptr);
+    EXPECT_EQ(physics.pick(physics.toMetres({800, 1060})), nullptr) << "the floor";
+    EXPECT_EQ(physics.pick(physics.toMetres({-10, 500})), nullptr) << "a wall";
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_EQ(physics.world->GetJointCount(), 0);
 
-    ASSERT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), k);
+    ASSERT_EQ(pickAnchor(physics.toMetres({305, 305})), k);
     b2MouseJoint* joint = physics.mouseJoint;
-    EXPECT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr);
+    EXPECT_EQ(physics.pick(physics.toMetres({305, 305})), nullptr);
     EXPECT_EQ(physics.mouseJoint, joint);
     EXPECT_EQ(physics.world->GetJointCount(), 1);
 
@@ -91,7 +95,7 @@ TEST_F(Picking, FixturesOutsideThePickFilterAreSkipped) {
         filter.categoryBits = c.categoryBits;
         filter.maskBits = c.maskBits;
         k->shape->SetFilterData(filter);
-        EXPECT_EQ(physics.pick(PixelPoint{305, 305}.toMetres()) != nullptr, c.picked)
+        EXPECT_EQ(physics.pick(physics.toMetres({305, 305})) != nullptr, c.picked)
             << std::hex << c.categoryBits << " " << c.maskBits;
         physics.releaseDrag();
     }
@@ -117,12 +121,12 @@ TEST_F(Picking, LastReportedShapeWins) {
         Klot* b = store.add(Klot::create(order == 0 ? 306 : 294, 304, 2));
         store.update();
         Reports reports;
-        reports.point = PixelPoint{304, 308}.toMetres();
+        reports.point = physics.toMetres({304, 308});
         physics.world->QueryAABB(
             &reports, {reports.point - b2Vec2(0.01f, 0.01f), reports.point + b2Vec2(0.01f, 0.01f)});
         ASSERT_EQ(reports.count, 2);
-        Klot* expected = reinterpret_cast<Klot*>(reports.last->GetUserData().pointer);
-        EXPECT_EQ(physics.pick(reports.point), expected);
+        Klot* expected = anchorOf(reports.last);
+        EXPECT_EQ(pickAnchor(reports.point), expected);
         EXPECT_TRUE(expected == a || expected == b);
     }
 }
@@ -132,8 +136,8 @@ TEST_F(Picking, LastReportedShapeWins) {
 TEST_F(Picking, DraggedBodyKeepsCollidingWithTheFloor) {
     Klot* k = store.add(Klot::create(300, 900, 1));
     store.update();
-    ASSERT_EQ(physics.pick(PixelPoint{305, 905}.toMetres()), k);
-    physics.setDragTarget(PixelPoint{305, 1075}.toMetres());
+    ASSERT_EQ(pickAnchor(physics.toMetres({305, 905})), k);
+    physics.setDragTarget(physics.toMetres({305, 1075}));
     runPasses(120);
     EXPECT_LE(k->pos.y + GRID_Y, 1040 + 2);
     EXPECT_GT(k->pos.y, 1000);
@@ -143,15 +147,15 @@ TEST_F(Picking, DraggedBodyKeepsCollidingWithTheFloor) {
 TEST_F(Picking, DestroyingTheDraggedBodyForgetsTheJoint) {
     std::vector<Klot*> row = addRow(3, 300, 300);
     store.update();
-    ASSERT_NE(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr);
+    ASSERT_NE(physics.pick(physics.toMetres({305, 305})), nullptr);
     BodySet bodies;
     row[1]->releaseBodies(bodies);
-    bodies.destroyAll();
+    bodies.destroyAll(physics);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     physics.updateDragTarget();
     physics.releaseDrag();
     store.createMissingBodies();
-    EXPECT_NE(physics.pick(PixelPoint{305, 305}.toMetres()), nullptr) << "a new drag can start";
+    EXPECT_NE(physics.pick(physics.toMetres({305, 305})), nullptr) << "a new drag can start";
 }
 
 }  // namespace

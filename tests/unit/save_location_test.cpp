@@ -1,6 +1,7 @@
 #include "persist/save_location.h"
-#include "app/main_loop.h"
+#include "app/scene.h"
 #include "klots/klot_store.h"
+#include "persist/file_access.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,11 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::wstring SEP(1, platform::PATH_SEPARATOR);
+const std::wstring SEP(1, PATH_SEPARATOR);
 
 // A known folder and a working directory of its own for each test, so that nothing touches
 // the user's real data.
-class SaveLocation : public ::testing::Test {
+class SaveLocation : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore();
@@ -53,29 +55,39 @@ void touch(const fs::path& path) {
 }
 
 TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
-    EXPECT_EQ(saveFolder(), known + SEP + L"Klotterin" + SEP);
-    EXPECT_EQ(headless.debugLines, folderLines());
+    const std::wstring folder = known + SEP + L"Klotterin" + SEP;
+    EXPECT_EQ(saveFolderFor(known), folder);
+    EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
-    headless.debugLines.clear();
-    EXPECT_EQ(standardSavePath(), known + SEP + L"Klotterin" + SEP + L"gamestate.klot");
+    scene.start();
+    EXPECT_EQ(scene.saveFolder, folder);
+    EXPECT_EQ(scene.savePath, folder + L"gamestate.klot");
     EXPECT_EQ(headless.debugLines, folderLines());
 }
 
 TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
-    headless.knownFolder.reset();
-    EXPECT_EQ(saveFolder(), L"." + SEP);
-    EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
-    EXPECT_EQ(standardSavePath(), L"." + SEP + L"gamestate.klot");
+    EXPECT_EQ(saveFolderFor(std::nullopt), L"." + SEP);
+    EXPECT_EQ(standardSavePathIn(L"." + SEP), L"." + SEP + L"gamestate.klot");
 
+    headless.knownFolder.reset();
+    scene.start();
+    EXPECT_EQ(scene.saveFolder, fs::current_path().wstring() + SEP);
+    EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
+
+    // The working directory of the start, whatever it has become by the exit.
+    fs::current_path(root);
     store.add(Klot::create(1, 2, 3));
-    ASSERT_TRUE(store.save(defaultSavePath()));
+    scene.saveAtExit();
     EXPECT_TRUE(fs::is_regular_file(root / "work" / "gamestate.klot"));
+    EXPECT_FALSE(fs::exists(root / "gamestate.klot"));
     EXPECT_FALSE(fs::exists(root / "data" / "Klotterin"));
 }
 
 TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatOpens) {
     const fs::path standardFile = root / "data" / "Klotterin" / "gamestate.klot";
     const std::wstring standard = known + SEP + L"Klotterin" + SEP + L"gamestate.klot";
+    const std::wstring localKlot = (fs::current_path() / "gamestate.klot").wstring();
+    const std::wstring localDb = (fs::current_path() / "gamestate.db").wstring();
     struct Case {
         const char* name;
         bool standardFile, localKlot, localKlotIsFolder, localDb;
@@ -83,11 +95,11 @@ TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatOpens) {
     };
     const Case cases[] = {
         {"none", false, false, false, false, standard},
-        {"database only", false, false, false, true, L"gamestate.db"},
-        {"both local files", false, true, false, true, L"gamestate.klot"},
+        {"database only", false, false, false, true, localDb},
+        {"both local files", false, true, false, true, localKlot},
         {"standard and database", true, false, false, true, standard},
         {"all three", true, true, false, true, standard},
-        {"a folder where a file was looked for", false, false, true, true, L"gamestate.db"},
+        {"a folder where a file was looked for", false, false, true, true, localDb},
     };
     for (const Case& c : cases) {
         fs::remove_all(root / "data" / "Klotterin");
@@ -107,46 +119,44 @@ TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatOpens) {
         if (c.localDb) {
             touch(root / "work" / "gamestate.db");
         }
+        store.clear();
         headless.debugLines.clear();
-        EXPECT_EQ(defaultSavePath(), c.expected) << c.name;
+        scene.start();
+        EXPECT_EQ(scene.savePath, c.expected) << c.name;
         EXPECT_EQ(headless.debugLines, folderLines()) << c.name;
     }
 }
 
 TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
-    startScene();
+    scene.start();
     ASSERT_FALSE(store.klots.empty());
     std::vector<PixelPoint> spawned;
     for (const auto& k : store.klots) {
         spawned.push_back(k->pos);
     }
     headless.debugLines.clear();
-    saveSceneAtExit();
-    std::vector<std::wstring> twice = folderLines();
-    for (const std::wstring& line : folderLines()) {
-        twice.push_back(line);
-    }
-    EXPECT_EQ(headless.debugLines, twice);
+    scene.saveAtExit();
+    EXPECT_TRUE(headless.debugLines.empty()) << "The start looked the folder up";
     ASSERT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
 
     store.clear();
-    startScene();
+    scene.start();
     std::vector<PixelPoint> loaded;
     for (const auto& k : store.klots) {
         loaded.push_back(k->pos);
     }
     EXPECT_EQ(loaded, spawned);
 
-    // Deleted while running: the exit chooses the path afresh and writes it again.
+    // Deleted while running: the exit writes the path of the start again.
     fs::remove(root / "data" / "Klotterin" / "gamestate.klot");
-    saveSceneAtExit();
+    scene.saveAtExit();
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
 }
 
 TEST_F(SaveLocation, AnEmptySaveFileStartsAnEmptyScene) {
     fs::create_directories(root / "data" / "Klotterin");
     std::ofstream(root / "data" / "Klotterin" / "gamestate.klot");
-    startScene();
+    scene.start();
     EXPECT_TRUE(store.klots.empty());
 }
 

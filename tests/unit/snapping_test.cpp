@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-using M = MouseMessage;
+using M = PointerEvent;
+using Mode = InteractionMode;
 
 bool isAttachSound(int id) {
     return id == 107 || id == 109 || id == 110 || id == 111;
@@ -20,50 +22,44 @@ bool isDetachSound(int id) {
     return id == 108 || id == 112 || id == 113 || id == 114;
 }
 
-int klotBodies() {
-    return physics.world->GetBodyCount() - 4;
-}
-
-class Snapping : public ::testing::Test {
+class Snapping : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override { freshCore(1920, 1080); }
-    void TearDown() override {
-        EXPECT_TRUE(linksSymmetric());
-        EXPECT_TRUE(allMarksZero());
-    }
+    void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
+
+    int klotBodies() const { return physics.world->GetBodyCount() - 4; }
 
     // A left press on the klot at `at` and a one-pixel move: the move runs the snap search
     // on the positions as they are, before any world step can shift them.
     void grabAndNudge(PixelPoint at) {
         mouseAt(M::Move, at.x, at.y);
-        ASSERT_EQ(mouseAt(M::LeftDown, at.x, at.y), HookAnswer::Swallow);
+        ASSERT_TRUE(mouseAt(M::LeftDown, at.x, at.y));
         mouseAt(M::Move, at.x, at.y + 1);
     }
 };
 
-TEST_F(Snapping, CanSnapToTakesOnlyTheWindowOnAFreeSide) {
+TEST(SnapSide, TakesOnlyTheWindowOnAFreeSide) {
     struct Case {
         int32_t otherX, otherY;
         bool ownBelowSet, ownAboveSet, otherAboveSet, otherBelowSet;
-        bool snaps;
-        uint8_t side;
+        std::optional<Side> side;
     };
     const Case cases[] = {
-        {105, 125, false, false, false, false, true, 0},
-        {108, 125, false, false, false, false, false, 0},  // 8 is not below 7.5
-        {93, 125, false, false, false, false, true, 0},
-        {92, 125, false, false, false, false, false, 0},
-        {100, 118, false, false, false, false, false, 0},  // 18 is not above 18
-        {100, 133, false, false, false, false, false, 0},  // 33 is not below 33
-        {100, 132, false, false, false, false, true, 0},
-        {100, 75, false, false, false, false, true, 1},
-        {100, 82, false, false, false, false, false, 1},
-        {100, 67, false, false, false, false, false, 1},
-        {100, 125, true, false, false, false, false, 0},  // own below taken
-        {100, 75, false, true, false, false, false, 1},   // own above taken
-        {100, 125, false, false, true, false, false, 0},  // the target's facing link taken
-        {100, 75, false, false, false, true, false, 1},
-        {100, 125, false, true, false, false, true, 0},  // the other side does not matter
+        {105, 125, false, false, false, false, Side::Below},
+        {108, 125, false, false, false, false, std::nullopt},  // 8 is not below 7.5
+        {93, 125, false, false, false, false, Side::Below},
+        {92, 125, false, false, false, false, std::nullopt},
+        {100, 118, false, false, false, false, std::nullopt},  // 18 is not above 18
+        {100, 133, false, false, false, false, std::nullopt},  // 33 is not below 33
+        {100, 132, false, false, false, false, Side::Below},
+        {100, 75, false, false, false, false, Side::Above},
+        {100, 82, false, false, false, false, std::nullopt},
+        {100, 67, false, false, false, false, std::nullopt},
+        {100, 125, true, false, false, false, std::nullopt},  // own below taken
+        {100, 75, false, true, false, false, std::nullopt},   // own above taken
+        {100, 125, false, false, true, false, std::nullopt},  // the target's facing link taken
+        {100, 75, false, false, false, true, std::nullopt},
+        {100, 125, false, true, false, false, Side::Below},  // the other side does not matter
     };
     for (const Case& c : cases) {
         auto k = Klot::create(100, 100, 1);
@@ -73,9 +69,7 @@ TEST_F(Snapping, CanSnapToTakesOnlyTheWindowOnAFreeSide) {
         k->above = c.ownAboveSet ? neighbour.get() : nullptr;
         other->above = c.otherAboveSet ? neighbour.get() : nullptr;
         other->below = c.otherBelowSet ? neighbour.get() : nullptr;
-        store.snapSide = 7;
-        EXPECT_EQ(k->canSnapTo(other.get()), c.snaps) << c.otherX << "," << c.otherY;
-        EXPECT_EQ(store.snapSide, c.snaps ? c.side : 7) << c.otherX << "," << c.otherY;
+        EXPECT_EQ(snapSideTo(k.get(), other.get()), c.side) << c.otherX << "," << c.otherY;
     }
 }
 
@@ -85,28 +79,28 @@ TEST_F(Snapping, PreviewShowsTheDraggedKlot21PixelsFromTheTargetAndCommitJoinsOn
     store.update();
 
     grabAndNudge({105, 108});
-    ASSERT_EQ(store.mode, SnapPreview);
+    ASSERT_EQ(store.mode, Mode::SnapPreview);
     EXPECT_EQ(store.snapFrom, dragged);
     EXPECT_EQ(store.snapTo, target);
-    EXPECT_EQ(store.snapSide, 0);
+    EXPECT_EQ(store.snapSide, Side::Below);
     EXPECT_EQ(dragged->snapBelow, target);
     EXPECT_EQ(target->body->GetType(), b2_staticBody);
 
     // The preview holds while the world runs and the body follows the pointer.
     mouseAt(M::Move, 125, 109);
     runPasses(20);
-    EXPECT_EQ(store.mode, SnapPreview);
+    EXPECT_EQ(store.mode, Mode::SnapPreview);
     EXPECT_EQ(dragged->drawPos, (PixelPoint{103, 104}));
     EXPECT_EQ(dragged->pos, (PixelPoint{100, 100}));
-    EXPECT_GT(dragged->body->GetPosition().x, (PixelPoint{115, 0}.toMetres().x));
+    EXPECT_GT(dragged->body->GetPosition().x, physics.toMetres({115, 0}).x);
     EXPECT_EQ(target->pos, (PixelPoint{103, 125}));
 
-    EXPECT_EQ(mouseAt(M::LeftUp, 125, 109), HookAnswer::Swallow);
-    EXPECT_EQ(store.mode, Idle);
+    EXPECT_TRUE(mouseAt(M::LeftUp, 125, 109));
+    EXPECT_EQ(store.mode, Mode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_EQ(dragged->pos, (PixelPoint{103, 107}));
     EXPECT_EQ(dragged->below, target);
-    EXPECT_EQ(dragged->dragState, Normal);
+    EXPECT_EQ(dragged->dragState, DragState::Normal);
     ASSERT_EQ(headless.soundsPlayed.size(), 1u);
     EXPECT_TRUE(isAttachSound(headless.soundsPlayed[0]));
 
@@ -119,7 +113,7 @@ TEST_F(Snapping, PreviewShowsTheDraggedKlot21PixelsFromTheTargetAndCommitJoinsOn
     EXPECT_EQ(dragged->pos, (PixelPoint{103, 107}));
 }
 
-// Drift after the preview began, with the target below (side 0) or above (side 1).
+// Drift after the preview began, with the target below or above.
 TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
     struct Case {
         const char* name;
@@ -128,14 +122,14 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
         InteractionMode after;
     };
     const Case cases[] = {
-        {"8 down towards a target below", false, {{0, 4}, {0, 4}}, Idle},
-        {"8 up from a target below", false, {{0, -4}, {0, -4}}, SnapPreview},
-        {"10 up from a target below", false, {{0, -5}, {0, -5}}, Drag},
-        {"23 sideways", false, {{12, 0}, {11, 0}}, Drag},
-        {"22 sideways", false, {{11, 0}, {11, 0}}, SnapPreview},
-        {"8 up towards a target above", true, {{0, -4}, {0, -4}}, Idle},
-        {"8 down from a target above", true, {{0, 4}, {0, 4}}, SnapPreview},
-        {"10 down from a target above", true, {{0, 5}, {0, 5}}, Drag},
+        {"8 down towards a target below", false, {{0, 4}, {0, 4}}, Mode::Idle},
+        {"8 up from a target below", false, {{0, -4}, {0, -4}}, Mode::SnapPreview},
+        {"10 up from a target below", false, {{0, -5}, {0, -5}}, Mode::Drag},
+        {"23 sideways", false, {{12, 0}, {11, 0}}, Mode::Drag},
+        {"22 sideways", false, {{11, 0}, {11, 0}}, Mode::SnapPreview},
+        {"8 up towards a target above", true, {{0, -4}, {0, -4}}, Mode::Idle},
+        {"8 down from a target above", true, {{0, 4}, {0, 4}}, Mode::SnapPreview},
+        {"10 down from a target above", true, {{0, 5}, {0, 5}}, Mode::Drag},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,19 +140,19 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
         PixelPoint at{305, 308};
         grabAndNudge(at);
         at.y += 1;
-        ASSERT_EQ(store.mode, SnapPreview);
-        ASSERT_EQ(store.snapSide, c.targetAbove ? 1 : 0);
+        ASSERT_EQ(store.mode, Mode::SnapPreview);
+        ASSERT_EQ(store.snapSide, c.targetAbove ? Side::Above : Side::Below);
         for (PixelPoint step : c.steps) {
             runPasses(2);
             at = {at.x + step.x, at.y + step.y};
-            EXPECT_EQ(mouseAt(M::Move, at.x, at.y), HookAnswer::Proceed);
+            EXPECT_FALSE(mouseAt(M::Move, at.x, at.y));
         }
         runPasses(2);
         EXPECT_EQ(store.mode, c.after);
-        const bool committed = c.after == Idle;
+        const bool committed = c.after == Mode::Idle;
         EXPECT_EQ(headless.soundsPlayed.size(), committed ? 1u : 0u);
         EXPECT_EQ(dragged->below == target || dragged->above == target, committed);
-        if (c.after == Drag) {
+        if (c.after == Mode::Drag) {
             EXPECT_EQ(store.snapTo, nullptr);
             EXPECT_EQ(target->body->GetType(), b2_dynamicBody);
             EXPECT_FALSE(dragged->isHeld());
@@ -170,13 +164,12 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
             EXPECT_EQ(target->pos, (PixelPoint{300, c.targetAbove ? 275 : 325}));
             EXPECT_EQ(klotBodies(), 1);
             // The button is still down but the drag is over: its release is not ours.
-            EXPECT_EQ(mouseAt(M::LeftUp, at.x, at.y), HookAnswer::Proceed);
+            EXPECT_FALSE(mouseAt(M::LeftUp, at.x, at.y));
             EXPECT_EQ(headless.soundsPlayed.size(), 1u);
         } else {
-            EXPECT_EQ(mouseAt(M::LeftUp, at.x, at.y), HookAnswer::Swallow);
+            EXPECT_TRUE(mouseAt(M::LeftUp, at.x, at.y));
         }
         EXPECT_TRUE(linksSymmetric());
-        EXPECT_TRUE(allMarksZero());
     }
 }
 
@@ -193,12 +186,12 @@ TEST_F(Snapping, KlotBetweenTheArmsOfAUIsLinkedOnBothSides) {
     ASSERT_EQ(klotBodies(), 2);
 
     grabAndNudge({105, 135});
-    ASSERT_EQ(store.mode, SnapPreview);
+    ASSERT_EQ(store.mode, Mode::SnapPreview);
     EXPECT_EQ(dragged->snapAbove, top[0]);
     EXPECT_EQ(dragged->snapBelow, bottom[0]);
 
     runPasses(5);
-    EXPECT_EQ(mouseAt(M::LeftUp, 105, 136), HookAnswer::Swallow);
+    EXPECT_TRUE(mouseAt(M::LeftUp, 105, 136));
     EXPECT_EQ(dragged->above, top[0]);
     EXPECT_EQ(dragged->below, bottom[0]);
     EXPECT_EQ(dragged->snapAbove, nullptr);
@@ -218,12 +211,12 @@ TEST_F(Snapping, CandidateWhoseFacingLinkIsTakenIsSkipped) {
     store.update();
 
     grabAndNudge({120, 140});
-    ASSERT_EQ(store.mode, SnapPreview);
+    ASSERT_EQ(store.mode, Mode::SnapPreview);
     EXPECT_EQ(store.snapTo, target[1]);
     EXPECT_EQ(dragged[0]->snapAbove, nullptr);
     EXPECT_EQ(dragged[1]->snapAbove, target[1]);
 
-    EXPECT_EQ(mouseAt(M::LeftUp, 120, 141), HookAnswer::Swallow);
+    EXPECT_TRUE(mouseAt(M::LeftUp, 120, 141));
     EXPECT_EQ(target[0]->below, hanging);
     EXPECT_EQ(hanging->above, target[0]);
     EXPECT_EQ(dragged[0]->above, nullptr);
@@ -239,7 +232,7 @@ TEST_F(Snapping, NoTargetClearsEveryCandidateOfTheDraggedAssembly) {
     }
     store.update();
     grabAndNudge({305, 308});
-    EXPECT_EQ(store.mode, Drag);
+    EXPECT_EQ(store.mode, Mode::Drag);
     for (Klot* k : row) {
         EXPECT_EQ(k->snapAbove, nullptr);
         EXPECT_EQ(k->snapBelow, nullptr);
@@ -254,7 +247,7 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     std::vector<Klot*> grid = addGrid(2, 3, 200, 200);
     store.update();
     ASSERT_EQ(klotBodies(), 1);
-    grid[2]->detachBelow();
+    store.detachBelow(grid[2]);
     EXPECT_EQ(klotBodies(), 0);
     store.createMissingBodies();
     EXPECT_EQ(klotBodies(), 2);
@@ -268,7 +261,7 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     EXPECT_EQ(grid[0]->below, grid[2]) << "the other side stays";
     EXPECT_EQ(grid[4]->right, grid[5]);
 
-    grid[2]->detachAbove();
+    store.detachAbove(grid[2]);
     EXPECT_EQ(grid[0]->below, nullptr);
     EXPECT_EQ(grid[3]->above, nullptr);
     EXPECT_EQ(grid[2]->right, grid[3]);

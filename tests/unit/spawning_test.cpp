@@ -1,8 +1,6 @@
-#include "app/overlay_window.h"
 #include "klots/classic_random.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
-#include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +11,7 @@
 namespace {
 
 // FNV-1a over every klot's position and colour, in store order.
-uint64_t sceneHash() {
+uint64_t sceneHash(const KlotStore& store) {
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&hash](int64_t v) {
         hash ^= static_cast<uint64_t>(v);
@@ -28,14 +26,16 @@ uint64_t sceneHash() {
 }
 
 TEST(ClassicRandom, FollowsTheRuntimeRecurrenceFromOne) {
-    resetRandom();
-    EXPECT_EQ(nextRandom(), 41);
-    EXPECT_EQ(nextRandom(), 18467);
-    EXPECT_EQ(nextRandom(), 6334);
+    ClassicRandom random;
+    EXPECT_EQ(random.next(), 41);
+    EXPECT_EQ(random.next(), 18467);
+    EXPECT_EQ(random.next(), 6334);
 }
 
-TEST(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
-    freshCore();
+class Spawn : public testing::Test, protected SceneParts {};
+class Sounds : public testing::Test, protected SceneParts {};
+
+TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
     store.spawn();
     const std::set<uint32_t> colours = {15922162, 1779908, 3132917, 4888395, 11233549};
     int rows = 0;
@@ -60,39 +60,36 @@ TEST(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
     }
     EXPECT_EQ(rows, 100);
     EXPECT_TRUE(linksSymmetric());
-    EXPECT_TRUE(allMarksZero());
     EXPECT_FALSE(store.klots.front()->hasBody());
 }
 
 // The first start of every build spawns this scene; the same value under Wine proves the
 // Windows program starts with it too.
-TEST(Spawn, FirstStartSceneIsTheSameOnEveryBuild) {
-    freshCore();
+TEST_F(Spawn, FirstStartSceneIsTheSameOnEveryBuild) {
     store.spawn();
     const size_t count = store.klots.size();
-    const uint64_t hash = sceneHash();
+    const uint64_t hash = sceneHash(store);
     EXPECT_EQ(count, 261u);
     EXPECT_EQ(hash, 15381940757306715691u);
 
     store.clear();
     store.spawn();
-    EXPECT_NE(sceneHash(), hash) << "a Reset in the same run gives another scene";
+    EXPECT_NE(sceneHash(store), hash) << "a Reset in the same run gives another scene";
 }
 
-TEST(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
+TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
     freshCore(1920, 1080, 40);
     store.spawn();
-    physics.setGravity(-10.0f);
+    physics.setGravity(GRAVITY_ON);
     for (int pass = 0; pass < 60; ++pass) {
         store.update();
-        physics.stepBy(1.0f / 30.0f);
+        physics.step(1.0f / 30.0f);
     }
     store.update();
-    EXPECT_EQ(sceneHash(), 14226505000451539918u);
+    EXPECT_EQ(sceneHash(store), 14226505000451539918u);
 }
 
-TEST(Sounds, AttachAndDetachDrawOneSoundEach) {
-    freshCore();
+TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
     for (int i = 0; i < 8; ++i) {
         store.playAttachSound();
     }

@@ -1,10 +1,8 @@
-#include "app/overlay_window.h"
-
-#include "platform/platform.h"
+#include "render/overlay_window.h"
 
 #include <algorithm>
-
-OverlayWindow overlay;
+#include <cstddef>
+#include <cstring>
 
 void OverlayWindow::measureScreen(int32_t width, int32_t height) {
     screenWidth = std::max(width, 0);
@@ -24,11 +22,16 @@ void OverlayWindow::allocateFrame() {
     attachFrame(ownPixels.data());
 }
 
-void OverlayWindow::reset() {
-    *this = OverlayWindow{};
-}
-
-void OverlayWindow::present() {
-    platform::presentFrame(frame);
+void OverlayWindow::clear() {
+    if (frame.bits != nullptr && frame.width > 0 && frame.height > 0) {
+        const auto rowBytes = static_cast<size_t>(frame.width) * 4u;
+        if (static_cast<size_t>(frame.stride) == rowBytes) {
+            std::memset(frame.bits, 0, rowBytes * static_cast<size_t>(frame.height));
+        } else {
+            for (int32_t row = 0; row < frame.height; ++row) {
+                std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride, 0, rowBytes);
+            }
+        }
+    }
     std::fill(depth.begin(), depth.end(), 0u);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "physics/pixel_point.h"
-
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +16,6 @@ struct FrameBuffer {
 // buffer the renderer writes and the depth buffer (larger is nearer, 0 is empty). The
 // Windows handles live in the shell. Colours are 0x00BBGGRR values.
 struct OverlayWindow {
-    bool swallowRightUp = false;
-    PixelPoint lastCursor;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     FrameBuffer frame;
@@ -31,13 +27,8 @@ struct OverlayWindow {
     void attachFrame(uint8_t* bits);
     // Gives the frame buffer storage of its own, for builds without a DIB section.
     void allocateFrame();
-    // Back to the state before set-up: no screen, no frame, no depth buffer.
-    void reset();
-
-    // Clears the frame and draws the scene into it (klots, then the debug overlay).
-    void render();
-    // Shows the frame through the platform, then zeroes the depth buffer.
-    void present();
+    // Zeroes the frame's pixels and the depth buffer.
+    void clear();
 
     // Raster primitives. Every pixel is clipped and depth-tested on its own: callers may
     // pass any coordinates. Row 0 is never written.
@@ -58,5 +49,3 @@ struct OverlayWindow {
 private:
     std::vector<uint8_t> ownPixels;
 };
-
-extern OverlayWindow overlay;

@@ -1,0 +1,35 @@
+#pragma once
+
+// The few services the scene asks of the system. platform/win32 implements them with the
+// Windows calls; platform/headless implements them for tests, benchmarks and the headless
+// driver, and records what was asked of it.
+
+#include "klots/sound_player.h"
+#include "physics/pixel_point.h"
+
+#include <optional>
+#include <string>
+
+struct FrameBuffer;
+
+class Platform : public SoundPlayer {
+public:
+    // The taskbar's window rectangle, if there is a taskbar whose rectangle can be read.
+    virtual std::optional<ScreenRect> taskbarRect() = 0;
+    // Shows the frame buffer on screen (the layered window on Windows).
+    virtual void presentFrame(const FrameBuffer& frame) = 0;
+
+    // Modal boxes without an owner. askYesNo returns true for Yes.
+    virtual void showMessage(const std::wstring& text, const std::wstring& caption) = 0;
+    virtual bool askYesNo(const std::wstring& text, const std::wstring& caption) = 0;
+    // The Save and Open dialogs; nothing when cancelled.
+    virtual std::optional<std::wstring> chooseSaveFile() = 0;
+    virtual std::optional<std::wstring> chooseOpenFile() = 0;
+
+    // The per-user application-data folder, without a trailing separator.
+    virtual std::optional<std::wstring> knownFolderPath() = 0;
+    virtual void debugOutput(const std::wstring& text) = 0;
+
+protected:
+    ~Platform() = default;
+};

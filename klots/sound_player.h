@@ -1,0 +1,11 @@
+#pragma once
+
+// Where the klots' click sounds go: the platform plays them.
+class SoundPlayer {
+public:
+    // Plays a sound resource (107 to 114) asynchronously; failures are silent.
+    virtual void playSound(int resourceId) = 0;
+
+protected:
+    ~SoundPlayer() = default;
+};
