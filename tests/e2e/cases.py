@@ -358,6 +358,36 @@ def save_and_load_dialogs(desktop):
           "the default save file does not hold the loaded scene")
 
 
+def long_names_in_the_save_dialog(desktop):
+    """Names longer than a path may be are refused with a message; the dialog, the program
+    and the save at the end carry on."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    for length in (280, 1000):
+        # The name typed before, if any, is selected and so replaced.
+        desktop.key("Home", "shift+End")
+        desktop.xdotool("type", "--delay", "1", "k" * length)
+        desktop.key("Return")
+
+        def answered():
+            check(not program.crashed(), f"the program crashed on a {length}-character name")
+            return desktop.windows("Save")
+        wait_for(answered, 30, f"a message about the {length}-character name")
+        desktop.wait_for_dialog("Save")
+        check(desktop.message_text("Save") == "The file name is too long.",
+              f"the message about the {length}-character name has the wrong text")
+        desktop.key("Return")
+        desktop.wait_until_gone("Save")
+        check(desktop.windows("Save As"), "the Save dialog closed after the message")
+    check(not any(entry.startswith("kkk") for entry in os.listdir(desktop.work)),
+          "a file was written under a shortened name")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
 def unknown_command_alert(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -414,6 +444,7 @@ CASES = {case.__name__: case for case in (
     right_press_splits_and_carries,
     reset_asks_first,
     save_and_load_dialogs,
+    long_names_in_the_save_dialog,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     session_end_saves_the_scene,

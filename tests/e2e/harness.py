@@ -175,6 +175,11 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def crashed(self):
+        """Whether Wine reported an exception that the program did not handle."""
+        with open(self.log.name, errors="replace") as text:
+            return "Unhandled " in text.read()
+
 
 class Desktop:
     def __init__(self, exe, probe, template, artifacts, name):
