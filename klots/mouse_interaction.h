@@ -19,5 +19,5 @@ enum class HookAnswer {
     NextHook,  // return CallNextHookEx(...)
 };
 
-// The whole decision of the mouse hook for one event, with the cursor read at hook time.
+// The whole decision of the mouse hook for one event, with the event's point in overlay pixels.
 HookAnswer handleMouseEvent(uint32_t message, PixelPoint cursor);

@@ -1,9 +1,18 @@
 #ifdef _WIN32
 
+#include "app/display_scale.h"
 #include "app/main_loop.h"
 #include "klots/mouse_interaction.h"
-#include "platform/platform.h"
 #include "platform/win32/win32_shell.h"
+
+namespace {
+
+// The hook's points are physical; the overlay measured the screen in the pixels of the process.
+PixelPoint overlayPoint(POINT physical) {
+    return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
+}
+
+}  // namespace
 
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
@@ -15,9 +24,10 @@ LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
-// The event data is not used: the decision takes the cursor as it is now.
+// The event's own point: inside the hook the cursor position still holds the one before it.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    switch (handleMouseEvent(static_cast<uint32_t>(message), platform::cursorPosition())) {
+    const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+    switch (handleMouseEvent(static_cast<uint32_t>(message), overlayPoint(event->pt))) {
         case HookAnswer::Swallow:
             return 1;
         case HookAnswer::Proceed:
@@ -26,6 +36,21 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
             break;
     }
     return CallNextHookEx(nullptr, code, message, data);
+}
+
+// Without a DPI element in its manifest the process measures a scaled display in unscaled
+// pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
+// the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
+int measureDisplayDpi(int32_t width, int32_t height) {
+    using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
+    const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
+    POINT corner{width - 1, height - 1};
+    if (toPhysical == nullptr || width <= 0 || height <= 0 || !toPhysical(shell.hwnd, &corner)) {
+        return DEFAULT_DPI;
+    }
+    const int dpi = MulDiv(DEFAULT_DPI, corner.x + 1, width);
+    return dpi > 0 ? dpi : DEFAULT_DPI;
 }
 
 bool installHooks() {

@@ -23,6 +23,8 @@ struct Win32Shell {
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
     ITaskbarList3* taskbarList = nullptr;
+    // The primary display's scale, against which the mouse hook's physical points are taken.
+    int displayDpi = 96;
 };
 
 extern Win32Shell shell;
@@ -40,6 +42,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool installHooks();
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
+// The DPI of the display the overlay covers, measured once the window has the screen's size.
+int measureDisplayDpi(int32_t width, int32_t height);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton();

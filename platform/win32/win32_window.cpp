@@ -87,6 +87,7 @@ void initOverlayWindow(HINSTANCE instance) {
     // The store is still empty: a transparent frame that gives the window the screen's size.
     overlay.render();
     overlay.present();
+    shell.displayDpi = measureDisplayDpi(overlay.screenWidth, overlay.screenHeight);
     addTrayIcon();
 }
 

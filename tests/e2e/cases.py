@@ -184,13 +184,22 @@ def gravity_from_tray_menu(desktop):
 
 
 def wait_for_row_at(desktop, face, box, expected, tolerance, what):
-    """Waits for the row with this face colour inside box to come within tolerance of expected: a
-    dragged body follows the pointer on a spring, slower when frames are slow."""
-    def arrived():
+    """Waits for the row with this face colour inside box to come to rest within tolerance of
+    expected, unmoved for 0.3 s: a dragged body follows the pointer on a spring,
+    slower when frames are slow, and keeps whatever speed it has when it is let go."""
+    resting = {}
+
+    def at_rest():
         found = find_row(desktop.screenshot(), face, box)
-        return found if near(found, expected, tolerance) else None
+        if not near(found, expected, tolerance):
+            resting.clear()
+            return None
+        if resting.get("at") != found:
+            resting.update(at=found, since=time.monotonic())
+            return None
+        return found if time.monotonic() - resting["since"] >= 0.3 else None
     try:
-        return wait_for(arrived, 20, what, interval=0.1)
+        return wait_for(at_rest, 20, what, interval=0.1)
     except Failure:
         found = find_row(desktop.last_picture, face, box)
         raise Failure(f"{what}: the row is at {found}, not at {expected}")
@@ -208,7 +217,6 @@ def left_drag_moves_and_joins(desktop):
     # A free drag: the row is lifted, follows the pointer and stays where it is let go.
     desktop.press((420, 310))
     desktop.move((420, 310), (620, 210), steps=25)
-    desktop.nudge((620, 210))
     wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
                     "the lifted row following the pointer")
     desktop.release()
@@ -219,14 +227,13 @@ def left_drag_moves_and_joins(desktop):
 
     # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
     # not yet touching), a small move shows it snapped, and the release joins the two. On a
-    # slow machine the body may already be there at the first nudge, which then snaps it.
+    # slow machine the body may already be there during the move, which then snaps it.
     grip = (moved[0] + 5, moved[1] + 10)
     desktop.press(grip)
     desktop.move(grip, (820, 580), steps=30)
-    desktop.nudge((820, 580))
     wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 575), 5,
                     "the lifted row above the other one")
-    desktop.nudge((820, 580))
+    desktop.move((820, 580), (821, 580), steps=1)
     wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 579), 0,
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
@@ -243,6 +250,25 @@ def left_drag_moves_and_joins(desktop):
           f"the dropped row is not linked above the target: {saved.links}")
 
 
+def drag_follows_one_jump_of_the_pointer(desktop):
+    """A single far move while the row is held: it comes to rest under the pointer, whose
+    position the program takes from the move itself."""
+    row = (415, 300, 2, RED)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((420, 310))
+    desktop.xdotool("mousemove", 1420, 810)
+    wait_for_row_at(desktop, shade(RED, 1.5), (1300, 700, 1600, 900), (1415, 800), 3,
+                    "the lifted row under the pointer")
+    desktop.release()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(near(saved.klots[0][:2], (1415, 800), 6),
+          f"the row was not left under the pointer: {saved.klots[0][:2]}")
+
+
 def right_press_splits_and_carries(desktop):
     # A column of three: 0 on top, 1 in the middle, 2 at the bottom.
     column = Scene(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
@@ -255,7 +281,6 @@ def right_press_splits_and_carries(desktop):
     # half transparent.
     desktop.press((1005, 428), button=3)
     desktop.move((1005, 428), (1005, 278), steps=25)
-    desktop.nudge((1005, 278))
     wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
                     "the carried klots following the pointer")
     desktop.release(button=3)
@@ -441,6 +466,7 @@ CASES = {case.__name__: case for case in (
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,
     left_drag_moves_and_joins,
+    drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
     reset_asks_first,
     save_and_load_dialogs,

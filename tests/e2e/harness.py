@@ -340,14 +340,6 @@ class Desktop:
                          start[1] + (end[1] - start[1]) * step // steps)
             time.sleep(pause)
 
-    def nudge(self, point):
-        """A pixel aside and back, as a hand that holds still does: the program reads the
-        pointer when it is told of a move, which may be before that move has landed."""
-        for x in (point[0] + 1, point[0]):
-            time.sleep(0.15)
-            self.xdotool("mousemove", x, point[1])
-        time.sleep(0.15)
-
     def release(self, button=1):
         self.xdotool("mouseup", button)
         time.sleep(0.3)
