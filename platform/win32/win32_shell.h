@@ -23,6 +23,8 @@ struct Win32Shell {
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
     ITaskbarList3* taskbarList = nullptr;
+    // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
+    UINT taskbarCreatedMessage = 0;
     // The primary display's scale, against which the mouse hook's physical points are taken.
     int displayDpi = 96;
 };
@@ -47,6 +49,8 @@ int measureDisplayDpi(int32_t width, int32_t height);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton();
+// The gravity button in the taskbar thumbnail; false when the shell refused it.
+bool addThumbnailButton();
 void releaseTaskbarList();
 void addTrayIcon();
 void removeTrayIcon();

@@ -299,6 +299,26 @@ def right_press_splits_and_carries(desktop):
     check(saved.klots[2][1] >= 430, f"the bottom klot went with the carried ones: {saved.klots[2]}")
 
 
+def tray_icon_survives_a_shell_restart(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.tray_icon()
+    # A shell that restarts has lost the icon, then announces itself.
+    check(desktop.probe_run("forget-tray-icon").returncode == 0, "the tray icon was not removed")
+    wait_for(lambda: not desktop.tray_icons(), 15, "the tray icon to go", interval=0.5)
+    check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell was announced")
+    desktop.tray_icon()
+    # Announced again while the icon is there, it stays one icon; the menu the click opens
+    # comes after the announcement, so the count is final then.
+    check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell was announced")
+    desktop.choose_from_tray_menu(MENU_GRAVITY)
+    icons = desktop.tray_icons()
+    check(len(icons) == 1, f"{len(icons)} tray icons after a second announcement")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).gravity, "the menu's gravity item did not work")
+
+
 def reset_asks_first(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -468,6 +488,7 @@ CASES = {case.__name__: case for case in (
     left_drag_moves_and_joins,
     drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
+    tray_icon_survives_a_shell_restart,
     reset_asks_first,
     save_and_load_dialogs,
     long_names_in_the_save_dialog,

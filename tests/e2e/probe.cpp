@@ -3,8 +3,12 @@
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
 //                           the left presses it receives: "probe target 0", "probe target 1", ...
 //   probe text TITLE        prints the message text of the message box titled TITLE
+//   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
+//   probe taskbar-created   announces a new shell to every top-level window
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,15 +59,35 @@ int runTarget(int x, int y, int width, int height) {
     return 0;
 }
 
+// The overlay's icon is known to the shell by its window and id 1.
+int forgetTrayIcon(HWND overlay) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = overlay;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &icon) ? 0 : 3;
+}
+
+int announceTaskbar() {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    return taskbarCreated && PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0) ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    HWND overlay = FindWindowW(L"Klotterin", L"Klotterin");
     if (argc == 3 && std::strcmp(argv[1], "command") == 0) {
-        HWND overlay = FindWindowW(L"Klotterin", L"Klotterin");
         if (!overlay) {
             return 2;
         }
         return PostMessageW(overlay, WM_COMMAND, std::strtoul(argv[2], nullptr, 10), 0) ? 0 : 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "forget-tray-icon") == 0) {
+        return overlay ? forgetTrayIcon(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
+        return announceTaskbar();
     }
     if (argc == 6 && std::strcmp(argv[1], "target") == 0) {
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
@@ -80,6 +104,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text);
         return 0;
     }
-    std::fprintf(stderr, "usage: probe command ID | target X Y W H | text TITLE\n");
+    std::fprintf(stderr,
+                 "usage: probe command ID | target X Y W H | text TITLE | forget-tray-icon | "
+                 "taskbar-created\n");
     return 1;
 }
