@@ -3,7 +3,7 @@
 
     cases.py --list
     cases.py make-prefix DIR
-    cases.py --exe EXE --probe PROBE --template DIR [--artifacts DIR] CASE
+    cases.py --exe EXE --version VERSION --probe PROBE --template DIR [--artifacts DIR] CASE
 """
 
 import argparse
@@ -480,6 +480,26 @@ def session_end_saves_the_scene(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def program_file_names_product_and_version(desktop):
+    """What Explorer's Properties show: the version resource as Windows reads it."""
+    result = desktop.probe_run("version", desktop.windows_path(desktop.exe))
+    check(result.returncode == 0, f"no version resource could be read ({result.returncode})")
+    values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+    expected = {
+        "ProductName": "Klotterin",
+        "FileDescription": "Klotterin desktop toy",
+        "FileVersion": desktop.version,
+        "ProductVersion": desktop.version,
+        "LegalCopyright": "Copyright (C) 2026 the Klotterin developers",
+        "OriginalFilename": os.path.basename(desktop.exe),
+        "FixedFileVersion": desktop.version + ".0",
+        "FixedProductVersion": desktop.version + ".0",
+    }
+    wrong = {name: values.get(name) for name, value in expected.items()
+             if values.get(name) != value}
+    check(not wrong, f"the version resource differs from {expected}: {wrong}")
+
+
 CASES = {case.__name__: case for case in (
     single_instance,
     first_start_shows_spawned_scene,
@@ -495,6 +515,7 @@ CASES = {case.__name__: case for case in (
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     session_end_saves_the_scene,
+    program_file_names_product_and_version,
 )}
 
 
@@ -507,6 +528,7 @@ def main():
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--version", required=True, help="the version the build gave the exe")
     parser.add_argument("--probe", required=True)
     parser.add_argument("--template", required=True)
     parser.add_argument("--artifacts")
@@ -514,8 +536,8 @@ def main():
     args = parser.parse_args()
     started = time.monotonic()
     try:
-        with Desktop(os.path.abspath(args.exe), os.path.abspath(args.probe), args.template,
-                     args.artifacts, args.case) as desktop:
+        with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),
+                     args.template, args.artifacts, args.case) as desktop:
             CASES[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")

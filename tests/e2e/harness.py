@@ -182,8 +182,10 @@ class Program:
 
 
 class Desktop:
-    def __init__(self, exe, probe, template, artifacts, name):
+    def __init__(self, exe, version, probe, template, artifacts, name):
         self.exe = exe
+        # The version the build gave the program.
+        self.version = version
         self.probe = probe
         self.template = template
         self.artifacts = artifacts
@@ -255,6 +257,10 @@ class Desktop:
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.programs.append(Program(process, None))
         return process
+
+    def windows_path(self, path):
+        """A path of this machine as the Wine programs see it, on drive Z:."""
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def message_text(self, title):
         result = self.probe_run("text", title)
