@@ -3,16 +3,22 @@
 
 enable_language(RC)
 
+# The version resource takes the project's version from this header.
+set(KLOTTERIN_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/klotterin_version.h)
+configure_file(resources/klotterin_version.h.in ${KLOTTERIN_VERSION_HEADER} @ONLY)
+
 file(GLOB KLOTTERIN_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/*.cpp)
 set(KLOTTERIN_RESOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin_256.ico
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin_32.ico
-    ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin.manifest)
+    ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin.manifest
+    ${KLOTTERIN_VERSION_HEADER})
 foreach(id 107 108 109 110 111 112 113 114)
     list(APPEND KLOTTERIN_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/click_${id}.wav)
 endforeach()
 
 add_executable(Klotterin WIN32 ${KLOTTERIN_WIN32_SOURCES} resources/klotterin.rc)
+target_include_directories(Klotterin PRIVATE ${CMAKE_BINARY_DIR}/generated)
 set_source_files_properties(resources/klotterin.rc PROPERTIES OBJECT_DEPENDS "${KLOTTERIN_RESOURCES}")
 set_target_properties(Klotterin PROPERTIES OUTPUT_NAME Klotterin RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # GetPhysicalCursorPos, ITaskbarList3 and the full NOTIFYICONDATAA need the Windows 7 headers.

@@ -1,5 +1,6 @@
 #ifdef _WIN32
 
+#include "app/display_scale.h"
 #include "app/scene.h"
 #include "klots/mouse_interaction.h"
 #include "platform/win32/win32_shell.h"
@@ -7,6 +8,11 @@
 #include <optional>
 
 namespace {
+
+// The hook's points are physical; the overlay measured the screen in the pixels of the process.
+PixelPoint overlayPoint(POINT physical) {
+    return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
+}
 
 std::optional<PointerEvent> pointerEventFor(WPARAM message) {
     switch (message) {
@@ -38,12 +44,29 @@ LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
+// The event's own point: inside the hook the cursor position still holds the one before it.
 // A handled event that is not consumed goes on without the further hooks.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (const std::optional<PointerEvent> event = pointerEventFor(message)) {
-        return shell.scene->onPointer(*event, cursorPosition()) ? 1 : 0;
+        const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+        return shell.scene->onPointer(*event, overlayPoint(info->pt)) ? 1 : 0;
     }
     return CallNextHookEx(nullptr, code, message, data);
+}
+
+// Without a DPI element in its manifest the process measures a scaled display in unscaled
+// pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
+// the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
+int measureDisplayDpi(int32_t width, int32_t height) {
+    using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
+    const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
+    POINT corner{width - 1, height - 1};
+    if (toPhysical == nullptr || width <= 0 || height <= 0 || !toPhysical(shell.hwnd, &corner)) {
+        return DEFAULT_DPI;
+    }
+    const int dpi = MulDiv(DEFAULT_DPI, corner.x + 1, width);
+    return dpi > 0 ? dpi : DEFAULT_DPI;
 }
 
 bool installHooks() {

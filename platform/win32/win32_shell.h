@@ -45,6 +45,10 @@ struct Win32Shell {
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
     ITaskbarList3* taskbarList = nullptr;
+    // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
+    UINT taskbarCreatedMessage = 0;
+    // The primary display's scale, against which the mouse hook's physical points are taken.
+    int displayDpi = 96;
 };
 
 extern Win32Shell shell;
@@ -63,16 +67,17 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool installHooks();
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
+// The DPI of the display the overlay covers, measured once the window has the screen's size.
+int measureDisplayDpi(int32_t width, int32_t height);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton();
+// The gravity button in the taskbar thumbnail; false when the shell refused it.
+bool addThumbnailButton();
 void releaseTaskbarList();
 void addTrayIcon();
 void removeTrayIcon();
 void showTrayMenu();
-
-// The cursor position in physical screen pixels, read now.
-PixelPoint cursorPosition();
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
 void shutDown();

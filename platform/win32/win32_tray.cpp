@@ -28,6 +28,16 @@ bool setUpTaskbarButton() {
         return false;
     }
 
+    if (!addThumbnailButton()) {
+        failureBox("Failed to add Taskbar button");
+    }
+    return true;
+}
+
+bool addThumbnailButton() {
+    if (!shell.taskbarList) {
+        return false;
+    }
     THUMBBUTTON button{};
     button.dwMask = static_cast<THUMBBUTTONMASK>(THB_ICON | THB_TOOLTIP | THB_FLAGS);
     button.iId = CMD_THUMB_GRAVITY;
@@ -36,10 +46,7 @@ bool setUpTaskbarButton() {
         button.szTip[i] = static_cast<wchar_t>(static_cast<unsigned char>(shell.tipText[i]));
     }
     button.dwFlags = THBF_ENABLED;
-    if (FAILED(shell.taskbarList->ThumbBarAddButtons(shell.hwnd, 1, &button))) {
-        failureBox("Failed to add Taskbar button");
-    }
-    return true;
+    return SUCCEEDED(shell.taskbarList->ThumbBarAddButtons(shell.hwnd, 1, &button));
 }
 
 void releaseTaskbarList() {

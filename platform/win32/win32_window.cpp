@@ -66,6 +66,7 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     shell.scene = &scene;
     std::memset(shell.tipText, 0, sizeof(shell.tipText));
     std::strcpy(shell.tipText, "Klotterin");
+    shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
     registerWindowClass();
     shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
@@ -90,6 +91,7 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
 
     // The store is still empty: a transparent frame that gives the window the screen's size.
     scene.show();
+    shell.displayDpi = measureDisplayDpi(scene.window.screenWidth, scene.window.screenHeight);
     addTrayIcon();
 }
 
@@ -145,6 +147,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 0;
         default:
+            // A restarted shell starts with an empty notification area and new taskbar
+            // buttons; both items are given to it again. A refused thumbnail button goes
+            // without the set-up's box, as the tray menu switches gravity as well.
+            if (message != 0 && message == shell.taskbarCreatedMessage) {
+                addTrayIcon();
+                addThumbnailButton();
+                return 0;
+            }
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -3,7 +3,7 @@
 
     cases.py --list
     cases.py make-prefix DIR
-    cases.py --exe EXE --probe PROBE --template DIR [--artifacts DIR] CASE
+    cases.py --exe EXE --version VERSION --probe PROBE --template DIR [--artifacts DIR] CASE
 """
 
 import argparse
@@ -184,13 +184,22 @@ def gravity_from_tray_menu(desktop):
 
 
 def wait_for_row_at(desktop, face, box, expected, tolerance, what):
-    """Waits for the row with this face colour inside box to come within tolerance of expected: a
-    dragged body follows the pointer on a spring, slower when frames are slow."""
-    def arrived():
+    """Waits for the row with this face colour inside box to come to rest within tolerance of
+    expected, unmoved for 0.3 s: a dragged body follows the pointer on a spring,
+    slower when frames are slow, and keeps whatever speed it has when it is let go."""
+    resting = {}
+
+    def at_rest():
         found = find_row(desktop.screenshot(), face, box)
-        return found if near(found, expected, tolerance) else None
+        if not near(found, expected, tolerance):
+            resting.clear()
+            return None
+        if resting.get("at") != found:
+            resting.update(at=found, since=time.monotonic())
+            return None
+        return found if time.monotonic() - resting["since"] >= 0.3 else None
     try:
-        return wait_for(arrived, 20, what, interval=0.1)
+        return wait_for(at_rest, 20, what, interval=0.1)
     except Failure:
         found = find_row(desktop.last_picture, face, box)
         raise Failure(f"{what}: the row is at {found}, not at {expected}")
@@ -208,7 +217,6 @@ def left_drag_moves_and_joins(desktop):
     # A free drag: the row is lifted, follows the pointer and stays where it is let go.
     desktop.press((420, 310))
     desktop.move((420, 310), (620, 210), steps=25)
-    desktop.nudge((620, 210))
     wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
                     "the lifted row following the pointer")
     desktop.release()
@@ -219,14 +227,13 @@ def left_drag_moves_and_joins(desktop):
 
     # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
     # not yet touching), a small move shows it snapped, and the release joins the two. On a
-    # slow machine the body may already be there at the first nudge, which then snaps it.
+    # slow machine the body may already be there during the move, which then snaps it.
     grip = (moved[0] + 5, moved[1] + 10)
     desktop.press(grip)
     desktop.move(grip, (820, 580), steps=30)
-    desktop.nudge((820, 580))
     wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 575), 5,
                     "the lifted row above the other one")
-    desktop.nudge((820, 580))
+    desktop.move((820, 580), (821, 580), steps=1)
     wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 579), 0,
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
@@ -243,6 +250,25 @@ def left_drag_moves_and_joins(desktop):
           f"the dropped row is not linked above the target: {saved.links}")
 
 
+def drag_follows_one_jump_of_the_pointer(desktop):
+    """A single far move while the row is held: it comes to rest under the pointer, whose
+    position the program takes from the move itself."""
+    row = (415, 300, 2, RED)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((420, 310))
+    desktop.xdotool("mousemove", 1420, 810)
+    wait_for_row_at(desktop, shade(RED, 1.5), (1300, 700, 1600, 900), (1415, 800), 3,
+                    "the lifted row under the pointer")
+    desktop.release()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(near(saved.klots[0][:2], (1415, 800), 6),
+          f"the row was not left under the pointer: {saved.klots[0][:2]}")
+
+
 def right_press_splits_and_carries(desktop):
     # A column of three: 0 on top, 1 in the middle, 2 at the bottom.
     column = Scene(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
@@ -255,7 +281,6 @@ def right_press_splits_and_carries(desktop):
     # half transparent.
     desktop.press((1005, 428), button=3)
     desktop.move((1005, 428), (1005, 278), steps=25)
-    desktop.nudge((1005, 278))
     wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
                     "the carried klots following the pointer")
     desktop.release(button=3)
@@ -272,6 +297,26 @@ def right_press_splits_and_carries(desktop):
               f"klot {index} was not carried up with the pointer: {(x, y)}")
     # The piece split off stays behind (pushed a little by the carried klots' boxes).
     check(saved.klots[2][1] >= 430, f"the bottom klot went with the carried ones: {saved.klots[2]}")
+
+
+def tray_icon_survives_a_shell_restart(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.tray_icon()
+    # A shell that restarts has lost the icon, then announces itself.
+    check(desktop.probe_run("forget-tray-icon").returncode == 0, "the tray icon was not removed")
+    wait_for(lambda: not desktop.tray_icons(), 15, "the tray icon to go", interval=0.5)
+    check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell was announced")
+    desktop.tray_icon()
+    # Announced again while the icon is there, it stays one icon; the menu the click opens
+    # comes after the announcement, so the count is final then.
+    check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell was announced")
+    desktop.choose_from_tray_menu(MENU_GRAVITY)
+    icons = desktop.tray_icons()
+    check(len(icons) == 1, f"{len(icons)} tray icons after a second announcement")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).gravity, "the menu's gravity item did not work")
 
 
 def reset_asks_first(desktop):
@@ -358,6 +403,36 @@ def save_and_load_dialogs(desktop):
           "the default save file does not hold the loaded scene")
 
 
+def long_names_in_the_save_dialog(desktop):
+    """Names longer than a path may be are refused with a message; the dialog, the program
+    and the save at the end carry on."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    for length in (280, 1000):
+        # The name typed before, if any, is selected and so replaced.
+        desktop.key("Home", "shift+End")
+        desktop.xdotool("type", "--delay", "1", "k" * length)
+        desktop.key("Return")
+
+        def answered():
+            check(not program.crashed(), f"the program crashed on a {length}-character name")
+            return desktop.windows("Save")
+        wait_for(answered, 30, f"a message about the {length}-character name")
+        desktop.wait_for_dialog("Save")
+        check(desktop.message_text("Save") == "The file name is too long.",
+              f"the message about the {length}-character name has the wrong text")
+        desktop.key("Return")
+        desktop.wait_until_gone("Save")
+        check(desktop.windows("Save As"), "the Save dialog closed after the message")
+    check(not any(entry.startswith("kkk") for entry in os.listdir(desktop.work)),
+          "a file was written under a shortened name")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
 def unknown_command_alert(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -405,18 +480,42 @@ def session_end_saves_the_scene(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def program_file_names_product_and_version(desktop):
+    """What Explorer's Properties show: the version resource as Windows reads it."""
+    result = desktop.probe_run("version", desktop.windows_path(desktop.exe))
+    check(result.returncode == 0, f"no version resource could be read ({result.returncode})")
+    values = dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+    expected = {
+        "ProductName": "Klotterin",
+        "FileDescription": "Klotterin desktop toy",
+        "FileVersion": desktop.version,
+        "ProductVersion": desktop.version,
+        "LegalCopyright": "Copyright (C) 2026 the Klotterin developers",
+        "OriginalFilename": os.path.basename(desktop.exe),
+        "FixedFileVersion": desktop.version + ".0",
+        "FixedProductVersion": desktop.version + ".0",
+    }
+    wrong = {name: values.get(name) for name, value in expected.items()
+             if values.get(name) != value}
+    check(not wrong, f"the version resource differs from {expected}: {wrong}")
+
+
 CASES = {case.__name__: case for case in (
     single_instance,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,
     left_drag_moves_and_joins,
+    drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
+    tray_icon_survives_a_shell_restart,
     reset_asks_first,
     save_and_load_dialogs,
+    long_names_in_the_save_dialog,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     session_end_saves_the_scene,
+    program_file_names_product_and_version,
 )}
 
 
@@ -429,6 +528,7 @@ def main():
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--version", required=True, help="the version the build gave the exe")
     parser.add_argument("--probe", required=True)
     parser.add_argument("--template", required=True)
     parser.add_argument("--artifacts")
@@ -436,8 +536,8 @@ def main():
     args = parser.parse_args()
     started = time.monotonic()
     try:
-        with Desktop(os.path.abspath(args.exe), os.path.abspath(args.probe), args.template,
-                     args.artifacts, args.case) as desktop:
+        with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),
+                     args.template, args.artifacts, args.case) as desktop:
             CASES[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")

@@ -175,10 +175,17 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def crashed(self):
+        """Whether Wine reported an exception that the program did not handle."""
+        with open(self.log.name, errors="replace") as text:
+            return "Unhandled " in text.read()
+
 
 class Desktop:
-    def __init__(self, exe, probe, template, artifacts, name):
+    def __init__(self, exe, version, probe, template, artifacts, name):
         self.exe = exe
+        # The version the build gave the program.
+        self.version = version
         self.probe = probe
         self.template = template
         self.artifacts = artifacts
@@ -250,6 +257,10 @@ class Desktop:
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.programs.append(Program(process, None))
         return process
+
+    def windows_path(self, path):
+        """A path of this machine as the Wine programs see it, on drive Z:."""
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def message_text(self, title):
         result = self.probe_run("text", title)
@@ -335,31 +346,33 @@ class Desktop:
                          start[1] + (end[1] - start[1]) * step // steps)
             time.sleep(pause)
 
-    def nudge(self, point):
-        """A pixel aside and back, as a hand that holds still does: the program reads the
-        pointer when it is told of a move, which may be before that move has landed."""
-        for x in (point[0] + 1, point[0]):
-            time.sleep(0.15)
-            self.xdotool("mousemove", x, point[1])
-        time.sleep(0.15)
-
     def release(self, button=1):
         self.xdotool("mouseup", button)
         time.sleep(0.3)
 
+    def tray_icons(self):
+        """The centres of the program's icons in the Wine taskbar's notification area, found by
+        the icon's coral colour in the bottom rows: one for each run of columns that show it."""
+        picture = self.screenshot()
+        columns = {}
+        for y in range(SCREEN_HEIGHT - 24, SCREEN_HEIGHT):
+            for x in range(SCREEN_WIDTH - 200, SCREEN_WIDTH):
+                if picture.pixel(x, y) == ICON_CORAL:
+                    columns.setdefault(x, []).append(y)
+        icons = []
+        for x in sorted(columns):
+            if not icons or x - icons[-1][-1] > ICON_GAP:
+                icons.append([])
+            icons[-1].append(x)
+        return [((run[0] + run[-1]) // 2,
+                 sum(sum(columns[x]) for x in run) // sum(len(columns[x]) for x in run))
+                for run in icons]
+
     def tray_icon(self):
-        """The centre of the program's icon in the Wine taskbar's notification area, found by
-        the icon's coral colour in the bottom rows."""
-        def find():
-            picture = self.screenshot()
-            points = [(x, y) for y in range(SCREEN_HEIGHT - 24, SCREEN_HEIGHT)
-                      for x in range(SCREEN_WIDTH - 200, SCREEN_WIDTH)
-                      if picture.pixel(x, y) == ICON_CORAL]
-            if not points:
-                return None
-            return (sum(p[0] for p in points) // len(points),
-                    sum(p[1] for p in points) // len(points))
-        return wait_for(find, 30, "the tray icon", interval=0.5)
+        """The centre of the program's one icon in the notification area."""
+        icons = wait_for(self.tray_icons, 30, "the tray icon", interval=0.5)
+        check(len(icons) == 1, f"{len(icons)} tray icons instead of one")
+        return icons[0]
 
     def choose_from_tray_menu(self, position):
         """Opens the tray menu with a click on the icon and clicks its position-th item
@@ -384,8 +397,10 @@ class Desktop:
         return window
 
 
-# The icon's main colour (tools/make_resources.cpp).
+# The icon's main colour (tools/make_resources.cpp), and more columns without it than one icon
+# leaves between its strokes.
 ICON_CORAL = (247, 98, 82)
+ICON_GAP = 3
 
 # Tray menu items, counted from the top without the separators.
 MENU_GRAVITY = 5

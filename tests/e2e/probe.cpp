@@ -3,12 +3,20 @@
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
 //                           the left presses it receives: "probe target 0", "probe target 1", ...
 //   probe text TITLE        prints the message text of the message box titled TITLE
+//   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
+//   probe taskbar-created   announces a new shell to every top-level window
+//   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,15 +63,81 @@ int runTarget(int x, int y, int width, int height) {
     return 0;
 }
 
+// The overlay's icon is known to the shell by its window and id 1.
+int forgetTrayIcon(HWND overlay) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof(icon);
+    icon.hWnd = overlay;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &icon) ? 0 : 3;
+}
+
+int announceTaskbar() {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    return taskbarCreated && PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0) ? 0 : 3;
+}
+
+void printValue(const char* name, const wchar_t* value) {
+    char text[1024] = {};
+    WideCharToMultiByte(CP_UTF8, 0, value, -1, text, sizeof(text) - 1, nullptr, nullptr);
+    std::printf("%s=%s\n", name, text);
+}
+
+void printNumbers(const char* name, DWORD high, DWORD low) {
+    std::printf("%s=%lu.%lu.%lu.%lu\n", name, high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF);
+}
+
+// Read as Explorer reads it: the first translation names the string table.
+int printVersion(const char* file) {
+    wchar_t path[MAX_PATH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, file, -1, path, MAX_PATH - 1);
+    DWORD handle = 0;
+    std::vector<char> data(GetFileVersionInfoSizeW(path, &handle));
+    if (data.empty() || !GetFileVersionInfoW(path, 0, data.size(), data.data())) {
+        return 2;
+    }
+    void* found = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(data.data(), L"\\", &found, &size) || size < sizeof(VS_FIXEDFILEINFO)) {
+        return 3;
+    }
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(found);
+    printNumbers("FixedFileVersion", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    printNumbers("FixedProductVersion", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &found, &size) || size < 4) {
+        return 3;
+    }
+    const auto* translation = static_cast<const WORD*>(found);
+    wchar_t table[64];
+    std::swprintf(table, 64, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+    for (const char* name : {"ProductName", "FileDescription", "FileVersion", "ProductVersion",
+                             "LegalCopyright", "OriginalFilename"}) {
+        const std::wstring query = table + std::wstring(name, name + std::strlen(name));
+        if (VerQueryValueW(data.data(), query.c_str(), &found, &size)) {
+            printValue(name, static_cast<const wchar_t*>(found));
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    HWND overlay = FindWindowW(L"Klotterin", L"Klotterin");
     if (argc == 3 && std::strcmp(argv[1], "command") == 0) {
-        HWND overlay = FindWindowW(L"Klotterin", L"Klotterin");
         if (!overlay) {
             return 2;
         }
         return PostMessageW(overlay, WM_COMMAND, std::strtoul(argv[2], nullptr, 10), 0) ? 0 : 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "forget-tray-icon") == 0) {
+        return overlay ? forgetTrayIcon(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
+        return announceTaskbar();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
+        return printVersion(argv[2]);
     }
     if (argc == 6 && std::strcmp(argv[1], "target") == 0) {
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
@@ -80,6 +154,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text);
         return 0;
     }
-    std::fprintf(stderr, "usage: probe command ID | target X Y W H | text TITLE\n");
+    std::fprintf(stderr,
+                 "usage: probe command ID | target X Y W H | text TITLE | forget-tray-icon | "
+                 "taskbar-created | version FILE\n");
     return 1;
 }

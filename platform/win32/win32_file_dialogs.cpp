@@ -1,0 +1,130 @@
+#ifdef _WIN32
+
+#include "platform/win32/win32_shell.h"
+
+#include <commdlg.h>
+
+#include <cwchar>
+
+namespace {
+
+// Room for the longest path Windows takes; on the heap, as 64 KiB would strain the stack.
+constexpr DWORD PATH_BUFFER = 32768;
+
+constexpr wchar_t NAME_TOO_LONG[] = L"The file name is too long.";
+
+std::wstring dialogProblem(DWORD error) {
+    switch (error) {
+        case FNERR_BUFFERTOOSMALL:
+            return NAME_TOO_LONG;
+        case FNERR_INVALIDFILENAME:
+            return L"The file name is not valid.";
+        default:
+            wchar_t text[64];
+            std::swprintf(text, 64, L"The file dialog failed (error 0x%04lX).", error);
+            return text;
+    }
+}
+
+// Wine 8's dialog joins the current folder and the typed name in a MAX_PATH array on its own
+// stack without a bound, then appends the extension the same way (comdlg32, FILEDLG95_OnOpen):
+// a longer name overwrites its return address. Under Wine the dialog's OK command is therefore
+// checked before the dialog sees it; Windows itself needs no such guard.
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+struct WineGuard {
+    const wchar_t* caption;
+    WNDPROC dialogProc = nullptr;
+};
+
+constexpr wchar_t WINE_GUARD_PROPERTY[] = L"Klotterin.WineGuard";
+// A dot and the four letters of "klot", the longest extension the filters add.
+constexpr LRESULT LONGEST_EXTENSION = 5;
+
+bool fitsWineDialog(HWND dialog) {
+    // Both lengths count a terminating zero: one stands for the separator, one for the end.
+    const LRESULT folder = SendMessageW(dialog, CDM_GETFOLDERPATH, 0, 0);
+    const LRESULT name = SendMessageW(dialog, CDM_GETSPEC, 0, 0);
+    return folder + name + LONGEST_EXTENSION <= MAX_PATH;
+}
+
+LRESULT CALLBACK guardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* guard = static_cast<WineGuard*>(GetPropW(dialog, WINE_GUARD_PROPERTY));
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !fitsWineDialog(dialog)) {
+        MessageBoxW(dialog, NAME_TOO_LONG, guard->caption, MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemovePropW(dialog, WINE_GUARD_PROPERTY);
+    }
+    return CallWindowProcW(guard->dialogProc, dialog, message, wParam, lParam);
+}
+
+// The hook runs a child dialog inside the file dialog, whose window procedure it wraps.
+UINT_PTR CALLBACK wineDialogHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        const auto* request = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+        auto* guard = reinterpret_cast<WineGuard*>(request->lCustData);
+        HWND dialog = GetParent(child);
+        SetPropW(dialog, WINE_GUARD_PROPERTY, guard);
+        guard->dialogProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(guardedDialogProc)));
+    }
+    return 0;
+}
+
+std::optional<std::wstring> runFileDialog(bool save) {
+    std::wstring file(PATH_BUFFER, L'\0');
+    const wchar_t* caption = save ? L"Save" : L"Load";
+    WineGuard guard{caption};
+    OPENFILENAMEW dialog{};
+    static_assert(sizeof(dialog) == 88);
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = shell.hwnd;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = PATH_BUFFER;
+    dialog.lpstrDefExt = L"klot";
+    // The working directory is where the default save file lives; a dialog must not move it.
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (underWine()) {
+        // A hooked dialog is no longer resizable unless asked to be.
+        dialog.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLESIZING;
+        dialog.lpfnHook = wineDialogHook;
+        dialog.lCustData = reinterpret_cast<LPARAM>(&guard);
+    }
+    BOOL chosen;
+    if (save) {
+        dialog.lpstrFilter = L".klot\0*.klot\0";
+        dialog.nFilterIndex = 0;
+        chosen = GetSaveFileNameW(&dialog);
+    } else {
+        dialog.lpstrFilter = L"Klot\0*.klot\0Text\0*.TXT\0All\0*.*\0";
+        dialog.nFilterIndex = 1;
+        dialog.Flags |= OFN_FILEMUSTEXIST;
+        chosen = GetOpenFileNameW(&dialog);
+    }
+    if (chosen == TRUE) {
+        file.resize(std::wcslen(file.c_str()));
+        return file;
+    }
+    // Zero means cancelled; anything else is a failure the user should hear of.
+    if (const DWORD error = CommDlgExtendedError()) {
+        MessageBoxW(nullptr, dialogProblem(error).c_str(), caption, MB_OK);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::wstring> Win32Platform::chooseSaveFile() {
+    return runFileDialog(true);
+}
+
+std::optional<std::wstring> Win32Platform::chooseOpenFile() {
+    return runFileDialog(false);
+}
+
+#endif  // _WIN32
