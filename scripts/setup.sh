@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config dpkg-dev
   libbox2d-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools
-  wine wine32:i386 xvfb xdotool x11-utils imagemagick python3
+  wine wine32:i386 xvfb xdotool x11-utils imagemagick python3 python3-xlib
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the
