@@ -88,6 +88,7 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
 }
 
 void dispatchCommand(Scene& scene, uint32_t id) {
+    scene.wake();
     switch (id) {
         case CMD_BASIC_COLORS:
         case CMD_AMETHYST:

@@ -16,8 +16,9 @@ class Platform : public SoundPlayer {
 public:
     // The taskbar's window rectangle, if there is a taskbar whose rectangle can be read.
     virtual std::optional<ScreenRect> taskbarRect() = 0;
-    // Shows the frame buffer on screen (the layered window on Windows).
-    virtual void presentFrame(const FrameBuffer& frame) = 0;
+    // Shows the frame buffer on screen (the layered window on Windows); only the pixels
+    // inside `changed` differ from the last frame shown.
+    virtual void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) = 0;
 
     // Modal boxes without an owner. askYesNo returns true for Yes.
     virtual void showMessage(const std::wstring& text, const std::wstring& caption) = 0;

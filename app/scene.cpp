@@ -40,20 +40,51 @@ void Scene::start() {
     show();
 }
 
+namespace {
+
+// A second of passes at 60 Hz.
+constexpr int STILL_PASSES_TO_REST = 60;
+
+}  // namespace
+
+bool Scene::needsPass() const {
+    if (changed_ || store.mode != InteractionMode::Idle) {
+        return true;
+    }
+    return !physics.isResting() && (stillPasses_ < STILL_PASSES_TO_REST || physics.isMoving());
+}
+
 void Scene::runPass(float frameTime) {
+    if (!needsPass()) {
+        return;
+    }
+    changed_ = false;
     store.update();
     physics.updateDragTarget();
     physics.step(frameTime);
-    show();
+    redraw();
+}
+
+void Scene::redraw() {
+    const std::optional<ScreenRect> area = renderer.render(window, store, physics);
+    if (area) {
+        platform.presentFrame(window.frame, *area);
+    }
+    stillPasses_ = area ? 0 : stillPasses_ + 1;
 }
 
 void Scene::show() {
-    renderer.render(window, store, physics);
-    platform.presentFrame(window.frame);
+    renderer.invalidate();
+    redraw();
 }
 
+// An event the interaction took, or any event while it holds an assembly, changes the scene.
 bool Scene::onPointer(PointerEvent event, PixelPoint point) {
-    return handlePointerEvent(store, event, point);
+    const bool consumed = handlePointerEvent(store, event, point);
+    if (consumed || store.mode != InteractionMode::Idle) {
+        wake();
+    }
+    return consumed;
 }
 
 bool Scene::saveTo(const std::wstring& path) {

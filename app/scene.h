@@ -35,8 +35,16 @@ public:
     void start();
     // Builds the world for the window's screen and the taskbar the platform reports.
     void createWorld();
-    // One pass of the main loop: klots, drag target, world step, then the frame shown.
+    // Whether a pass would change anything: the mouse holds an assembly, an event has
+    // changed the scene since the last pass, or a body is awake and either moves or has
+    // changed the picture within the last second. When none of that holds, the program may
+    // wait for input instead.
+    bool needsPass() const;
+    // One pass of the main loop: klots, drag target, world step, then what changed drawn and
+    // presented. A pass that is not needed does nothing.
     void runPass(float frameTime);
+    // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
+    void wake() { changed_ = true; }
     // Draws the whole frame and presents it.
     void show();
     bool onPointer(PointerEvent event, PixelPoint point);
@@ -49,4 +57,10 @@ public:
 
 private:
     void locateSaveFile();
+    // Draws what changed since the last frame and presents that part.
+    void redraw();
+
+    bool changed_ = true;
+    // Passes in a row that changed no pixel.
+    int stillPasses_ = 0;
 };

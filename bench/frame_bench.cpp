@@ -1,90 +1,132 @@
-// One whole frame of the first-start scene at 1920 x 1080 (clear, every klot drawn, depth
-// buffer zeroed by the present) against its floor: clearing the frame and the depth buffer
-// alone, two memsets of 1920 x 1080 x 4 bytes. The goal is a frame within 1.5 times the
-// floor; BM_FrameOverFloor times both alternately in one loop and reports the ratio.
+// The passes of the main loop on the first-start scene at 1920 x 1080, against the whole
+// frame the program drew on every pass before it kept track of what changed: a pass where
+// nothing moved (goal: at least 1000 times cheaper than a whole frame) and a pass where one
+// row of four klots moves (goal: at most 2 % of a whole frame). BM_PassesAgainstWholeFrame
+// times all three alternately in one loop and reports the ratios.
 
-#include "klots/klot_store.h"
-#include "render/overlay_window.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
+#include <box2d/b2_body.h>
 
 #include <chrono>
-#include <cstring>
 
 namespace {
 
 constexpr int32_t WIDTH = 1920;
 constexpr int32_t HEIGHT = 1080;
+constexpr float PASS_TIME = 1.0f / 60.0f;
 
-// The scene a first start shows: spawned, bodies built, a few passes without gravity.
-SceneParts& firstStartScene() {
-    static SceneParts* parts = [] {
-        auto* s = new SceneParts;
-        s->freshCore(WIDTH, HEIGHT, 40);
-        s->store.spawn();
-        s->runPasses(5);
-        s->store.update();
-        return s;
-    }();
-    return *parts;
-}
+// The scene a first start shows once it has come to rest, with a row of four apart from the
+// others to move.
+struct FirstStart {
+    SceneParts parts;
+    Klot* row = nullptr;
 
-void frame(SceneParts& s) {
-    s.scene.show();
-    benchmark::DoNotOptimize(s.overlay.frame.bits);
-    benchmark::DoNotOptimize(s.overlay.depth.data());
-    benchmark::ClobberMemory();
-}
-
-void floorClear(SceneParts& s) {
-    const size_t bytes = static_cast<size_t>(WIDTH) * HEIGHT * 4u;
-    std::memset(s.overlay.frame.bits, 0, bytes);
-    std::memset(s.overlay.depth.data(), 0, bytes);
-    benchmark::DoNotOptimize(s.overlay.frame.bits);
-    benchmark::DoNotOptimize(s.overlay.depth.data());
-    benchmark::ClobberMemory();
-}
-
-void BM_Frame(benchmark::State& state) {
-    SceneParts& s = firstStartScene();
-    for (auto _ : state) {
-        frame(s);
+    FirstStart() {
+        parts.freshCore(WIDTH, HEIGHT, 40);
+        parts.store.spawn();
+        row = parts.addRow(4, 1500, 500).front();
+        parts.scene.show();
+        settle();
     }
-    state.counters["klots"] = static_cast<double>(s.store.klots.size());
-}
-BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
-void BM_ClearFloor(benchmark::State& state) {
-    SceneParts& s = firstStartScene();
+    void settle() {
+        for (int pass = 0; pass < 3600 && parts.scene.needsPass(); ++pass) {
+            parts.scene.runPass(PASS_TIME);
+        }
+    }
+
+    void wholeFrame() {
+        parts.scene.show();
+        benchmark::DoNotOptimize(parts.overlay.frame.bits);
+        benchmark::ClobberMemory();
+    }
+
+    void stillPass() { parts.scene.runPass(PASS_TIME); }
+
+    // The row's body put a pixel aside, back and forth, as a drag would move it.
+    void rowPass() {
+        b2Body* body = row->body;
+        const float offset = (shift = -shift) * METRES_PER_PIXEL;
+        body->SetTransform(body->GetPosition() + b2Vec2(offset, 0.0f), 0.0f);
+        body->SetAwake(true);
+        parts.scene.wake();
+        parts.scene.runPass(PASS_TIME);
+    }
+
+    float shift = 1.0f;
+};
+
+FirstStart& firstStart() {
+    static FirstStart* scene = new FirstStart;
+    return *scene;
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    FirstStart& s = firstStart();
     for (auto _ : state) {
-        floorClear(s);
+        s.wholeFrame();
+    }
+    state.counters["klots"] = static_cast<double>(s.parts.store.klots.size());
+}
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PassNothingMoved(benchmark::State& state) {
+    FirstStart& s = firstStart();
+    const int presented = s.parts.headless.framesPresented;
+    for (auto _ : state) {
+        s.stillPass();
+    }
+    if (s.parts.headless.framesPresented != presented) {
+        state.SkipWithError("a still pass presented a frame");
     }
 }
-BENCHMARK(BM_ClearFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassNothingMoved)->Unit(benchmark::kNanosecond);
 
-// Both measured in the same loop, so that both see the same machine state.
-void BM_FrameOverFloor(benchmark::State& state) {
-    SceneParts& s = firstStartScene();
+void BM_PassOneRowMoves(benchmark::State& state) {
+    FirstStart& s = firstStart();
+    for (auto _ : state) {
+        s.rowPass();
+    }
+}
+BENCHMARK(BM_PassOneRowMoves)->Unit(benchmark::kMicrosecond);
+
+// All three in the same loop, so that all see the same machine state; the row comes to rest
+// again, untimed, before each still pass.
+void BM_PassesAgainstWholeFrame(benchmark::State& state) {
+    FirstStart& s = firstStart();
     using Clock = std::chrono::steady_clock;
-    Clock::duration frameTotal{};
-    Clock::duration floorTotal{};
+    Clock::duration whole{};
+    Clock::duration row{};
+    Clock::duration still{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        floorClear(s);
+        s.wholeFrame();
         const auto t1 = Clock::now();
-        frame(s);
+        s.rowPass();
+        s.rowPass();
         const auto t2 = Clock::now();
-        floorTotal += t1 - t0;
-        frameTotal += t2 - t1;
+        state.PauseTiming();
+        s.settle();
+        state.ResumeTiming();
+        const auto t3 = Clock::now();
+        s.stillPass();
+        const auto t4 = Clock::now();
+        whole += t1 - t0;
+        row += t2 - t1;
+        still += t4 - t3;
     }
     const auto n = static_cast<double>(state.iterations());
-    const double floorUs = std::chrono::duration<double, std::micro>(floorTotal).count() / n;
-    const double frameUs = std::chrono::duration<double, std::micro>(frameTotal).count() / n;
-    state.counters["floor_us"] = floorUs;
-    state.counters["frame_us"] = frameUs;
-    state.counters["ratio"] = frameUs / floorUs;
+    const auto us = [n](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / n;
+    };
+    state.counters["whole_us"] = us(whole);
+    state.counters["row_us"] = us(row) / 2.0;
+    state.counters["still_us"] = us(still);
+    state.counters["whole_over_still"] = us(whole) / us(still);
+    state.counters["row_percent_of_whole"] = 100.0 * us(row) / 2.0 / us(whole);
 }
-BENCHMARK(BM_FrameOverFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassesAgainstWholeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

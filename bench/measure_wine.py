@@ -96,7 +96,7 @@ def build_probe():
         return target
     os.makedirs(WORK, exist_ok=True)
     result = subprocess.run(["i686-w64-mingw32-g++-posix", "-std=c++20", "-O2", "-static", "-o",
-                             target, PROBE_SOURCE, "-lgdi32"],
+                             target, PROBE_SOURCE, "-lgdi32", "-lversion"],
                             capture_output=True, text=True, timeout=300)
     check(result.returncode == 0, "the probe did not build:\n" + result.stderr)
     return target
@@ -514,7 +514,7 @@ def run(exe, template, seconds):
     probe_exe = build_probe()
     make_template_prefix(template)
     results = {"exe": exe, "seconds": seconds, "load_average": os.getloadavg()[0]}
-    with Desktop(exe, probe_exe, template, os.path.join(WORK, "artifacts"), "bench") as desktop:
+    with Desktop(exe, None, probe_exe, template, os.path.join(WORK, "artifacts"), "bench") as desktop:
         sender = Sender(desktop.xvfb.display)
         overlay = None
         try:

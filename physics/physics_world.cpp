@@ -91,6 +91,27 @@ void PhysicsWorld::step(float seconds) {
     world->Step(std::min(seconds, MAX_TIME_STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 }
 
+bool PhysicsWorld::isResting() const {
+    for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->IsAwake()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PhysicsWorld::isMoving() const {
+    // Metres per second: a third of a pixel each second.
+    constexpr float SLOWEST_MOTION = METRES_PER_PIXEL / 3.0f;
+    for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->IsAwake() &&
+            body->GetLinearVelocity().LengthSquared() > SLOWEST_MOTION * SLOWEST_MOTION) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Box2D does not wake sleeping bodies for a new gravity; klots resting in mid-air with
 // gravity off would stay there when it is turned on.
 void PhysicsWorld::setGravity(float y) {

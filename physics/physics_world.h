@@ -35,6 +35,11 @@ struct PhysicsWorld {
     void updateDragTarget();
     // Advances by the elapsed seconds, at most MAX_TIME_STEP.
     void step(float seconds);
+    // No body is awake: a step would move nothing.
+    bool isResting() const;
+    // Some awake body moves faster than a pixel in a few seconds. Box2D keeps a body awake
+    // while its position correction has not settled, even when it no longer moves.
+    bool isMoving() const;
 
     void setGravity(float y);
     void toggleGravity();

@@ -1,17 +1,46 @@
 #pragma once
 
+#include "physics/pixel_point.h"
 #include "render/klot_renderer.h"
+
+#include <optional>
+#include <vector>
 
 struct KlotStore;
 struct OverlayWindow;
 struct PhysicsWorld;
 
-// Composes whole frames of a scene: cleared, every klot in store order (at equal depth the
-// later klot wins), then the debug overlay.
+// Composes the frames of a scene: every klot in store order (at equal depth the later klot
+// wins), then the debug overlay. It remembers what it drew, so that a frame redraws only
+// where something changed, and the result is the same, byte for byte in frame and depth
+// buffer, as drawing the whole frame afresh.
 class FrameRenderer {
 public:
-    void render(OverlayWindow& window, const KlotStore& store, PhysicsWorld& physics);
+    // The next render draws the whole frame: after a palette switch, a load, a reset or a
+    // new screen.
+    void invalidate() { whole_ = true; }
+    // Redraws what changed since the last render. Returns the rectangle of the frame that was
+    // redrawn; nothing when no pixel can have changed.
+    std::optional<ScreenRect> render(OverlayWindow& window, const KlotStore& store,
+                                     PhysicsWorld& physics);
 
 private:
+    // What one klot was drawn from.
+    struct Drawn {
+        const Klot* klot = nullptr;
+        PixelPoint at;
+        uint32_t depth = 0;
+        KlotLook look;
+
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+
+    bool update(const OverlayWindow& window, const KlotStore& store,
+                std::optional<ScreenRect>& area);
+    void drawInside(OverlayWindow& window, const ScreenRect& area);
+
     KlotRenderer klots_;
+    std::vector<Drawn> drawn_;
+    bool whole_ = true;
+    bool debugDrawn_ = false;
 };

@@ -48,26 +48,7 @@ uint32_t scaled(uint32_t colour, float factor, bool limit) {
     return out;
 }
 
-// What a klot's pixels depend on besides its position and depth value.
-struct Look {
-    uint32_t color = 0;
-    DragState dragState = DragState::Normal;
-    bool rightEdge = true;
-    bool stud = true;
-    // The stud's columns come from float sums with x, which truncate differently left of
-    // the screen; from x = 0 on (while x + 12.75 is exact in a float) the pattern is the
-    // same for every x.
-    int32_t studX = 0;
-
-    friend bool operator==(const Look&, const Look&) = default;
-};
-
-Look lookOf(const Klot& k) {
-    const DragState state = k.dragState;
-    return {k.color & 0xFFFFFFu, state, k.right == nullptr,
-            k.above == nullptr && state != DragState::Carried,
-            k.drawPos.x >= 0 && k.drawPos.x < (1 << 20) ? 0 : k.drawPos.x};
-}
+using Look = KlotLook;
 
 struct Shading {
     uint32_t face;
@@ -317,6 +298,18 @@ void blitRow(const uint32_t* words, const uint32_t* visited, uint32_t* depth, ui
 
 }  // namespace
 
+KlotLook lookOf(const Klot& k) {
+    const DragState state = k.dragState;
+    return {k.color & 0xFFFFFFu, state, k.right == nullptr,
+            k.above == nullptr && state != DragState::Carried,
+            k.drawPos.x >= 0 && k.drawPos.x < (1 << 20) ? 0 : k.drawPos.x};
+}
+
+ScreenRect klotBox(PixelPoint drawPos) {
+    return {drawPos.x + SPRITE_LEFT, drawPos.y + SPRITE_TOP, drawPos.x + SPRITE_LEFT + SPRITE_WIDTH,
+            drawPos.y + SPRITE_TOP + SPRITE_HEIGHT};
+}
+
 uint32_t depthKey(const Klot& k, const OverlayWindow& window, size_t klotCount) {
     // A file can link a row into a ring; no acyclic row is longer than the store.
     const Klot* leftmost = &k;
@@ -335,6 +328,10 @@ KlotRenderer::KlotRenderer() : sprites_(std::make_unique<SpriteCache>()) {}
 KlotRenderer::~KlotRenderer() = default;
 
 void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d) {
+    draw(window, k, d, {0, 0, window.frame.width, window.frame.height});
+}
+
+void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d, const ScreenRect& clip) {
     const FrameBuffer& frame = window.frame;
     if (offFrame(k, frame) || !frameDrawable(window)) {
         return;
@@ -343,10 +340,13 @@ void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d) {
     const int32_t left = k.drawPos.x + SPRITE_LEFT;
     const int32_t top = k.drawPos.y + SPRITE_TOP;
     // Clipped once per klot: row 0 is never written.
-    const int32_t firstCol = std::max(left, 0);
-    const int32_t lastCol = std::min(left + SPRITE_WIDTH - 1, frame.width - 1);
-    const int32_t firstRow = std::max(top, 1);
-    const int32_t lastRow = std::min(top + SPRITE_HEIGHT - 1, frame.height - 1);
+    const int32_t firstCol = std::max({left, 0, clip.left});
+    const int32_t lastCol = std::min({left + SPRITE_WIDTH - 1, frame.width - 1, clip.right - 1});
+    const int32_t firstRow = std::max({top, 1, clip.top});
+    const int32_t lastRow = std::min({top + SPRITE_HEIGHT - 1, frame.height - 1, clip.bottom - 1});
+    if (firstCol > lastCol) {
+        return;
+    }
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
         blitRow(sprite.words.data() + at, sprite.visited.data() + at,

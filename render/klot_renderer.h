@@ -1,12 +1,34 @@
 #pragma once
 
+#include "klots/klot.h"
+#include "physics/pixel_point.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-struct Klot;
 struct OverlayWindow;
 class SpriteCache;
+
+// What a klot's pixels depend on besides its position and depth value.
+struct KlotLook {
+    uint32_t color = 0;
+    DragState dragState = DragState::Normal;
+    bool rightEdge = true;
+    bool stud = true;
+    // The stud's columns come from float sums with x, which truncate differently left of
+    // the screen; from x = 0 on (while x + 12.75 is exact in a float) the pattern is the
+    // same for every x.
+    int32_t studX = 0;
+
+    friend bool operator==(const KlotLook&, const KlotLook&) = default;
+};
+
+KlotLook lookOf(const Klot& k);
+
+// Every pixel a klot drawn at drawPos can touch: 6 columns left of its face, 10 rows above
+// it, 18 below.
+ScreenRect klotBox(PixelPoint drawPos);
 
 // The depth value of every pixel of a klot: larger for klots lower on the screen and, within
 // a row, for the row's leftmost klot further left. klotCount bounds the walk along a row.
@@ -22,6 +44,8 @@ public:
     KlotRenderer& operator=(const KlotRenderer&) = delete;
 
     void draw(OverlayWindow& window, const Klot& k, uint32_t depthValue);
+    // Only the klot's pixels inside clip.
+    void draw(OverlayWindow& window, const Klot& k, uint32_t depthValue, const ScreenRect& clip);
 
 private:
     std::unique_ptr<SpriteCache> sprites_;

@@ -35,3 +35,16 @@ void OverlayWindow::clear() {
     }
     std::fill(depth.begin(), depth.end(), 0u);
 }
+
+void OverlayWindow::clear(const ScreenRect& area) {
+    if (frame.bits == nullptr) {
+        return;
+    }
+    const auto width = static_cast<size_t>(area.right - area.left);
+    for (int32_t row = area.top; row < area.bottom; ++row) {
+        std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left, 0,
+                    width * 4u);
+        const auto first = depth.begin() + static_cast<ptrdiff_t>(row) * screenWidth + area.left;
+        std::fill(first, first + static_cast<ptrdiff_t>(width), 0u);
+    }
+}

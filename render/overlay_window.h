@@ -1,5 +1,7 @@
 #pragma once
 
+#include "physics/pixel_point.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +29,10 @@ struct OverlayWindow {
     void attachFrame(uint8_t* bits);
     // Gives the frame buffer storage of its own, for builds without a DIB section.
     void allocateFrame();
-    // Zeroes the frame's pixels and the depth buffer.
+    // Zeroes the frame's pixels and the depth buffer, all of them or those inside area
+    // (which must lie inside the frame).
     void clear();
+    void clear(const ScreenRect& area);
 
     // Raster primitives. Every pixel is clipped and depth-tested on its own: callers may
     // pass any coordinates. Row 0 is never written.

@@ -35,8 +35,9 @@ std::optional<ScreenRect> HeadlessPlatform::taskbarRect() {
     return taskbar;
 }
 
-void HeadlessPlatform::presentFrame(const FrameBuffer&) {
+void HeadlessPlatform::presentFrame(const FrameBuffer&, const ScreenRect& changed) {
     ++framesPresented;
+    lastPresentedArea = changed;
 }
 
 void HeadlessPlatform::playSound(int resourceId) {

@@ -34,13 +34,15 @@ public:
 
     // What the scene asked for.
     int framesPresented = 0;
+    // The part of the frame the last present said had changed.
+    std::optional<ScreenRect> lastPresentedArea;
     std::vector<int> soundsPlayed;
     std::vector<HeadlessMessage> messages;
     std::vector<HeadlessMessage> questions;
     std::vector<std::wstring> debugLines;
 
     std::optional<ScreenRect> taskbarRect() override;
-    void presentFrame(const FrameBuffer& frame) override;
+    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;

@@ -3,6 +3,10 @@
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
+#include <mmsystem.h>
+
+#include <algorithm>
+
 namespace {
 
 HANDLE instanceMutex = nullptr;
@@ -24,18 +28,81 @@ float measureFrameTime() {
     return frameTime;
 }
 
-// At most one message a pass, so a backlog drains over the following frames.
-void pumpMessage(Scene& scene) {
+// Every message waiting, hooks and sent messages included, so no input queues up behind a
+// pass.
+void pumpMessages(Scene& scene) {
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        return;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            scene.quit();
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
     }
-    if (message.message == WM_QUIT) {
-        scene.quit();
-        return;
+}
+
+// Blocks until a message or input arrives (the hooks' calls among them), or the time is up.
+void waitForMessages(DWORD milliseconds) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+// Counts of the performance counter between two refreshes of the display; 60 Hz where the
+// display does not say.
+LONGLONG refreshPeriod() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    DWORD hertz = 0;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
+        hertz = mode.dmDisplayFrequency;
     }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    // 0 and 1 stand for the hardware's default rate.
+    if (hertz <= 1) {
+        hertz = 60;
+    }
+    return static_cast<LONGLONG>(counterFrequency / hertz);
+}
+
+// Passes paced to the display while anything moves; a wait for input when nothing does. The
+// fine timer is asked for only while passes run.
+void runLoop(Scene& scene) {
+    const LONGLONG period = refreshPeriod();
+    LONGLONG nextPass = readCounter();
+    bool fineTimer = false;
+    while (scene.running) {
+        pumpMessages(scene);
+        if (!scene.running) {
+            break;
+        }
+        if (!scene.needsPass()) {
+            if (fineTimer) {
+                timeEndPeriod(1);
+                fineTimer = false;
+            }
+            waitForMessages(INFINITE);
+            // Time spent waiting is no time the world missed.
+            previousCounter = readCounter();
+            nextPass = previousCounter;
+            continue;
+        }
+        if (!fineTimer) {
+            timeBeginPeriod(1);
+            fineTimer = true;
+        }
+        const LONGLONG now = readCounter();
+        if (now < nextPass) {
+            const double milliseconds =
+                static_cast<double>(nextPass - now) * 1000.0 / counterFrequency;
+            waitForMessages(std::max<DWORD>(static_cast<DWORD>(milliseconds), 1));
+            continue;
+        }
+        // A pass that ran late does not make the next ones hurry.
+        nextPass = std::max(nextPass + period, now);
+        scene.runPass(measureFrameTime());
+    }
+    if (fineTimer) {
+        timeEndPeriod(1);
+    }
 }
 
 }  // namespace
@@ -71,13 +138,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     initOverlayWindow(hInstance, scene);
     scene.start();
     previousCounter = readCounter();
-
-    while (scene.running) {
-        const float frameTime = measureFrameTime();
-        pumpMessage(scene);
-        scene.runPass(frameTime);
-        Sleep(1);
-    }
+    runLoop(scene);
 
     shutDown();
     return 0;

@@ -22,7 +22,7 @@ class Scene;
 class Win32Platform final : public Platform {
 public:
     std::optional<ScreenRect> taskbarRect() override;
-    void presentFrame(const FrameBuffer& frame) override;
+    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;

@@ -95,21 +95,34 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     addTrayIcon();
 }
 
-void Win32Platform::presentFrame(const FrameBuffer& frame) {
+// Only the changed rectangle is copied to the screen; the window keeps the rest.
+void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
     HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
     POINT destination{0, 0};
     ClientToScreen(shell.hwnd, &destination);
     SIZE size{frame.width, frame.height};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    if (!UpdateLayeredWindow(shell.hwnd, GetDC(shell.hwnd), &destination, &size, shell.memoryDc,
-                             &source, 0, &blend, ULW_ALPHA)) {
+    const RECT dirty{changed.left, changed.top, changed.right, changed.bottom};
+    HDC screen = GetDC(shell.hwnd);
+    UPDATELAYEREDWINDOWINFO update{};
+    update.cbSize = sizeof(update);
+    update.hdcDst = screen;
+    update.pptDst = &destination;
+    update.psize = &size;
+    update.hdcSrc = shell.memoryDc;
+    update.pptSrc = &source;
+    update.pblend = &blend;
+    update.dwFlags = ULW_ALPHA;
+    update.prcDirty = &dirty;
+    if (!UpdateLayeredWindowIndirect(shell.hwnd, &update)) {
         char text[300];
         std::snprintf(text, sizeof(text), "Failed to update window: 0x%lx", GetLastError());
         wchar_t wide[300];
         MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
         MessageBoxW(nullptr, wide, L"Error", MB_OK);
     }
+    ReleaseDC(shell.hwnd, screen);
     SelectObject(shell.memoryDc, replaced);
 }
 

@@ -1,0 +1,115 @@
+#include "render/frame_renderer.h"
+#include "app/commands.h"
+#include "render/overlay_window.h"
+#include "tests/support/scene.h"
+
+#include <box2d/b2_body.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+class FrameRendererTest : public ::testing::Test, protected SceneParts {
+protected:
+    void SetUp() override {
+        freshCore(1920, 1080, 40);
+        store.spawn();
+        scene.show();
+    }
+
+    // Passes until the world has come to rest; false if it does not within a minute.
+    bool settle() {
+        for (int pass = 0; pass < 3600; ++pass) {
+            scene.runPass(1.0f / 60.0f);
+            if (!scene.needsPass()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The frame and depth buffer a renderer that has drawn nothing before makes of the scene.
+    testing::AssertionResult sameAsWholeRedraw() {
+        OverlayWindow reference;
+        reference.measureScreen(overlay.screenWidth, overlay.screenHeight);
+        reference.allocateFrame();
+        FrameRenderer fresh;
+        fresh.render(reference, store, physics);
+        const size_t bytes = static_cast<size_t>(overlay.frame.stride) * overlay.frame.height;
+        if (std::memcmp(reference.frame.bits, overlay.frame.bits, bytes) != 0) {
+            return testing::AssertionFailure() << "the frame differs from a whole redraw";
+        }
+        if (reference.depth != overlay.depth) {
+            return testing::AssertionFailure() << "the depth buffer differs from a whole redraw";
+        }
+        return testing::AssertionSuccess();
+    }
+};
+
+TEST_F(FrameRendererTest, ARestingScenePresentsNothing) {
+    ASSERT_TRUE(settle());
+    const int presented = headless.framesPresented;
+    for (int pass = 0; pass < 600; ++pass) {
+        scene.runPass(1.0f / 60.0f);
+    }
+    EXPECT_EQ(headless.framesPresented, presented);
+    EXPECT_TRUE(sameAsWholeRedraw());
+}
+
+// A lone klot far from the others, dragged by a few pixels a pass: each present covers the
+// klot's old and new place, nothing more.
+TEST_F(FrameRendererTest, ADraggedKlotPresentsOnlyItsSurroundings) {
+    store.add(Klot::create(1600, 300, 1779908));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 1605, 308));
+    for (int pass = 1; pass <= 30; ++pass) {
+        mouseAt(PointerEvent::Move, 1605 + 3 * pass, 308 + pass);
+        const int presented = headless.framesPresented;
+        scene.runPass(1.0f / 60.0f);
+        if (headless.framesPresented == presented) {
+            continue;
+        }
+        const ScreenRect area = *headless.lastPresentedArea;
+        EXPECT_LE(area.right - area.left, 60) << "pass " << pass;
+        EXPECT_LE(area.bottom - area.top, 60) << "pass " << pass;
+        EXPECT_GE(area.left, 1590);
+        EXPECT_GE(area.top, 285);
+    }
+    mouseAt(PointerEvent::LeftUp, 1700, 340);
+    scene.runPass(1.0f / 60.0f);
+    EXPECT_GT(headless.framesPresented, 10);
+    EXPECT_TRUE(sameAsWholeRedraw());
+}
+
+// Random drags, splits, joins, falls, palettes and overlay switches: after every pass the
+// frame drawn piece by piece is the frame drawn whole.
+TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
+    std::mt19937 rng(20261218);
+    const auto below = [&rng](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+    const PointerEvent events[] = {
+        PointerEvent::Move,   PointerEvent::Move,      PointerEvent::Move,   PointerEvent::LeftDown,
+        PointerEvent::LeftUp, PointerEvent::RightDown, PointerEvent::RightUp};
+    const uint32_t commands[] = {CMD_GRAVITY_ON,     CMD_GRAVITY_OFF, CMD_DEBUG_DRAW_ON,
+                                 CMD_DEBUG_DRAW_OFF, CMD_AMETHYST,    CMD_BASIC_COLORS};
+    PixelPoint cursor{500, 500};
+    for (int step = 0; step < 400; ++step) {
+        if (below(40) == 0) {
+            dispatchCommand(scene, commands[below(std::size(commands))]);
+        }
+        for (int event = below(6); event > 0; --event) {
+            if (below(3) == 0) {
+                const Klot& k = *store.klots[static_cast<size_t>(below(store.klots.size()))];
+                cursor = {k.pos.x + 1 + below(13), k.pos.y + 1 + below(16)};
+            } else {
+                cursor = {cursor.x + below(41) - 20, cursor.y + below(41) - 20};
+            }
+            mouseAt(events[below(std::size(events))], cursor.x, cursor.y);
+        }
+        scene.runPass(1.0f / 60.0f);
+        ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step;
+    }
+}
+
+}  // namespace
