@@ -5,13 +5,13 @@
 #include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
+#include "tests/support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #ifndef _WIN32
@@ -31,23 +31,16 @@ class SceneOnDisk : public SceneParts {
 public:
     SceneOnDisk() {
         freshCore();
-        folder_ = fs::temp_directory_path() /
-                  ("klotterin-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
         headless.knownFolder = folder_.wstring();
         addGrid(COLUMNS, ROWS, 0, 0);
         bytes_ = formatSaveFile(store, physics);
     }
-    ~SceneOnDisk() {
-        store.clear();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    ~SceneOnDisk() { store.clear(); }
     fs::path file(const char* name) const { return folder_ / name; }
     const std::string& bytes() const { return bytes_; }
 
 private:
-    fs::path folder_;
+    TempFolder folder_{"klotterin-bench-"};
     std::string bytes_;
 };
 

@@ -8,14 +8,10 @@ set(KLOTTERIN_VERSION_HEADER ${CMAKE_BINARY_DIR}/generated/klotterin_version.h)
 configure_file(resources/klotterin_version.h.in ${KLOTTERIN_VERSION_HEADER} @ONLY)
 
 file(GLOB KLOTTERIN_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32/*.cpp)
-set(KLOTTERIN_RESOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin_256.ico
-    ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin_32.ico
-    ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin.manifest
-    ${KLOTTERIN_VERSION_HEADER})
-foreach(id 107 108 109 110 111 112 113 114)
-    list(APPEND KLOTTERIN_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/click_${id}.wav)
-endforeach()
+file(GLOB KLOTTERIN_RESOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.ico
+     ${CMAKE_CURRENT_SOURCE_DIR}/resources/*.wav)
+list(APPEND KLOTTERIN_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin.manifest
+     ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource_ids.h ${KLOTTERIN_VERSION_HEADER})
 
 add_executable(Klotterin WIN32 ${KLOTTERIN_WIN32_SOURCES} resources/klotterin.rc)
 target_include_directories(Klotterin PRIVATE ${CMAKE_BINARY_DIR}/generated)

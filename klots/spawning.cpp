@@ -1,5 +1,6 @@
 #include "klots/klot_store.h"
 #include "klots/sound_player.h"
+#include "resources/resource_ids.h"
 
 #include <array>
 #include <cmath>
@@ -12,8 +13,10 @@ constexpr int32_t SPAWN_HEIGHT = 768;
 
 // White, then the four slot colours of Basic Colors.
 constexpr std::array<uint32_t, 5> SPAWN_COLORS = {15922162, 1779908, 3132917, 4888395, 11233549};
-constexpr std::array<int, 4> ATTACH_SOUNDS = {107, 109, 110, 111};
-constexpr std::array<int, 4> DETACH_SOUNDS = {108, 112, 113, 114};
+constexpr std::array<int, 4> ATTACH_SOUNDS = {ATTACH_SOUND_1, ATTACH_SOUND_2, ATTACH_SOUND_3,
+                                              ATTACH_SOUND_4};
+constexpr std::array<int, 4> DETACH_SOUNDS = {DETACH_SOUND_1, DETACH_SOUND_2, DETACH_SOUND_3,
+                                              DETACH_SOUND_4};
 
 // A klot at a random place: y is drawn before x.
 std::unique_ptr<Klot> randomKlot(ClassicRandom& random, uint32_t color) {

@@ -3,15 +3,12 @@
 #include "physics/physics_world.h"
 #include "physics/pixel_point.h"
 #include "render/overlay_window.h"
+#include "render/raster.h"
 
 namespace {
 
 uint32_t channel(float c) {
-    const float v = c * 255.0f;
-    if (!(v > 0.0f)) {
-        return 0;
-    }
-    return v >= 255.0f ? 255u : static_cast<uint32_t>(v);
+    return channelByte(c * 255.0f);
 }
 
 // Radii of any size or a NaN become a defined pixel radius.

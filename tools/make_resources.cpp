@@ -1,9 +1,11 @@
 // Draws the program's two icons and synthesises its eight click sounds, byte for byte the
 // same on every run:
 //   klotterin_256.ico, klotterin_32.ico  256-colour icons with a transparency mask
-//   click_<id>.wav                       mono 16-bit 44 100 Hz PCM, one per sound resource
+//   click_attach_N.wav, click_detach_N.wav  mono 16-bit 44 100 Hz PCM, one per sound resource
 // make_resources FOLDER writes them (scripts/make_resources.sh; the output is committed);
 // make_resources --check FOLDER fails unless the files there are exactly what it makes.
+
+#include "resources/resource_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,18 +162,24 @@ Bytes makeIcon(int size) {
 constexpr int SAMPLE_RATE = 44100;
 
 struct Click {
-    int resourceId;
+    int resourceId;  // also seeds the noise, so each sound's bytes follow its id
+    const char* fileName;
     int milliseconds;
     double toneHz;    // the body of the click
     double overtone;  // level of a partial at 2.76 times the tone (a struck bar's)
     double noise;     // level of the noise burst that gives the attack
 };
 
-// Attach clicks (107, 109, 110, 111) are higher and brighter than detach clicks.
+// Attach clicks are higher and brighter than detach clicks.
 constexpr Click CLICKS[] = {
-    {107, 9, 3400.0, 0.30, 0.55}, {109, 68, 1500.0, 0.35, 0.30}, {110, 30, 2300.0, 0.30, 0.40},
-    {111, 9, 4100.0, 0.25, 0.60}, {108, 72, 900.0, 0.40, 0.25},  {112, 75, 720.0, 0.45, 0.25},
-    {113, 9, 2700.0, 0.30, 0.60}, {114, 54, 1150.0, 0.40, 0.30},
+    {ATTACH_SOUND_1, "click_attach_1.wav", 9, 3400.0, 0.30, 0.55},
+    {ATTACH_SOUND_2, "click_attach_2.wav", 68, 1500.0, 0.35, 0.30},
+    {ATTACH_SOUND_3, "click_attach_3.wav", 30, 2300.0, 0.30, 0.40},
+    {ATTACH_SOUND_4, "click_attach_4.wav", 9, 4100.0, 0.25, 0.60},
+    {DETACH_SOUND_1, "click_detach_1.wav", 72, 900.0, 0.40, 0.25},
+    {DETACH_SOUND_2, "click_detach_2.wav", 75, 720.0, 0.45, 0.25},
+    {DETACH_SOUND_3, "click_detach_3.wav", 9, 2700.0, 0.30, 0.60},
+    {DETACH_SOUND_4, "click_detach_4.wav", 54, 1150.0, 0.40, 0.30},
 };
 
 // Starts at full level and decays exponentially to silence within its length; the noise
@@ -227,7 +235,7 @@ std::vector<Resource> makeAll() {
     std::vector<Resource> all = {{"klotterin_256.ico", makeIcon(256)},
                                  {"klotterin_32.ico", makeIcon(32)}};
     for (const Click& click : CLICKS) {
-        all.push_back({"click_" + std::to_string(click.resourceId) + ".wav", makeClick(click)});
+        all.push_back({click.fileName, makeClick(click)});
     }
     return all;
 }

@@ -15,6 +15,7 @@
 
 #include "app/platform.h"
 #include "physics/pixel_point.h"
+#include "resources/resource_ids.h"
 
 class Scene;
 
@@ -54,8 +55,6 @@ struct Win32Shell {
 extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
-constexpr int LARGE_ICON_ID = 105;
-constexpr int SMALL_ICON_ID = 117;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // frame buffer, first frame and tray icon. A failed hook installation shows only as the

@@ -534,6 +534,10 @@ def main():
     parser.add_argument("--artifacts")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
+    if not os.path.isfile(args.exe):
+        print(f"FAILED {args.case}: there is no {args.exe}; build the Windows program first "
+              "(cmake --preset windows && cmake --build --preset windows)")
+        return 1
     started = time.monotonic()
     try:
         with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),

@@ -1,17 +1,18 @@
 // Feeds arbitrary bytes to the save-file reader and checks what must hold after any file:
-// links symmetric and inside the store, every walk ends, bodies can be built and the scene
-// drawn.
+// the invariants of every scene (tests/support/invariants.h) once read and again once every
+// klot has its body, every walk ends, and the scene can be drawn.
 
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "render/klot_renderer.h"
+#include "tests/support/invariants.h"
 #include "tests/support/scene.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace {
 
@@ -26,26 +27,10 @@ TestScene* fuzzScene = nullptr;
     std::abort();
 }
 
-void checkLinks(const KlotStore& store) {
-    std::unordered_set<const Klot*> inStore;
-    for (const auto& k : store.klots) {
-        inStore.insert(k.get());
-    }
-    for (const auto& owned : store.klots) {
-        const Klot* k = owned.get();
-        const Klot* sides[] = {k->left, k->right, k->above, k->below};
-        for (const Klot* n : sides) {
-            if (n != nullptr && inStore.count(n) == 0) {
-                broken("a link leads outside the store");
-            }
-            if (n == k) {
-                broken("a klot is its own neighbour");
-            }
-        }
-        if ((k->left && k->left->right != k) || (k->right && k->right->left != k) ||
-            (k->above && k->above->below != k) || (k->below && k->below->above != k)) {
-            broken("a one-sided link");
-        }
+void checkInvariants(const TestScene& t) {
+    const std::string faults = invariantFaults(t.store, t.physics);
+    if (!faults.empty()) {
+        broken(faults.c_str());
     }
 }
 
@@ -67,6 +52,7 @@ void checkWalks(TestScene& t) {
             broken("a klot without a body after the update");
         }
     }
+    checkInvariants(t);
     t.scene.show();
 }
 
@@ -84,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.store.clear();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     applySceneData(readSaveFile(text, SaveReadLimits{4096, 1 << 20}), t.store, t.physics);
-    checkLinks(t.store);
+    checkInvariants(t);
     checkWalks(t);
     t.store.clear();
     return 0;

@@ -4,6 +4,7 @@
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,8 @@ class Commands : public testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore();
-        folder = std::filesystem::temp_directory_path() /
-                 ("klotterin-commands-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         headless.knownFolder = folder.wstring();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
     std::wstring file(const char* name) const { return (folder / name).wstring(); }
 
     std::wstring menuLabel(uint32_t id) const {
@@ -39,7 +33,7 @@ protected:
         return L"";
     }
 
-    std::filesystem::path folder;
+    TempFolder folder{"klotterin-commands-"};
 };
 
 TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {

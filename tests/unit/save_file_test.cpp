@@ -5,12 +5,12 @@
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -71,15 +71,9 @@ class SaveFile : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore();
-        folder = fs::temp_directory_path() /
-                 ("klotterin-save-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
         headless.knownFolder = folder.wstring();
     }
-    void TearDown() override {
-        store.clear();
-        fs::remove_all(folder);
-    }
+    void TearDown() override { store.clear(); }
 
     void loadText(const std::string& text) {
         store.clear();
@@ -124,7 +118,7 @@ protected:
         }
     }
 
-    fs::path folder;
+    TempFolder folder{"klotterin-save-"};
 };
 
 TEST_F(SaveFile, EmptyStoreWritesThreeLinesAndMakesTheSaveFolder) {

@@ -4,13 +4,13 @@
 #include "persist/file_access.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,8 +26,6 @@ class SaveLocation : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore();
-        root = fs::temp_directory_path() /
-               ("klotterin-location-" + std::to_string(std::random_device{}()));
         fs::create_directories(root / "data");
         fs::create_directories(root / "work");
         known = (root / "data").wstring();
@@ -38,14 +36,13 @@ protected:
     void TearDown() override {
         store.clear();
         fs::current_path(previousDirectory);
-        fs::remove_all(root);
     }
 
     std::vector<std::wstring> folderLines() const {
         return {L"Got Folder Path: ", known + SEP + L"Klotterin" + SEP, L"\n"};
     }
 
-    fs::path root;
+    TempFolder root{"klotterin-location-"};
     std::wstring known;
     fs::path previousDirectory;
 };
