@@ -2,6 +2,7 @@
 
 #include "app/platform.h"
 #include "app/scene.h"
+#include "klots/play_area.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 
@@ -20,6 +21,7 @@ void resetScene(Scene& scene) {
     }
     scene.store.clear();
     scene.store.spawn();
+    bringInside(scene.store, PlayArea::of(scene.physics));
     scene.show();
 }
 
@@ -51,6 +53,7 @@ void loadScene(Scene& scene) {
     if (const std::optional<SceneData> saved = readSaveFileAt(*path)) {
         applySceneData(*saved, scene.store, scene.physics);
     }
+    bringInside(scene.store, PlayArea::of(scene.physics));
     scene.show();
 }
 

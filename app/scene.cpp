@@ -1,6 +1,7 @@
 #include "app/scene.h"
 
 #include "app/platform.h"
+#include "klots/play_area.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "persist/save_location.h"
@@ -37,6 +38,7 @@ void Scene::start() {
     } else {
         store.spawn();
     }
+    bringInside(store, PlayArea::of(physics));
     show();
 }
 

@@ -21,6 +21,8 @@ constexpr float DENSITY = 1.0f;
 constexpr float FRICTION = 0.3f;
 static_assert(BOX_RIGHT == 0.20454524f && BOX_LEFT == 0.11363625f &&
               BOX_HALF_HEIGHT == 0.19318162f && STEP_X == 0.2272725f && STEP_Y == 0.27272698f);
+// The world cuts its steps short enough for bodies of this height and taller.
+static_assert(2.0f * BOX_HALF_HEIGHT >= SHORTEST_BODY_HEIGHT);
 
 // A neighbour's point in metres: the world's y grows upwards.
 b2Vec2 metreStep(b2Vec2 at, Side side) {

@@ -29,8 +29,11 @@ void split(KlotStore& store, Klot* k) {
     }
 }
 
-Klot* pickAnchor(PhysicsWorld& physics, PixelPoint c) {
-    b2Body* body = physics.pick(physics.toMetres(c));
+// The press takes the assembly of the klot drawn under the pointer, `shown`, if any: the
+// boxes are taller than the grid, so near the bottom of a face the pointer is in the box of
+// the klot below as well.
+Klot* pickAnchor(PhysicsWorld& physics, PixelPoint c, const Klot* shown) {
+    b2Body* body = physics.pick(physics.toMetres(c), shown != nullptr ? shown->body : nullptr);
     return body != nullptr ? anchorOf(body) : nullptr;
 }
 
@@ -48,7 +51,7 @@ bool onLeftDown(KlotStore& store, PixelPoint c) {
     if (store.mode == Mode::Drag) {
         return false;
     }
-    Klot* k = pickAnchor(store.world, c);
+    Klot* k = pickAnchor(store.world, c, store.klotAt(c.x, c.y));
     if (k == nullptr) {
         return false;
     }
@@ -80,7 +83,7 @@ bool onRightDown(KlotStore& store, PixelPoint c) {
     split(store, k);
     // The pieces need bodies now, so that the pick can find the one under the pointer.
     store.createMissingBodies();
-    Klot* p = pickAnchor(store.world, c);
+    Klot* p = pickAnchor(store.world, c, k);
     if (p == nullptr) {
         return true;
     }

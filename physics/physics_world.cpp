@@ -6,6 +6,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,9 +14,13 @@ namespace {
 constexpr float BOUND_HALF_LENGTH = METRES_PER_PIXEL * 0.55f;
 constexpr float SCREEN_MIDDLE = METRES_PER_PIXEL * 0.5f;
 constexpr float BOUND_HALF_THICKNESS = 2.0f;
-// Box2D 2.4's recommended iteration counts, its counterpart of four sub-steps.
+// Box2D 2.4's recommended iteration counts, its counterpart of the four solver sub-steps a
+// Box2D 3 step takes.
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
+// A step only a little longer than a whole number of sub-steps, as the rounded 1/30 s is
+// against 1/120 s, is not given another sub-step.
+constexpr float SUB_STEP_TOLERANCE = 1.0e-3f;
 
 struct BoundBox {
     float halfWidth;
@@ -39,7 +44,20 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     return body;
 }
 
+int subStepCount(float elapsed, float longest) {
+    if (!(elapsed > longest)) {
+        return 1;
+    }
+    return static_cast<int>(std::ceil(elapsed / longest - SUB_STEP_TOLERANCE));
+}
+
 }  // namespace
+
+float longestSubStepFor(int32_t screenHeight) {
+    const float fall = static_cast<float>(std::max(screenHeight, 1)) * METRES_PER_PIXEL;
+    const float topSpeed = std::sqrt(2.0f * -GRAVITY_ON * fall);
+    return std::min(LONGEST_SUB_STEP, 0.5f * SHORTEST_BODY_HEIGHT / topSpeed);
+}
 
 int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth,
                               int32_t screenHeight) {
@@ -66,6 +84,7 @@ void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
 
     screenWidth = width;
     screenHeight = height;
+    this->floorHeight = floorHeight;
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     const auto t = static_cast<float>(floorHeight);
@@ -88,7 +107,11 @@ void PhysicsWorld::step(float seconds) {
     world->SetAllowSleeping(true);
     world->SetWarmStarting(true);
     world->SetContinuousPhysics(true);
-    world->Step(std::min(seconds, MAX_TIME_STEP), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    const float elapsed = std::min(seconds, MAX_TIME_STEP);
+    const int count = subStepCount(elapsed, longestSubStepFor(screenHeight));
+    for (int i = 0; i < count; ++i) {
+        world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    }
 }
 
 bool PhysicsWorld::isResting() const {

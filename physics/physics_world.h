@@ -14,6 +14,17 @@ class b2MouseJoint;
 constexpr float GRAVITY_ON = -10.0f;
 // The longest time one step simulates, however long the pass took.
 constexpr float MAX_TIME_STEP = 0.033333335f;
+// The longest sub-step a step is cut into, on any screen.
+constexpr float LONGEST_SUB_STEP = 1.0f / 120.0f;
+// No body is shorter than this: a klot's box is 25.5 pixels tall.
+constexpr float SHORTEST_BODY_HEIGHT = 25.5f * METRES_PER_PIXEL;
+
+// The longest sub-step on a screen this many pixels high. Box2D 2.4 finds no contact between
+// two moving bodies before they overlap, and a body found deep inside another may be pushed
+// on through it or out sideways (seen from about three quarters of a box height on). So a
+// body falling from the top of the screen moves at most half the shortest body's height in
+// one sub-step.
+float longestSubStepFor(int32_t screenHeight);
 
 // The simulation world of one screen: a floor on the taskbar's top edge, a ceiling on the
 // top of the screen and a wall beyond each side. It also owns the drag joint. It knows
@@ -27,13 +38,16 @@ struct PhysicsWorld {
     bool debugDrawOn = false;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
+    // The floor's top face, in pixels above the bottom edge of the screen.
+    int32_t floorHeight = 0;
 
     // Builds the world and its bounds for a screen of this size whose floor stands
     // floorHeight pixels above the bottom edge. Gravity starts off. Calling it again
     // replaces the world: the caller must hold no bodies of the old one.
     void create(int32_t width, int32_t height, int32_t floorHeight);
     void updateDragTarget();
-    // Advances by the elapsed seconds, at most MAX_TIME_STEP.
+    // Advances by the elapsed seconds, at most MAX_TIME_STEP, in equal sub-steps no longer
+    // than longestSubStepFor the screen.
     void step(float seconds);
     // No body is awake: a step would move nothing.
     bool isResting() const;
@@ -56,8 +70,11 @@ struct PhysicsWorld {
     void settleNewShapes();
 
     // The body under (x, y) metres whose user data is set, made dynamic and held by a new
-    // drag joint; null over nothing, over a bound, or while a joint exists.
-    b2Body* pick(b2Vec2 point);
+    // drag joint; null over nothing, over a bound, or while a joint exists. Where bodies
+    // overlap, the last one Box2D reports wins; but where the point lies on any body and the
+    // caller names the body it shows there, that one is taken: boxes may reach beyond what
+    // is drawn of them, over what is drawn of others.
+    b2Body* pick(b2Vec2 point, b2Body* shown = nullptr);
     void setDragTarget(b2Vec2 point);
     void releaseDrag();
 

@@ -34,7 +34,7 @@ bool isPickable(b2Body* body) {
 
 }  // namespace
 
-b2Body* PhysicsWorld::pick(b2Vec2 point) {
+b2Body* PhysicsWorld::pick(b2Vec2 point, b2Body* shown) {
     if (mouseJoint != nullptr) {
         return nullptr;
     }
@@ -45,7 +45,7 @@ b2Body* PhysicsWorld::pick(b2Vec2 point) {
     box.upperBound = point + b2Vec2(QUERY_HALF_SIZE, QUERY_HALF_SIZE);
     world->QueryAABB(&query, box);
 
-    b2Body* picked = query.pickedBody;
+    b2Body* picked = query.pickedBody != nullptr && shown != nullptr ? shown : query.pickedBody;
     if (!isPickable(picked)) {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // fixed frame time.
 
 #include "app/scene.h"
+#include "klots/play_area.h"
 #include "persist/save_file.h"
 #include "persist/utf8.h"
 #include "platform/headless/headless_platform.h"
@@ -192,6 +193,7 @@ bool setUpScene(Scene& scene, const Options& o) {
         std::fprintf(stderr, "klotterin_headless: cannot open %s\n", o.load->c_str());
         return false;
     }
+    bringInside(scene.store, PlayArea::of(scene.physics));
     scene.show();
     return true;
 }

@@ -15,7 +15,7 @@ import time
 sys.dont_write_bytecode = True
 
 from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
-                     RED, SCREEN_HEIGHT, YELLOW, Desktop, Failure, Scene, check,
+                     RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
 
@@ -299,6 +299,36 @@ def right_press_splits_and_carries(desktop):
     check(saved.klots[2][1] >= 430, f"the bottom klot went with the carried ones: {saved.klots[2]}")
 
 
+def klots_off_screen_load_on_screen(desktop):
+    """A save file with a row far right of the screen and a klot far below the floor: both
+    are brought onto the screen whole, the row against the right wall, the klot onto the
+    floor, and are saved there."""
+    right = (5000, 400, 2, RED)
+    below = (600, 5000, 1, BLUE)
+    row_scene(right, below).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    # A face corner against the right wall stands 15 pixels left of it (the klot's right
+    # outline falls just off the screen), one on the floor 17 pixels above it.
+    wait_for(lambda: find_row(desktop.screenshot(), RED, (1700, 300, SCREEN_WIDTH, 500)), 60,
+             "the row from far right to show")
+    picture = desktop.last_picture
+    shown = find_row(picture, RED, (1700, 300, SCREEN_WIDTH, 500))
+    check(shown == (SCREEN_WIDTH - 15, 400), f"the row from far right shows at {shown}")
+    found = find_row(picture, BLUE, (500, 700, 700, SCREEN_HEIGHT))
+    on_floor = found is not None and SCREEN_HEIGHT - 40 <= found[1] + 18 <= SCREEN_HEIGHT
+    check(on_floor and found[0] == 600,
+          f"the klot from below the floor shows at {found}, not on the floor")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.links == row_scene(right, below).links, f"the links changed: {saved.links}")
+    check(saved.klots[0][:2] == (SCREEN_WIDTH - 15, 400) and
+          saved.klots[1][:2] == (SCREEN_WIDTH - 30, 400),
+          f"the row was not saved against the right wall: {saved.klots[:2]}")
+    check(saved.klots[2][:2] == found,
+          f"the klot was saved at {saved.klots[2][:2]}, shown at {found}")
+
+
 def tray_icon_survives_a_shell_restart(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -508,6 +538,7 @@ CASES = {case.__name__: case for case in (
     left_drag_moves_and_joins,
     drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
+    klots_off_screen_load_on_screen,
     tray_icon_survives_a_shell_restart,
     reset_asks_first,
     save_and_load_dialogs,

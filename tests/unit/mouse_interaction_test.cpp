@@ -4,6 +4,7 @@
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_mouse_joint.h>
@@ -112,13 +113,80 @@ TEST_F(MouseInteraction, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBottom
     runPasses(60);
     EXPECT_NEAR(column[1]->pos.x, 1400, 2) << "the upper two are carried";
     EXPECT_NEAR(column[1]->pos.y, 218, 2);
-    EXPECT_EQ(column[2]->pos, (PixelPoint{1200, 336})) << "the bottom one stays";
+    // The boxes of the pieces overlapped where they were split; they push it a little away.
+    EXPECT_EQ(column[2]->pos.x, 1200) << "the bottom one stays";
+    EXPECT_NEAR(column[2]->pos.y, 336, 4) << "the bottom one stays";
 
     EXPECT_TRUE(at(M::RightUp, {1405, 225}));
     EXPECT_EQ(store.mode, Mode::Idle);
     EXPECT_FALSE(store.swallowRightUp);
     EXPECT_EQ(column[0]->dragState, DragState::Normal);
     EXPECT_EQ(headless.soundsPlayed.size(), 1u);
+}
+
+// The pixel rows of the frame at x that show the colour.
+std::vector<int32_t> rowsShowing(const OverlayWindow& window, int32_t x, uint32_t color) {
+    const Bgra face{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                    static_cast<uint8_t>(color), 255};
+    std::vector<int32_t> rows;
+    for (int32_t y = 0; y < window.screenHeight; ++y) {
+        if (pixelAt(window, x, y) == face) {
+            rows.push_back(y);
+        }
+    }
+    return rows;
+}
+
+constexpr uint32_t RED = 1779908;
+constexpr uint32_t BLUE = 11233549;
+// A tower of five rows of two, top down; red is the middle row.
+constexpr uint32_t TOWER_ROW_COLOURS[5] = {15922162, 4888395, RED, BLUE, 3132917};
+
+// The boxes are taller than the grid, so near the bottom of a face the pointer lies in the box
+// of the klot below as well, and on the bottom row in that box alone: a press must take the
+// assembly of the klot drawn under the pointer all the same.
+TEST_F(MouseInteraction, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
+    const auto buildTower = [this] {
+        freshCore(1920, 1080, 40);
+        const std::vector<Klot*> tower = addGrid(2, 5, 1200, 300);
+        for (size_t i = 0; i < tower.size(); ++i) {
+            tower[i]->color = TOWER_ROW_COLOURS[i / 2];
+        }
+        store.update();
+        return tower;
+    };
+    buildTower();
+    scene.show();
+    const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
+    ASSERT_EQ(redRows.size(), 17u);
+    for (const int32_t y : redRows) {
+        const std::vector<Klot*> tower = buildTower();
+        EXPECT_TRUE(at(M::RightDown, {1205, y}));
+        ASSERT_EQ(store.mode, Mode::Carry) << y;
+        EXPECT_EQ(tower[4]->dragState, DragState::Carried) << "pressed on row " << y;
+        EXPECT_EQ(tower[6]->dragState, DragState::Normal) << "pressed on row " << y;
+        EXPECT_EQ(tower[4]->below, nullptr) << "split under red";
+    }
+}
+
+// Three rows of their own stacked on the grid, so that every row of the upper two faces lies in
+// some box; the lowest face's bottom row lies in none, and a press there still finds nothing.
+TEST_F(MouseInteraction, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt) {
+    freshCore(1920, 1080, 40);
+    const std::vector<Klot*> red = addRow(2, 1200, 300, RED);
+    const std::vector<Klot*> blue = addRow(2, 1200, 318, BLUE);
+    addRow(2, 1200, 336, TOWER_ROW_COLOURS[4]);
+    store.update();
+    scene.show();
+    for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
+        const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
+        ASSERT_EQ(rows.size(), 17u);
+        for (const int32_t y : rows) {
+            EXPECT_TRUE(at(M::LeftDown, {1205, y}));
+            EXPECT_EQ(store.dragged, expected) << "pressed on row " << y;
+            at(M::LeftUp, {1205, y});
+        }
+    }
 }
 
 TEST_F(MouseInteraction, RightPressOnALoneKlotCarriesItWithoutASound) {

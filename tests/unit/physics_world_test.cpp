@@ -6,7 +6,10 @@
 #include <box2d/b2_fixture.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,31 @@ TEST_F(PhysicsWorldTest, StepIsCappedAtAThirtiethOfASecond) {
     }
 }
 
+// Box2D integrates semi-implicitly, so a body falling from rest for T seconds in n equal
+// sub-steps drops g T² (n + 1) / 2n: the drop tells how the step was cut.
+TEST_F(PhysicsWorldTest, StepIsCutIntoEqualSubStepsShortEnoughForAFallFromTheTop) {
+    struct Case {
+        int32_t screenHeight;
+        float frame;
+        int subSteps;
+    };
+    for (const Case c :
+         {Case{1080, 0.1f, 4}, Case{1080, 1.0f / 30.0f, 4}, Case{1080, 1.0f / 60.0f, 2},
+          Case{1080, 0.005f, 1}, Case{2160, 1.0f / 30.0f, 5}, Case{4320, 1.0f / 30.0f, 7}}) {
+        freshCore(800, c.screenHeight);
+        physics.setGravity(GRAVITY_ON);
+        Klot* k = store.add(Klot::create(400, c.screenHeight - 300, 1779908));
+        store.update();
+        const float start = k->body->GetPosition().y;
+        physics.step(c.frame);
+        const float t = std::min(c.frame, MAX_TIME_STEP);
+        const auto n = static_cast<float>(c.subSteps);
+        EXPECT_NEAR(start - k->body->GetPosition().y, 10.0f * t * t * (n + 1.0f) / (2.0f * n),
+                    2e-6f)
+            << c.screenHeight << " px, " << c.frame << " s";
+    }
+}
+
 TEST_F(PhysicsWorldTest, GravityAndOverlaySwitches) {
     EXPECT_FALSE(physics.isGravityOn());
     physics.toggleGravity();
@@ -130,5 +158,63 @@ TEST_F(PhysicsWorldTest, BodiesAreDynamicAndNeverRotate) {
     physics.destroyBody(body);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 }
+
+struct Drop {
+    const char* name;
+    int32_t screenHeight;
+    // Where the dropped klot's face starts: this many pixels above the face it falls onto,
+    // and dx right of the left klot there.
+    int32_t height;
+    int32_t dx;
+    int32_t rowLength;
+};
+
+class Landing : public testing::TestWithParam<Drop>, protected SceneParts {
+protected:
+    void passes(int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            store.update();
+            physics.step(1.0f / 30.0f);
+        }
+        store.update();
+    }
+};
+
+// At 1/30 s per pass, the slowest passes, a klot falling a few hundred pixels moves farther in
+// one step than a box is tall: unless the step is cut, it sinks into what it lands on.
+TEST_P(Landing, AFallingKlotComesToRestOnTopOfWhatItFallsOnto) {
+    const Drop& d = GetParam();
+    freshCore(1920, d.screenHeight, 40);
+    physics.setGravity(GRAVITY_ON);
+    const std::vector<Klot*> row = addRow(d.rowLength, 900, d.screenHeight - 40 - 17);
+    passes(30);
+    const PixelPoint rest = row.front()->pos;
+    Klot* k = store.add(Klot::create(rest.x + d.dx, rest.y - d.height, 1));
+    passes(120);
+    EXPECT_EQ(row.front()->pos, rest);
+    const int32_t above = rest.y - k->pos.y;
+    EXPECT_GE(above, 25);
+    EXPECT_LE(above, 27);
+    EXPECT_NEAR(k->pos.x, rest.x + d.dx, 2);
+    EXPECT_FALSE(k->body->IsAwake()) << "at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, Landing,
+    testing::Values(Drop{"from300OntoTheLeftKlot", 1080, 300, 0, 2},
+                    Drop{"from300OntoTheJoint", 1080, 300, 7, 2},
+                    Drop{"from300OntoTheRightKlot", 1080, 300, 15, 2},
+                    // One whole step of 1/30 s sank this one, though not the three above.
+                    Drop{"from306OntoTheJoint", 1080, 306, 7, 2},
+                    Drop{"from800OntoTheLeftKlot", 1080, 800, 0, 2},
+                    Drop{"from800OntoTheJoint", 1080, 800, 7, 2},
+                    Drop{"from800OntoTheRightKlot", 1080, 800, 15, 2},
+                    Drop{"from990OntoTheLeftKlot", 1080, 990, 0, 2},
+                    Drop{"from990OntoTheJoint", 1080, 990, 7, 2},
+                    Drop{"from990OntoTheRightKlot", 1080, 990, 15, 2},
+                    Drop{"from990OntoALoneKlot", 1080, 990, 0, 1},
+                    Drop{"fromTheTopOfATallScreenOntoARow", 2160, 2080, 7, 2},
+                    Drop{"fromTheTopOfATallScreenOntoALoneKlot", 2160, 2080, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,6 +131,32 @@ TEST_F(Picking, LastReportedShapeWins) {
     }
 }
 
+// The boxes reach beyond the faces drawn: the body the caller shows under the point wins over
+// the report order wherever the point lies on a body, a bound included; over nothing, nothing.
+TEST_F(Picking, TheBodyShownUnderThePointWinsWhereverThePointIsOnABody) {
+    Klot* upper = store.add(Klot::create(300, 300, 1));
+    Klot* lower = store.add(Klot::create(300, 318, 2));
+    Klot* sunk = store.add(Klot::create(600, 1030, 3));
+    store.update();
+    struct Case {
+        PixelPoint point;
+        Klot* shown;
+        Klot* picked;
+    };
+    // 310 lies in both boxes of the column, 317 (the upper face's bottom row) in the lower's
+    // alone; 1047 (the sunk klot's bottom row) in the floor alone.
+    for (const Case c : {Case{{305, 310}, upper, upper}, Case{{305, 310}, lower, lower},
+                         Case{{305, 317}, upper, upper}, Case{{305, 317}, nullptr, lower},
+                         Case{{605, 1047}, sunk, sunk}, Case{{605, 1047}, nullptr, nullptr},
+                         Case{{800, 800}, upper, nullptr}}) {
+        b2Body* shown = c.shown != nullptr ? c.shown->body : nullptr;
+        b2Body* picked = physics.pick(physics.toMetres(c.point), shown);
+        EXPECT_EQ(picked != nullptr ? anchorOf(picked) : nullptr, c.picked)
+            << c.point.x << ", " << c.point.y;
+        physics.releaseDrag();
+    }
+}
+
 // The floor is body A of the joint: a dragged klot pulled into the taskbar must still rest
 // on it.
 TEST_F(Picking, DraggedBodyKeepsCollidingWithTheFloor) {
