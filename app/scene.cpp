@@ -16,6 +16,17 @@ void Scene::createWorld() {
     physics.create(window.screenWidth, window.screenHeight, floor);
 }
 
+void Scene::changeScreen() {
+    store.endInteraction();
+    store.releaseAllBodies();
+    const bool gravity = physics.isGravityOn();
+    createWorld();
+    physics.setGravity(gravity ? GRAVITY_ON : 0.0f);
+    bringInside(store, PlayArea::of(physics));
+    show();
+    wake();
+}
+
 void Scene::locateSaveFile() {
     const std::optional<std::wstring> known = platform.knownFolderPath();
     const std::wstring folder = saveFolderFor(known);

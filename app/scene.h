@@ -35,6 +35,11 @@ public:
     void start();
     // Builds the world for the window's screen and the taskbar the platform reports.
     void createWorld();
+    // The screen's size or its taskbar changed, and the shell has measured the window again
+    // and given it its new frame: the interaction ends, the world is built for the new screen
+    // with the same switches, every assembly is brought inside it, and the whole frame is
+    // drawn.
+    void changeScreen();
     // Whether a pass would change anything: the mouse holds an assembly, an event has
     // changed the scene since the last pass, or a body is awake and either moves or has
     // changed the picture within the last second. When none of that holds, the program may

@@ -18,20 +18,36 @@ void KlotStore::clear() {
     snapTo = nullptr;
     driftX = 0;
     driftY = 0;
+    releaseAllBodies();
+    klots.clear();
+}
 
+void KlotStore::endInteraction() {
+    world.releaseDrag();
+    if (mode == InteractionMode::SnapPreview) {
+        setMode(InteractionMode::Drag);
+    }
+    setMode(InteractionMode::Idle);
+    for (const auto& k : klots) {
+        k->drawPos = k->pos;
+    }
+}
+
+void KlotStore::releaseAllBodies() {
     // Every klot is visited anyway, so no walk is needed to find the bodies; that keeps
-    // clearing safe on any link graph a file could describe.
+    // it safe on any link graph a file could describe.
     BodySet bodies;
     for (const auto& k : klots) {
         if (k->hasBody()) {
             bodies.insert(k->body);
+            k->body = nullptr;
+            k->shape = nullptr;
         }
     }
     if (!bodies.bodies().empty()) {
         world.settleNewShapes();
     }
     bodies.destroyAll(world);
-    klots.clear();
 }
 
 Klot* KlotStore::klotAt(int32_t x, int32_t y) const {

@@ -47,6 +47,12 @@ struct KlotStore {
     // Destroys every body and klot and ends any drag, preview or carry; the release of a
     // carry's button still to come is swallowed all the same.
     void clear();
+    // Ends any drag, preview (without joining) or carry, as a release of the button would
+    // outside a preview, and shows every klot where it is.
+    void endInteraction();
+    // Destroys every body, so that the world can be built anew; the next update builds them
+    // again where the klots are.
+    void releaseAllBodies();
     // Per frame: copies body positions into klots and builds missing bodies.
     void update();
     Klot* klotAt(int32_t x, int32_t y) const;

@@ -53,6 +53,41 @@ bool createFrameBuffer(OverlayWindow& overlay) {
     return false;
 }
 
+// The old frame's memory goes with its bitmap and memory DC.
+void releaseFrameBuffer() {
+    if (shell.bitmap) {
+        DeleteObject(shell.bitmap);
+        shell.bitmap = nullptr;
+    }
+    if (shell.memoryDc) {
+        DeleteDC(shell.memoryDc);
+        shell.memoryDc = nullptr;
+    }
+    shell.info = BITMAPINFO{};
+}
+
+// The primary screen as the process measures it.
+RECT desktopRect() {
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    return desktop;
+}
+
+// A new resolution, a rotated display or a moved taskbar: the window, its frame and the
+// world follow the screen as it is now.
+void followScreen() {
+    Scene& scene = *shell.scene;
+    const RECT desktop = desktopRect();
+    releaseFrameBuffer();
+    scene.window.measureScreen(desktop.right, desktop.bottom);
+    if (!createFrameBuffer(scene.window)) {
+        return;
+    }
+    SetWindowPos(shell.hwnd, HWND_TOPMOST, 0, 0, desktop.right, desktop.bottom, SWP_NOACTIVATE);
+    shell.displayDpi = measureDisplayDpi(desktop.right, desktop.bottom);
+    scene.changeScreen();
+}
+
 // The thumbnail button sends its id in the low word and THBN_CLICKED in the high word; every
 // other id stands as it came.
 uint32_t commandFrom(WPARAM wParam) {
@@ -81,8 +116,7 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     }
     ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
 
-    RECT desktop{};
-    GetWindowRect(GetDesktopWindow(), &desktop);
+    const RECT desktop = desktopRect();
     scene.window.measureScreen(desktop.right, desktop.bottom);
     if (!createFrameBuffer(scene.window)) {
         return;
@@ -150,6 +184,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
                 showTrayMenu();
+            }
+            return 0;
+        case WM_DISPLAYCHANGE:
+            followScreen();
+            return 0;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) {
+                followScreen();
             }
             return 0;
         case WM_ENDSESSION:

@@ -530,7 +530,34 @@ def program_file_names_product_and_version(desktop):
     check(not wrong, f"the version resource differs from {expected}: {wrong}")
 
 
+def klots_follow_a_new_resolution(desktop):
+    """The display changes to 1280 x 720 while Klotterin runs, gravity on: every klot comes to
+    stand inside the new screen, on its floor."""
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, ISOLATED)
+    background = desktop.background(picture)
+    desktop.choose_from_tray_menu(MENU_GRAVITY)
+    changed = desktop.probe_run("resolution", "1280", "720")
+    check(changed.returncode == 0, f"Wine refused the new resolution: {changed.stdout.strip()}")
+    # Heaped on a floor this narrow, the klots stand up to about y = 400.
+    settled = wait_for(lambda: (lambda p: p if p.differing(background, 0, 0, 1280, 300) == 0
+                                else None)(desktop.screenshot()), 30,
+                       "every klot to fall towards the new floor", interval=0.5)
+    check(settled.differing(background, 0, 620, 1280, 700) > 2000,
+          "no klots lie at the bottom of the new screen")
+    # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
+    # desktop gives it back, so the key reaches Wine at all.
+    desktop.click(1200, 100)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.klots) == sum(n for x, y, n, c in SPAWNED), "klots were lost")
+    outside = [(x, y) for x, y, c in saved.klots if not (0 <= x <= 1280 - 15 and 0 <= y <= 720)]
+    check(not outside, f"klots saved outside the new screen: {outside[:5]}")
+
+
 CASES = {case.__name__: case for case in (
+    klots_follow_a_new_resolution,
     single_instance,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,

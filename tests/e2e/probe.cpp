@@ -6,6 +6,7 @@
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
+//   probe resolution W H    sets the primary display to W x H pixels (exit 3 if refused)
 //   probe input X Y W H     an ordinary window at that screen rectangle that takes the
 //                           keyboard and prints a line for every key press ("key VK T"),
 //                           pointer move ("move X Y T", screen coordinates) and left press
@@ -76,6 +77,17 @@ int forgetTrayIcon(HWND overlay) {
     icon.hWnd = overlay;
     icon.uID = 1;
     return Shell_NotifyIconW(NIM_DELETE, &icon) ? 0 : 3;
+}
+
+int changeResolution(int width, int height) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+    std::printf("%ld\n", result);
+    return result == DISP_CHANGE_SUCCESSFUL ? 0 : 3;
 }
 
 int announceTaskbar() {
@@ -206,6 +218,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
     }
+    if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
+        return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);
     }
@@ -230,6 +245,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: probe command ID | target X Y W H | text TITLE | input X Y W H | "
-                 "forget-tray-icon | taskbar-created | version FILE\n");
+                 "forget-tray-icon | taskbar-created | version FILE | resolution W H\n");
     return 1;
 }
