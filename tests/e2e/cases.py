@@ -8,6 +8,7 @@
 
 import argparse
 import os
+import random
 import sys
 import time
 
@@ -556,7 +557,79 @@ def klots_follow_a_new_resolution(desktop):
     check(not outside, f"klots saved outside the new screen: {outside[:5]}")
 
 
+def storm(desktop, rng, seconds):
+    """Presses, releases and moves of both buttons for `seconds`, mostly on and around the
+    klots of the first start, never near the taskbar; both buttons up at the end. Returns the
+    number of events sent."""
+    events = 0
+    point = (960, 500)
+    buttons = {1: False, 3: False}
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        chain = []
+        for _ in range(200):
+            roll = rng.random()
+            if roll < 0.3:
+                x, y, _, _ = rng.choice(SPAWNED)
+                point = (x + rng.randint(-30, 20), y + rng.randint(-5, 20))
+            elif roll < 0.4:
+                point = (rng.randint(0, 1900), rng.randint(0, 1000))
+            else:
+                point = (point[0] + rng.randint(-15, 15), point[1] + rng.randint(-15, 15))
+            point = (max(0, min(1900, point[0])), max(0, min(1000, point[1])))
+            chain += ["mousemove", *point, "sleep", "0.004"]
+            if rng.random() < 0.12:
+                button = rng.choice((1, 3))
+                chain += ["mouseup" if buttons[button] else "mousedown", button]
+                buttons[button] = not buttons[button]
+                events += 1
+            events += 1
+        desktop.xdotool(*chain)
+    for button, down in buttons.items():
+        if down:
+            desktop.xdotool("mouseup", button)
+    return events
+
+
+def wait_until_unchanged(desktop, timeout=60):
+    """The screen as it stays for a second."""
+    previous = [desktop.screenshot().rgb]
+
+    def unchanged():
+        time.sleep(1.0)
+        picture = desktop.screenshot()
+        same = picture.rgb == previous[0]
+        previous[0] = picture.rgb
+        return picture if same else None
+    return wait_for(unchanged, timeout, "the screen to stop changing", interval=0)
+
+
+def storm_of_input_then_esc(desktop):
+    """Thousands of presses and moves: afterwards the screen is what a whole redraw of the
+    scene shows, and Esc still ends the program at once."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    events = storm(desktop, random.Random(1218), 30)
+    check(events > 3000, f"only {events} events were sent")
+    # With gravity on, thrown pieces come to rest.
+    check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
+    rested = wait_until_unchanged(desktop)
+    # The overlay on and off again: two whole redraws.
+    check(desktop.probe_run("command", "1011").returncode == 0, "no Klotterin window")
+    wait_for(lambda: desktop.screenshot().rgb != rested.rgb, 30, "the overlay's outlines")
+    check(desktop.probe_run("command", "1012").returncode == 0, "no Klotterin window")
+    redrawn = wait_until_unchanged(desktop)
+    differing = sum(a != b for a, b in zip(rested.rgb, redrawn.rgb)) // 3
+    check(differing == 0, f"{differing} pixels differ from a whole redraw of the scene")
+    started = time.monotonic()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    took = time.monotonic() - started
+    check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+
+
 CASES = {case.__name__: case for case in (
+    storm_of_input_then_esc,
     klots_follow_a_new_resolution,
     single_instance,
     first_start_shows_spawned_scene,
