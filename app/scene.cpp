@@ -61,6 +61,9 @@ constexpr int STILL_PASSES_TO_REST = 60;
 }  // namespace
 
 bool Scene::needsPass() const {
+    if (aside_) {
+        return false;
+    }
     if (changed_ || store.mode != InteractionMode::Idle) {
         return true;
     }
@@ -79,6 +82,9 @@ void Scene::runPass(float frameTime) {
 }
 
 void Scene::redraw() {
+    if (aside_) {
+        return;
+    }
     const std::optional<ScreenRect> area = renderer.render(window, store, physics);
     if (area) {
         platform.presentFrame(window.frame, *area);
@@ -93,11 +99,51 @@ void Scene::show() {
 
 // An event the interaction took, or any event while it holds an assembly, changes the scene.
 bool Scene::onPointer(PointerEvent event, PixelPoint point) {
+    if (aside_) {
+        return false;
+    }
     const bool consumed = handlePointerEvent(store, event, point);
     if (consumed || store.mode != InteractionMode::Idle) {
         wake();
     }
     return consumed;
+}
+
+bool Scene::onEscape() {
+    if (aside_) {
+        return false;
+    }
+    quit();
+    return true;
+}
+
+// The release that ends a carry is the right button's; a swallowed release still to come is
+// not waited for, as it will pass by while aside.
+void Scene::letGo() {
+    if (store.mode != InteractionMode::Idle) {
+        const bool carry = store.mode == InteractionMode::Carry;
+        handlePointerEvent(store, carry ? PointerEvent::RightUp : PointerEvent::LeftUp,
+                           store.lastCursor);
+    }
+    store.swallowRightUp = false;
+}
+
+// The frame's pixels are cleared for the transparent present; coming back draws them anew.
+void Scene::standAside(bool aside) {
+    if (aside == aside_) {
+        return;
+    }
+    if (aside) {
+        letGo();
+        window.clear();
+        if (window.frame.width > 0 && window.frame.height > 0) {
+            platform.presentFrame(window.frame, {0, 0, window.frame.width, window.frame.height});
+        }
+    } else {
+        renderer.invalidate();
+        wake();
+    }
+    aside_ = aside;
 }
 
 bool Scene::saveTo(const std::wstring& path) {

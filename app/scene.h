@@ -52,8 +52,19 @@ public:
     void wake() { changed_ = true; }
     // Draws the whole frame and presents it.
     void show();
+    // A pointer event from the hook; true when it is consumed. Nothing is while standing
+    // aside.
     bool onPointer(PointerEvent event, PixelPoint point);
+    // Esc pressed anywhere: ends the program, unless it stands aside. True when it was taken.
+    bool onEscape();
     void quit() { running = false; }
+
+    // A full-screen program took the foreground (true) or left it (false). Aside, the klots
+    // are hidden by one transparent present, no pass runs, and no pointer event or Esc is
+    // taken; a drag, preview or carry ends as if let go. Back, the next pass shows the whole
+    // frame again.
+    void standAside(bool aside);
+    bool standingAside() const { return aside_; }
 
     // Writes the scene to path, making the save folder first; false when it was not written.
     bool saveTo(const std::wstring& path);
@@ -62,10 +73,13 @@ public:
 
 private:
     void locateSaveFile();
-    // Draws what changed since the last frame and presents that part.
+    // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
+    // Ends what the mouse holds, as the release of its button would.
+    void letGo();
 
     bool changed_ = true;
+    bool aside_ = false;
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
 };

@@ -33,21 +33,25 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 
 }  // namespace
 
-// Esc pressed down (a key-down message, not a system key) ends the program from anywhere.
+// Esc pressed down (a key-down message, not a system key) ends the program from anywhere,
+// unless it stands aside for a full-screen program.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
+    noticeForegroundChange();
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE) {
+    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && shell.scene->onEscape()) {
         PostQuitMessage(0);
-        shell.scene->quit();
         return 1;
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
 // The event's own point: inside the hook the cursor position still holds the one before it.
-// A handled event that is not consumed goes on without the further hooks.
+// A handled event that is not consumed goes on without the further hooks; standing aside,
+// no event is handled.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    if (const std::optional<PointerEvent> event = pointerEventFor(message)) {
+    noticeForegroundChange();
+    const std::optional<PointerEvent> event = pointerEventFor(message);
+    if (event && !shell.scene->standingAside()) {
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
         return shell.scene->onPointer(*event, overlayPoint(info->pt)) ? 1 : 0;
     }

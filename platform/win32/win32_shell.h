@@ -69,6 +69,17 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
 // The DPI of the display the overlay covers, measured once the window has the screen's size.
 int measureDisplayDpi(int32_t width, int32_t height);
 
+// Full-screen programs: the foreground followed by window events (its changes, and the moves,
+// hiding and closing of the foreground window), and the scene stood aside while one has it.
+// checkForFullScreen looks again; the overlay calls it too when its activation changes.
+void watchForFullScreen();
+void checkForFullScreen();
+// Wine 8 tells another process of no foreground change, move or closing of a window: there a
+// change shows only in the overlay's activation or, once a full-screen program has left, in
+// the input that follows. The hooks call this first; standing aside, a foreground that is no longer
+// the one looked at is looked at again. It never presents, so the hooks stay short.
+void noticeForegroundChange();
+
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton();
 // The gravity button in the taskbar thumbnail; false when the shell refused it.

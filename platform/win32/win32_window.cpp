@@ -127,6 +127,7 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     scene.show();
     shell.displayDpi = measureDisplayDpi(scene.window.screenWidth, scene.window.screenHeight);
     addTrayIcon();
+    watchForFullScreen();
 }
 
 // Only the changed rectangle is copied to the screen; the window keeps the rest.
@@ -180,6 +181,9 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_COMMAND:
             dispatchCommand(*shell.scene, commandFrom(wParam));
+            return 0;
+        case WM_ACTIVATEAPP:
+            checkForFullScreen();
             return 0;
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {

@@ -23,6 +23,8 @@ from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET
 SPAWNED = spawned_rows()
 ISOLATED = isolated_rows(SPAWNED)
 SAVE_FILE = "gamestate.klot"
+# The flat colour of the probe's windows (tests/e2e/probe.cpp).
+PROBE_COLOUR = (40, 200, 200)
 
 
 def wait_for_rows(desktop, rows, timeout=60):
@@ -486,7 +488,7 @@ def clicks_pass_through_transparent_pixels(desktop):
     desktop.wait_for_window("probe target 0")
     program = desktop.start_and_wait_for_window()
     picture = wait_for_rows(desktop, [klot])
-    check(picture.pixel(1350, 150) == (40, 200, 200), "the window below does not show through")
+    check(picture.pixel(1350, 150) == PROBE_COLOUR, "the window below does not show through")
 
     desktop.click(1350, 150)
     desktop.wait_for_window("probe target 1", timeout=10)
@@ -498,6 +500,46 @@ def clicks_pass_through_transparent_pixels(desktop):
     desktop.wait_for_window("probe target 2", timeout=10)
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def steps_aside_for_a_full_screen_program(desktop):
+    """A borderless window covering the screen takes the foreground, as a game or a video in
+    full screen does: the klots vanish, a press where one was drawn and Esc reach the window,
+    and once it closes the klots are back as they were and the hooks act again."""
+    rows = [(415, 300, 2, RED), (815, 600, 4, BLUE), (1500, 200, 1, YELLOW)]
+    scene = row_scene(*rows)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    # The same pointer position for both pictures that are compared.
+    rest = (1700, 900)
+    desktop.xdotool("mousemove", *rest)
+    shown = wait_for_rows(desktop, rows)
+    # The Wine taskbar along the bottom shows the probe's button; above it is only the overlay
+    # over the desktop or the probe.
+    above_taskbar = SCREEN_HEIGHT - 80
+
+    desktop.probe_start("full-screen")
+    desktop.wait_for_window("probe full-screen 0 0")
+    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
+                                                    above_taskbar) == 0,
+             15, "the klots to vanish over the full-screen window", interval=0.5)
+    desktop.click(420, 310)
+    desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+    desktop.key("Escape")
+    desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+    check(program.running(), "Esc ended the program behind the full-screen window")
+
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 1 1")
+    desktop.xdotool("mousemove", *rest)
+    size = SCREEN_WIDTH * above_taskbar * 3
+    wait_for(lambda: desktop.screenshot().rgb[:size] == shown.rgb[:size], 15,
+             "the klots to come back as they were", interval=0.5)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          "the scene changed while the program stood aside")
 
 
 def session_end_saves_the_scene(desktop):
@@ -645,6 +687,7 @@ CASES = {case.__name__: case for case in (
     long_names_in_the_save_dialog,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
+    steps_aside_for_a_full_screen_program,
     session_end_saves_the_scene,
     program_file_names_product_and_version,
 )}

@@ -2,6 +2,10 @@
 //   probe command ID        posts WM_COMMAND ID to the overlay window (exit 2 if none)
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
 //                           the left presses it receives: "probe target 0", "probe target 1", ...
+//   probe full-screen       a borderless window covering the primary monitor that takes the
+//                           foreground; its title counts the left presses and the Esc presses
+//                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
+//                           and Q closes it
 //   probe text TITLE        prints the message text of the message box titled TITLE
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
@@ -27,7 +31,33 @@
 namespace {
 
 int presses = 0;
+int escapes = 0;
 double countsPerMicrosecond = 0.0;
+
+// A flat colour no klot has, so a screenshot tells the window apart.
+const COLORREF TARGET_COLOUR = RGB(40, 200, 200);
+
+// A plain, visible top-level window of a class of its own, without a caption.
+HWND openWindow(const char* className, WNDPROC proc, COLORREF colour, const char* title, int x,
+                int y, int width, int height) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    windowClass.hbrBackground = CreateSolidBrush(colour);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, className, title, WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
+int runMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
 
 void showPresses(HWND hwnd) {
     char title[64];
@@ -50,24 +80,52 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 int runTarget(int x, int y, int width, int height) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = targetProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    // A flat colour no klot has, so a screenshot tells it apart.
-    windowClass.hbrBackground = CreateSolidBrush(RGB(40, 200, 200));
-    windowClass.lpszClassName = "KlotterinProbe";
-    RegisterClassA(&windowClass);
-    HWND hwnd = CreateWindowExA(0, "KlotterinProbe", "probe target 0", WS_POPUP | WS_VISIBLE, x, y,
-                                width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (!openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y, width,
+                    height)) {
+        return 3;
+    }
+    return runMessageLoop();
+}
+
+void showFullScreenCounts(HWND hwnd) {
+    char title[64];
+    std::snprintf(title, sizeof(title), "probe full-screen %d %d", presses, escapes);
+    SetWindowTextA(hwnd, title);
+}
+
+LRESULT CALLBACK fullScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            ++presses;
+            showFullScreenCounts(hwnd);
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                ++escapes;
+                showFullScreenCounts(hwnd);
+            } else if (wParam == 'Q') {
+                DestroyWindow(hwnd);
+            }
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+// As a game or a video player in full screen: no caption, the whole monitor, the foreground.
+int runFullScreen() {
+    HWND hwnd = openWindow("KlotterinFullScreenProbe", fullScreenProc, TARGET_COLOUR,
+                           "probe full-screen 0 0", 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN));
     if (!hwnd) {
         return 3;
     }
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&message);
-    }
-    return 0;
+    SetForegroundWindow(hwnd);
+    SetFocus(hwnd);
+    return runMessageLoop();
 }
 
 // The overlay's icon is known to the shell by its window and id 1.
@@ -180,26 +238,15 @@ int runInput(int x, int y, int width, int height) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     countsPerMicrosecond = static_cast<double>(frequency.QuadPart) / 1e6;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = inputProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    windowClass.hbrBackground = CreateSolidBrush(RGB(200, 40, 200));
-    windowClass.lpszClassName = "KlotterinInputProbe";
-    RegisterClassA(&windowClass);
-    HWND hwnd = CreateWindowExA(0, "KlotterinInputProbe", "probe input", WS_POPUP | WS_VISIBLE, x,
-                                y, width, height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND hwnd = openWindow("KlotterinInputProbe", inputProc, RGB(200, 40, 200), "probe input", x, y,
+                           width, height);
     if (!hwnd) {
         return 3;
     }
     SetForegroundWindow(hwnd);
     SetFocus(hwnd);
     SetTimer(hwnd, 1, 20, nullptr);
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageA(&message);
-    }
-    return 0;
+    return runMessageLoop();
 }
 
 }  // namespace
@@ -228,6 +275,9 @@ int main(int argc, char** argv) {
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                          std::atoi(argv[5]));
     }
+    if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
+        return runFullScreen();
+    }
     if (argc == 3 && std::strcmp(argv[1], "text") == 0) {
         HWND box = FindWindowA(nullptr, argv[2]);
         if (!box) {
@@ -244,7 +294,8 @@ int main(int argc, char** argv) {
                         std::atoi(argv[5]));
     }
     std::fprintf(stderr,
-                 "usage: probe command ID | target X Y W H | text TITLE | input X Y W H | "
-                 "forget-tray-icon | taskbar-created | version FILE | resolution W H\n");
+                 "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
+                 "input X Y W H | forget-tray-icon | taskbar-created | version FILE | "
+                 "resolution W H\n");
     return 1;
 }

@@ -1,0 +1,118 @@
+#ifdef _WIN32
+
+#include "app/full_screen.h"
+#include "app/scene.h"
+#include "platform/win32/win32_shell.h"
+
+#include <cstring>
+
+namespace {
+
+// The foreground window whose own events are followed, and the hook on its thread.
+HWND followedWindow = nullptr;
+DWORD followedThread = 0;
+HWINEVENTHOOK followedHook = nullptr;
+
+ShellAttention shellAttention() {
+    QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+    if (FAILED(SHQueryUserNotificationState(&state))) {
+        return ShellAttention::Free;
+    }
+    switch (state) {
+        case QUNS_BUSY:
+            return ShellAttention::Busy;
+        case QUNS_RUNNING_D3D_FULL_SCREEN:
+            return ShellAttention::Direct3DFullScreen;
+        case QUNS_PRESENTATION_MODE:
+            return ShellAttention::Presentation;
+        default:
+            return ShellAttention::Free;
+    }
+}
+
+bool isDesktop(HWND window) {
+    if (window == GetDesktopWindow() || window == GetShellWindow()) {
+        return true;
+    }
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof(name));
+    return std::strcmp(name, "Progman") == 0 || std::strcmp(name, "WorkerW") == 0;
+}
+
+bool isOwn(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
+ForegroundFacts factsOf(HWND window) {
+    ForegroundFacts facts;
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    facts.window = {rect.left, rect.top, rect.right, rect.bottom};
+    facts.hasCaption = (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    facts.isDesktop = isDesktop(window);
+    facts.isOwn = isOwn(window);
+    facts.shell = shellAttention();
+    return facts;
+}
+
+ScreenRect primaryMonitor() {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    const RECT& r = info.rcMonitor;
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void CALLBACK onWindowEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
+                            DWORD) {
+    if (event == EVENT_SYSTEM_FOREGROUND || (window == followedWindow && object == OBJID_WINDOW)) {
+        checkForFullScreen();
+    }
+}
+
+// A window that goes full screen, leaves it, hides or closes while it keeps the foreground
+// says so only in events of its own thread. Klotterin's own windows never count, so their
+// events (every present moves the overlay) are not asked for.
+void follow(HWND window) {
+    followedWindow = window;
+    DWORD process = 0;
+    const DWORD thread = window ? GetWindowThreadProcessId(window, &process) : 0;
+    if (thread == followedThread) {
+        return;
+    }
+    if (followedHook) {
+        UnhookWinEvent(followedHook);
+        followedHook = nullptr;
+    }
+    followedThread = thread;
+    if (thread != 0 && process != GetCurrentProcessId()) {
+        followedHook = SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
+                                       onWindowEvent, process, thread, WINEVENT_OUTOFCONTEXT);
+    }
+}
+
+}  // namespace
+
+void checkForFullScreen() {
+    HWND foreground = GetForegroundWindow();
+    follow(foreground);
+    shell.scene->standAside(foreground != nullptr &&
+                            coversAsFullScreen(factsOf(foreground), primaryMonitor()));
+}
+
+void noticeForegroundChange() {
+    if (shell.scene->standingAside() && GetForegroundWindow() != followedWindow) {
+        checkForFullScreen();
+    }
+}
+
+void watchForFullScreen() {
+    // The hook's handle is not kept: it lives as long as the process.
+    SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, onWindowEvent, 0, 0,
+                    WINEVENT_OUTOFCONTEXT);
+    checkForFullScreen();
+}
+
+#endif  // _WIN32

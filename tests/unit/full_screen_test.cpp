@@ -1,0 +1,190 @@
+#include "app/full_screen.h"
+#include "app/commands.h"
+#include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
+
+#include <box2d/b2_body.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- the decision ---------------------------------------------------------------------------
+
+// A 1920 x 1080 primary monitor with a second one of the same size to its right.
+constexpr ScreenRect PRIMARY{0, 0, 1920, 1080};
+constexpr ScreenRect SECOND{1920, 0, 3840, 1080};
+
+struct ForegroundCase {
+    const char* name;
+    ForegroundFacts facts;
+    bool fullScreen;
+};
+
+ForegroundFacts window(ScreenRect rect, bool caption, ShellAttention shell = ShellAttention::Free) {
+    ForegroundFacts facts;
+    facts.window = rect;
+    facts.hasCaption = caption;
+    facts.shell = shell;
+    return facts;
+}
+
+ForegroundFacts desktop(ShellAttention shell) {
+    ForegroundFacts facts = window(PRIMARY, false, shell);
+    facts.isDesktop = true;
+    return facts;
+}
+
+ForegroundFacts overlay(ShellAttention shell) {
+    ForegroundFacts facts = window(PRIMARY, false, shell);
+    facts.isOwn = true;
+    return facts;
+}
+
+class FullScreenDecision : public testing::TestWithParam<ForegroundCase> {};
+
+TEST_P(FullScreenDecision, StandsAsideOnlyForAFullScreenProgramOnThePrimaryMonitor) {
+    const ForegroundCase& c = GetParam();
+    EXPECT_EQ(coversAsFullScreen(c.facts, PRIMARY), c.fullScreen);
+}
+
+// A maximised window reaches past the monitor by its frame; with the taskbar hidden, it covers
+// the whole monitor and only its caption tells it from a full-screen one.
+INSTANTIATE_TEST_SUITE_P(
+    Foregrounds, FullScreenDecision,
+    testing::Values(
+        ForegroundCase{"maximised_with_caption", window({-8, -8, 1928, 1048}, true), false},
+        ForegroundCase{"maximised_with_caption_taskbar_hidden", window({-8, -8, 1928, 1088}, true),
+                       false},
+        ForegroundCase{"borderless_covering_the_monitor", window(PRIMARY, false), true},
+        ForegroundCase{"borderless_over_both_monitors", window({0, 0, 3840, 1080}, false), true},
+        ForegroundCase{"borderless_covering_the_work_area", window({0, 0, 1920, 1040}, false),
+                       false},
+        ForegroundCase{"full_screen_on_the_other_monitor", window(SECOND, false), false},
+        ForegroundCase{"full_screen_on_the_other_monitor_shell_busy",
+                       window(SECOND, false, ShellAttention::Busy), false},
+        ForegroundCase{"shell_busy_for_a_window_on_the_primary",
+                       window({100, 100, 900, 700}, true, ShellAttention::Busy), true},
+        ForegroundCase{"direct3d_full_screen",
+                       window({0, 0, 800, 600}, true, ShellAttention::Direct3DFullScreen), true},
+        ForegroundCase{"minimised_shell_busy",
+                       window({-32000, -32000, -31840, -31972}, true, ShellAttention::Busy), false},
+        ForegroundCase{"presentation_mode",
+                       window({100, 100, 900, 700}, true, ShellAttention::Presentation), true},
+        ForegroundCase{"presentation_mode_other_monitor",
+                       window({2000, 100, 2800, 700}, true, ShellAttention::Presentation), true},
+        ForegroundCase{"the_desktop", desktop(ShellAttention::Free), false},
+        ForegroundCase{"the_desktop_shell_busy", desktop(ShellAttention::Busy), false},
+        ForegroundCase{"the_overlay", overlay(ShellAttention::Free), false},
+        ForegroundCase{"the_overlay_shell_busy", overlay(ShellAttention::Busy), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the scene standing aside ---------------------------------------------------------------
+
+class StandingAside : public testing::Test, protected SceneParts {
+protected:
+    void SetUp() override {
+        freshCore(1920, 1080, 40);
+        addRow(4, 500, 400, 3132917);
+        store.add(Klot::create(1200, 700, 1779908));
+        scene.show();
+        ASSERT_TRUE(settle());
+        shownFrame = frameBytes(overlay);
+        shownDepth = overlay.depth;
+    }
+
+    // Passes until the world has come to rest; false if it does not within a minute.
+    bool settle() {
+        for (int pass = 0; pass < 3600; ++pass) {
+            scene.runPass(1.0f / 60.0f);
+            if (!scene.needsPass()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<uint8_t> shownFrame;
+    std::vector<uint32_t> shownDepth;
+};
+
+TEST_F(StandingAside, HidesTheKlotsWithOneTransparentPresentOfTheWholeFrame) {
+    const int presented = headless.framesPresented;
+    scene.standAside(true);
+    scene.standAside(true);
+    EXPECT_TRUE(scene.standingAside());
+    EXPECT_EQ(headless.framesPresented, presented + 1);
+    const ScreenRect area = *headless.lastPresentedArea;
+    EXPECT_EQ(area.left, 0);
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.right, 1920);
+    EXPECT_EQ(area.bottom, 1080);
+    EXPECT_TRUE(frameAllZero(overlay));
+}
+
+// Gravity on and a klot in the air: nothing falls, nothing is taken, Esc ends nothing, and a
+// command that redraws (a palette) does not show the klots again.
+TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
+    Klot* falling = store.add(Klot::create(1600, 100, 1779908));
+    dispatchCommand(scene, CMD_GRAVITY_ON);
+    scene.runPass(1.0f / 60.0f);
+    const b2Vec2 before = falling->body->GetPosition();
+    scene.standAside(true);
+    const int presented = headless.framesPresented;
+
+    EXPECT_FALSE(scene.needsPass());
+    for (int pass = 0; pass < 120; ++pass) {
+        scene.runPass(1.0f / 60.0f);
+    }
+    EXPECT_EQ(falling->body->GetPosition(), before);
+    EXPECT_FALSE(mouseAt(PointerEvent::LeftDown, 505, 410));
+    EXPECT_FALSE(mouseAt(PointerEvent::Move, 600, 300));
+    EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 600, 300));
+    EXPECT_FALSE(mouseAt(PointerEvent::RightDown, 520, 410));
+    EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 520, 410));
+    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_FALSE(scene.onEscape());
+    EXPECT_TRUE(scene.running);
+    dispatchCommand(scene, CMD_AMETHYST);
+    EXPECT_EQ(headless.framesPresented, presented);
+    EXPECT_TRUE(frameAllZero(overlay));
+}
+
+TEST_F(StandingAside, ComingBackShowsTheFrameAsItWas) {
+    scene.standAside(true);
+    scene.standAside(false);
+    EXPECT_FALSE(scene.standingAside());
+    ASSERT_TRUE(scene.needsPass());
+    const int presented = headless.framesPresented;
+    scene.runPass(1.0f / 60.0f);
+    EXPECT_EQ(headless.framesPresented, presented + 1);
+    EXPECT_EQ(headless.lastPresentedArea->right - headless.lastPresentedArea->left, 1920);
+    EXPECT_EQ(headless.lastPresentedArea->bottom - headless.lastPresentedArea->top, 1080);
+    EXPECT_TRUE(frameBytes(overlay) == shownFrame);
+    EXPECT_TRUE(overlay.depth == shownDepth);
+    EXPECT_TRUE(scene.onEscape());
+}
+
+// A drag or a carry held when the full-screen program comes ends there: the release passes by
+// unseen while aside, and must leave no assembly following the pointer once it is back, nor a
+// swallowed release waiting for the next right click on another program.
+TEST_F(StandingAside, EndsADragOrACarryAsIfLetGo) {
+    ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 505, 410));
+    mouseAt(PointerEvent::Move, 560, 380);
+    scene.standAside(true);
+    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(physics.mouseJoint, nullptr);
+    scene.standAside(false);
+    EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 560, 380));
+
+    ASSERT_TRUE(mouseAt(PointerEvent::RightDown, 1205, 710));
+    ASSERT_EQ(store.mode, InteractionMode::Carry);
+    scene.standAside(true);
+    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    scene.standAside(false);
+    EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 1205, 710));
+}
+
+}  // namespace
