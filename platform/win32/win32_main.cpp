@@ -40,7 +40,7 @@ void pumpMessage(Scene& scene) {
 
 }  // namespace
 
-void shutDown() {
+void shutDown(Ending ending) {
     static bool done = false;
     if (done) {
         return;
@@ -53,7 +53,11 @@ void shutDown() {
         CloseHandle(instanceMutex);
         instanceMutex = nullptr;
     }
-    shell.scene->saveAtExit();
+    if (ending == Ending::SessionEnd) {
+        shell.scene->saveAtSessionEnd();
+    } else {
+        shell.scene->saveAtExit();
+    }
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
@@ -79,7 +83,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
         Sleep(1);
     }
 
-    shutDown();
+    shutDown(Ending::Orderly);
     return 0;
 }
 
