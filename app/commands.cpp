@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/platform.h"
+#include "app/save_messages.h"
 #include "app/scene.h"
 #include "klots/play_area.h"
 #include "persist/file_access.h"
@@ -49,10 +50,17 @@ void loadScene(Scene& scene) {
     if (!path) {
         return;
     }
-    scene.store.clear();
-    if (const std::optional<SceneData> saved = readSaveFileAt(*path)) {
-        applySceneData(*saved, scene.store, scene.physics);
+    std::error_code openError;
+    const std::optional<SceneData> saved = readSaveFileAt(*path, openError);
+    // The scene and the switches stay as they were unless the file holds a scene; one whose
+    // beginning reads gives what reads.
+    if (!saved || !saved->recognised) {
+        scene.platform.showMessage(describeFailedLoad(*path, saved, openError),
+                                   LOAD_FAILED_CAPTION);
+        return;
     }
+    scene.store.clear();
+    applySceneData(*saved, scene.store, scene.physics);
     bringInside(scene.store, PlayArea::of(scene.physics));
     scene.show();
 }

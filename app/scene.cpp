@@ -1,6 +1,7 @@
 #include "app/scene.h"
 
 #include "app/platform.h"
+#include "app/save_messages.h"
 #include "klots/play_area.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
@@ -27,7 +28,7 @@ void Scene::changeScreen() {
     wake();
 }
 
-void Scene::locateSaveFile() {
+std::wstring Scene::locateSaveFile() {
     const std::optional<std::wstring> known = platform.knownFolderPath();
     const std::wstring folder = saveFolderFor(known);
     if (known) {
@@ -38,19 +39,23 @@ void Scene::locateSaveFile() {
         platform.debugOutput(L"NO Folder Path\n");
     }
     saveFolder = absolutePath(folder);
-    savePath = defaultSavePathFor(standardSavePathIn(folder));
+    return standardSavePathIn(folder);
 }
 
 void Scene::start() {
     createWorld();
-    locateSaveFile();
-    if (const std::optional<SceneData> saved = readSaveFileAt(savePath)) {
-        applySceneData(*saved, store, physics);
+    const RestoredScene restored = restoreScene(locateSaveFile());
+    savePath = restored.savePath;
+    if (restored.scene) {
+        applySceneData(*restored.scene, store, physics);
     } else {
         store.spawn();
     }
     bringInside(store, PlayArea::of(physics));
     show();
+    if (!restored.unread.empty()) {
+        platform.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
+    }
 }
 
 namespace {
@@ -147,13 +152,27 @@ void Scene::standAside(bool aside) {
 }
 
 bool Scene::saveTo(const std::wstring& path) {
-    // The product folder is made whatever file is written; its parent too, which the system
-    // makes on Windows but not always elsewhere.
-    std::error_code ignored;
-    std::filesystem::create_directories(toFilePath(saveFolder), ignored);
-    return writeSaveFile(path, store, physics);
+    const std::error_code error = writeScene(path);
+    if (error) {
+        platform.showMessage(describeFailedSave(path, error), SAVE_FAILED_CAPTION);
+    }
+    return !error;
 }
 
 void Scene::saveAtExit() {
     saveTo(savePath);
+}
+
+void Scene::saveAtSessionEnd() {
+    writeScene(savePath);
+}
+
+std::error_code Scene::writeScene(const std::wstring& path) {
+    // The product folder is made whatever file is written; its parent too, which the system
+    // makes on Windows but not always elsewhere.
+    std::error_code ignored;
+    std::filesystem::create_directories(toFilePath(saveFolder), ignored);
+    std::error_code error;
+    writeSaveFile(path, store, physics, error);
+    return error;
 }

@@ -8,6 +8,7 @@
 #include "render/overlay_window.h"
 
 #include <string>
+#include <system_error>
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
@@ -30,8 +31,8 @@ public:
     std::wstring savePath;
 
     // After the shell has measured the screen and given the window its frame: builds the
-    // world for the screen and its taskbar, loads the default save file or spawns a fresh
-    // scene, and shows the first frame.
+    // world for the screen and its taskbar, restores the saved scene or spawns a fresh one,
+    // and shows the first frame; then says once which save files it could not take whole.
     void start();
     // Builds the world for the window's screen and the taskbar the platform reports.
     void createWorld();
@@ -66,13 +67,18 @@ public:
     void standAside(bool aside);
     bool standingAside() const { return aside_; }
 
-    // Writes the scene to path, making the save folder first; false when it was not written.
+    // Writes the scene to path, making the save folder first; false when it was not written,
+    // which a message box then names with its reason.
     bool saveTo(const std::wstring& path);
     // The end of the shut-down: the scene to the default save file.
     void saveAtExit();
+    // The same at the end of the Windows session, which allows no message box.
+    void saveAtSessionEnd();
 
 private:
-    void locateSaveFile();
+    // Sets the save folder and gives the standard save file.
+    std::wstring locateSaveFile();
+    std::error_code writeScene(const std::wstring& path);
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
     // Ends what the mouse holds, as the release of its button would.

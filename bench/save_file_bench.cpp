@@ -90,13 +90,17 @@ void BM_WriteRawBytesSafely(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
     SceneOnDisk disk;
-    const std::wstring path = disk.file("scene.klot").wstring();
-    disk.scene.saveTo(path);
+    const fs::path path = disk.file("scene.klot");
+    disk.scene.saveTo(path.wstring());
+    // Far more klots than a file may hold: the limit is lifted, so that reading the whole
+    // text is what is timed.
+    const SaveReadLimits limits{static_cast<size_t>(COLUMNS) * ROWS, uint64_t{1} << 30};
     for (auto _ : state) {
         state.PauseTiming();
         disk.store.clear();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(disk.load(path));
+        std::ifstream file(path, std::ios::binary);
+        applySceneData(readSaveFile(*file.rdbuf(), limits), disk.store, disk.physics);
     }
     countBytes(state, disk);
 }

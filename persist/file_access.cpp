@@ -2,6 +2,7 @@
 
 #include "persist/utf8.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -30,6 +31,11 @@ bool syncToDisk(std::FILE* file) {
 #endif
 }
 
+// What the C library last reported, or an I/O error when it reported nothing.
+std::error_code lastError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
 }  // namespace
 
 std::filesystem::path toFilePath(const std::wstring& path) {
@@ -50,15 +56,20 @@ std::wstring fromFilePath(const std::filesystem::path& path) {
 #endif
 }
 
-std::optional<std::ifstream> openForReading(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
+                                            std::error_code& error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        error = std::make_error_code(std::errc::is_a_directory);
         return std::nullopt;
     }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) {
+        error = lastError();
         return std::nullopt;
     }
+    error.clear();
     return file;
 }
 
@@ -68,26 +79,42 @@ std::filesystem::path temporaryFor(const std::filesystem::path& target) {
     return temporary;
 }
 
-bool replaceFile(const std::filesystem::path& target, std::string_view bytes) {
-    const std::filesystem::path temporary = temporaryFor(target);
-    std::error_code ec;
-    // A leftover of an interrupted save, or a link planted in its place: opening it for
-    // writing would write through the link, so it goes first.
-    std::filesystem::remove(temporary, ec);
-    std::FILE* file = openForWriting(temporary);
-    if (file == nullptr) {
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                 std::error_code& error) {
+    error.clear();
+    std::error_code ignored;
+    // Windows would only say that access is denied.
+    if (std::filesystem::is_directory(target, ignored)) {
+        error = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = written && syncToDisk(file);
-    written = std::fclose(file) == 0 && written;
-    if (written) {
-        std::filesystem::rename(temporary, target, ec);
-        written = !ec;
+    const std::filesystem::path temporary = temporaryFor(target);
+    // A leftover of an interrupted save, or a link planted in its place: opening it for
+    // writing would write through the link, so it goes first.
+    std::filesystem::remove(temporary, ignored);
+    errno = 0;
+    std::FILE* file = openForWriting(temporary);
+    if (file == nullptr) {
+        error = lastError();
+        return false;
     }
-    if (!written) {
-        std::filesystem::remove(temporary, ec);
+    // The first step that fails names the reason.
+    const auto step = [&](bool done) {
+        if (!done && !error) {
+            error = lastError();
+        }
+    };
+    step(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    step(std::fflush(file) == 0);
+    if (!error) {
+        step(syncToDisk(file));
     }
-    return written;
+    step(std::fclose(file) == 0);
+    if (!error) {
+        std::filesystem::rename(temporary, target, error);
+    }
+    if (error) {
+        std::filesystem::remove(temporary, ignored);
+    }
+    return !error;
 }

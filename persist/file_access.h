@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 // The separator between folder and file names in wide paths.
 #ifdef _WIN32
@@ -22,13 +23,15 @@ std::filesystem::path toFilePath(const std::wstring& path);
 std::wstring fromFilePath(const std::filesystem::path& path);
 
 // The file opened for reading in binary mode; nothing when it cannot be opened or is a
-// folder (which Linux would open, and Windows would not).
-std::optional<std::ifstream> openForReading(const std::filesystem::path& path);
+// folder (which Linux would open, and Windows would not), and why in error.
+std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
+                                            std::error_code& error);
 
 // Writes bytes to a temporary file beside target, forces them to disk and only then puts
-// that file in target's place. False when any step fails; target is then left as it was
-// and the temporary is gone.
-bool replaceFile(const std::filesystem::path& target, std::string_view bytes);
+// that file in target's place. False when any step fails, and why in error; target is then
+// left as it was and the temporary is gone.
+bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                 std::error_code& error);
 
 // The temporary that replaceFile writes before the replace.
 std::filesystem::path temporaryFor(const std::filesystem::path& target);

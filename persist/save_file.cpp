@@ -3,6 +3,7 @@
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "persist/file_access.h"
+#include "persist/text_bytes.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
@@ -90,8 +91,7 @@ private:
 // cannot be read, or does not fit its field, fails this read and every later one.
 class SaveReader {
 public:
-    SaveReader(std::streambuf& text, uint64_t maxBytes)
-        : text_(text), bytesLeft_(maxBytes), buffer_(CHUNK) {}
+    SaveReader(std::streambuf& text, uint64_t maxBytes) : bytes_(text, maxBytes), buffer_(CHUNK) {}
 
     static constexpr int END = -1;
 
@@ -107,6 +107,12 @@ public:
     void fail() {
         failed_ = true;
         at_ = end_;
+    }
+
+    // Whether nothing but blanks is left, and everything before was read.
+    bool atCleanEnd() {
+        skipBlanks();
+        return peek() == END && !failed_ && !bytes_.cutShort();
     }
 
     // A non-blank character.
@@ -165,11 +171,17 @@ public:
         return readNumber(value, 0, std::numeric_limits<uint32_t>::max());
     }
 
-    // The rest of the line, its line feed included.
+    // The rest of the line, its line end included: CR, LF or CR LF.
     void skipLine() {
         for (int c = peek(); c != END; c = peek()) {
             advance();
             if (c == '\n') {
+                return;
+            }
+            if (c == '\r') {
+                if (peek() == '\n') {
+                    advance();
+                }
                 return;
             }
         }
@@ -190,22 +202,19 @@ private:
     static constexpr size_t CHUNK = size_t{1} << 16;
 
     bool refill() {
-        if (failed_ || bytesLeft_ == 0) {
+        if (failed_) {
             return false;
         }
-        const auto wanted = static_cast<std::streamsize>(std::min<uint64_t>(CHUNK, bytesLeft_));
-        const std::streamsize got = text_.sgetn(buffer_.data(), wanted);
-        if (got <= 0) {
+        const size_t got = bytes_.read(buffer_.data(), buffer_.size());
+        if (got == 0) {
             return false;
         }
-        bytesLeft_ -= static_cast<uint64_t>(got);
         at_ = buffer_.data();
         end_ = at_ + got;
         return true;
     }
 
-    std::streambuf& text_;
-    uint64_t bytesLeft_;
+    TextBytes bytes_;
     std::vector<char> buffer_;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
@@ -223,6 +232,12 @@ public:
 
 bool joined(const SavedKlot& a, int32_t b) {
     return std::find(a.links.begin(), a.links.end(), b) != a.links.end();
+}
+
+// A klot that fell or was thrown far off the screen is written at the edge of what the
+// reader takes, so that the whole file still reads back.
+int32_t savedPosition(int32_t coordinate) {
+    return std::clamp(coordinate, -MAX_SAVED_POSITION, MAX_SAVED_POSITION);
 }
 
 size_t sideIndex(Side side) {
@@ -252,6 +267,84 @@ void linkFromFile(std::vector<SavedKlot>& klots, int32_t k, Side side, int32_t i
     backward = k;
 }
 
+// A header whose number cannot be read applies nothing and ends the reading. "~c"
+// recolours the klots already in the store, which a load has just emptied: it changes
+// nothing, and the klots below keep their stored colours. False when the reading ends here.
+bool readHeaders(SaveReader& in, SceneData& scene) {
+    while (in.peek() == '~') {
+        int tilde = 0;
+        int key = 0;
+        int32_t value = 0;
+        if (!in.readChar(tilde) || !in.readChar(key) || !in.readInt(value)) {
+            return false;
+        }
+        scene.recognised = true;
+        if (key == 'g') {
+            scene.gravity = value != 0;
+        } else if (key == 'd') {
+            scene.debugDraw = value != 0;
+        }
+        in.skipLine();
+    }
+    return true;
+}
+
+// The first number of a klot line counts only for its sign. False when the reading ends
+// here: at the end of the text, at an unreadable number, or past the klot limit, which
+// leaves nothing of the scene.
+bool readKlots(SaveReader& in, SceneData& scene, size_t maxKlots) {
+    for (;;) {
+        if (in.atCleanEnd()) {
+            scene.complete = true;
+            return false;
+        }
+        int32_t index = 0;
+        SavedKlot klot;
+        if (!in.readInt(index)) {
+            return false;
+        }
+        if (index < 0) {
+            scene.recognised = true;
+            return true;
+        }
+        if (!in.readPosition(klot.x) || !in.readPosition(klot.y) || !in.readColour(klot.color)) {
+            return false;
+        }
+        if (scene.klots.size() >= maxKlots) {
+            scene = SceneData{};
+            scene.tooManyKlots = true;
+            return false;
+        }
+        scene.klots.push_back(klot);
+        scene.recognised = true;
+    }
+}
+
+void readLinks(SaveReader& in, SceneData& scene) {
+    for (;;) {
+        if (in.atCleanEnd()) {
+            scene.complete = true;
+            return;
+        }
+        int32_t n = 0;
+        int32_t left = 0;
+        int32_t above = 0;
+        int32_t right = 0;
+        int32_t below = 0;
+        if (!in.readInt(n) || !in.readInt(left) || !in.readInt(above) || !in.readInt(right) ||
+            !in.readInt(below)) {
+            return;
+        }
+        if (n < 0 || static_cast<size_t>(n) >= scene.klots.size()) {
+            continue;
+        }
+        linkFromFile(scene.klots, n, Side::Left, left);
+        linkFromFile(scene.klots, n, Side::Above, above);
+        linkFromFile(scene.klots, n, Side::Below, below);
+        linkFromFile(scene.klots, n, Side::Right, right);
+    }
+}
+
 }  // namespace
 
 std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics) {
@@ -263,7 +356,8 @@ std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics) 
 
     for (size_t i = 0; i < store.klots.size(); ++i) {
         const Klot& k = *store.klots[i];
-        line.number(i).text(" ").number(k.pos.x).text(" ").number(k.pos.y).text(" ");
+        line.number(i).text(" ").number(savedPosition(k.pos.x)).text(" ");
+        line.number(savedPosition(k.pos.y)).text(" ");
         line.number(k.color).text(" ").endLine(out);
     }
     line.text("-1").endLine(out);
@@ -281,60 +375,10 @@ std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics) 
 SceneData readSaveFile(std::streambuf& text, const SaveReadLimits& limits) {
     SceneData scene;
     SaveReader in(text, limits.maxBytes);
-
-    // A header whose number cannot be read applies nothing and ends the reading. "~c"
-    // recolours the klots already in the store, which a load has just emptied: it changes
-    // nothing, and the klots below keep their stored colours.
-    while (in.peek() == '~') {
-        int tilde = 0;
-        int key = 0;
-        int32_t value = 0;
-        if (!in.readChar(tilde) || !in.readChar(key) || !in.readInt(value)) {
-            return scene;
-        }
-        if (key == 'g') {
-            scene.gravity = value != 0;
-        } else if (key == 'd') {
-            scene.debugDraw = value != 0;
-        }
-        in.skipLine();
+    if (readHeaders(in, scene) && readKlots(in, scene, limits.maxKlots)) {
+        readLinks(in, scene);
     }
-
-    // The first number of a klot line counts only for its sign.
-    for (;;) {
-        int32_t index = 0;
-        SavedKlot klot;
-        if (!in.readInt(index) || index < 0) {
-            break;
-        }
-        if (!in.readPosition(klot.x) || !in.readPosition(klot.y) || !in.readColour(klot.color)) {
-            break;
-        }
-        if (scene.klots.size() >= limits.maxKlots) {
-            in.fail();
-            break;
-        }
-        scene.klots.push_back(klot);
-    }
-
-    for (;;) {
-        int32_t n = 0;
-        int32_t left = 0;
-        int32_t above = 0;
-        int32_t right = 0;
-        int32_t below = 0;
-        if (!in.readInt(n) || !in.readInt(left) || !in.readInt(above) || !in.readInt(right) ||
-            !in.readInt(below)) {
-            return scene;
-        }
-        if (n < 0 || static_cast<size_t>(n) >= scene.klots.size()) {
-            continue;
-        }
-        linkFromFile(scene.klots, n, Side::Left, left);
-        linkFromFile(scene.klots, n, Side::Above, above);
-        linkFromFile(scene.klots, n, Side::Below, below);
-        linkFromFile(scene.klots, n, Side::Right, right);
-    }
+    return scene;
 }
 
 SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits) {
@@ -368,12 +412,13 @@ void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& phys
     }
 }
 
-bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics) {
-    return replaceFile(toFilePath(path), formatSaveFile(store, physics));
+bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics,
+                   std::error_code& error) {
+    return replaceFile(toFilePath(path), formatSaveFile(store, physics), error);
 }
 
-std::optional<SceneData> readSaveFileAt(const std::wstring& path) {
-    std::optional<std::ifstream> file = openForReading(toFilePath(path));
+std::optional<SceneData> readSaveFileAt(const std::wstring& path, std::error_code& error) {
+    std::optional<std::ifstream> file = openForReading(toFilePath(path), error);
     if (!file) {
         return std::nullopt;
     }

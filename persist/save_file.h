@@ -11,24 +11,32 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 struct KlotStore;
 struct PhysicsWorld;
 
-// Bounds that keep a hostile file from taking unbounded memory or time. Both lie far above
-// any real scene (a first start makes 261 klots, a few kilobytes).
+// Positions beyond this many pixels from the origin are unreadable numbers, so that the grid
+// steps of layouts and hit tests stay inside 32 bits for any chain of klots. The writer holds
+// every position inside it, so that whatever it writes reads back whole.
+constexpr int32_t MAX_SAVED_POSITION = 1'000'000'000;
+
+// The most klots a scene may have: as many as the program moves at interactive speed when
+// each lies alone and they overlap, with gravity on. Piled up, a pass takes 7 ms at 2,000
+// klots, 45 ms at 3,000, 255 ms at 5,000 and 0.9 s at 7,000, as many as would just fill a
+// 1920 x 1040 screen; at 20,000 the first pass alone takes 22 s (bench/klot_limit_bench.cpp).
+// A spawn makes at most 400, and a store never holds more than a load or a spawn into an
+// empty store put there.
+constexpr size_t MAX_SAVED_KLOTS = 3'000;
+
+// Bounds that keep a hostile file from taking unbounded memory or time.
 struct SaveReadLimits {
-    // A klot line past this many klots ends the reading: the klots before it stay, and
-    // nothing after it (no link) is read.
-    size_t maxKlots = 1'000'000;
+    // A text with more klots than this is no scene at all: not one of its klots is given.
+    size_t maxKlots = MAX_SAVED_KLOTS;
     // Bytes past this many are not read, as if the file ended there.
     uint64_t maxBytes = uint64_t{256} << 20;
 };
-
-// Positions beyond this many pixels from the origin are taken as unreadable numbers, so
-// that the grid steps of layouts and hit tests stay inside 32 bits for any chain of klots.
-constexpr int32_t MAX_SAVED_POSITION = 1'000'000'000;
 
 // A neighbour number that names no klot.
 constexpr int32_t NO_KLOT = -1;
@@ -40,19 +48,31 @@ struct SavedKlot {
     int32_t y = 0;
     uint32_t color = 0;
     std::array<int32_t, 4> links{NO_KLOT, NO_KLOT, NO_KLOT, NO_KLOT};
+
+    friend bool operator==(const SavedKlot&, const SavedKlot&) = default;
 };
 
-// What a file says: the switches it sets, if any, and its klots in file order.
+// What a file says: the switches it sets, if any, and its klots in file order; and how much
+// of it read as a scene.
 struct SceneData {
     std::optional<bool> gravity;
     std::optional<bool> debugDraw;
     std::vector<SavedKlot> klots;
+    // Anything at all read as the format: a header line, a klot line or the end of the klot
+    // section. A text that is not recognised gives nothing.
+    bool recognised = false;
+    // The text read to its end: no unreadable number, no limit reached, nothing after the
+    // links. An empty text is complete, and not recognised.
+    bool complete = false;
+    // More klots than the limit: the text is neither recognised nor complete.
+    bool tooManyKlots = false;
 };
 
 // The whole file for the store's klots and the world's switches, CR LF line ends.
 std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics);
 
-// Reads header lines, klots and links.
+// Reads header lines, klots and links. Header and line ends may be CR, LF or CR LF; a UTF-8
+// byte-order mark is skipped, and UTF-16 with a byte-order mark is read as well.
 SceneData readSaveFile(std::streambuf& text, const SaveReadLimits& limits = {});
 SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits = {});
 
@@ -60,7 +80,8 @@ SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits = {})
 // scene names on the world.
 void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics);
 
-// The file at path: written whole in place of the old one, or left as it was (false); read,
-// or nothing when it cannot be opened.
-bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics);
-std::optional<SceneData> readSaveFileAt(const std::wstring& path);
+// The file at path: written whole in place of the old one, or left as it was (false, and why
+// in error); read, or nothing when it cannot be opened (and why in error).
+bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics,
+                   std::error_code& error);
+std::optional<SceneData> readSaveFileAt(const std::wstring& path, std::error_code& error);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "persist/save_file.h"
+
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 // The path made absolute against the working directory of now; as it stands if that fails.
 std::wstring absolutePath(const std::wstring& path);
@@ -11,8 +15,38 @@ std::wstring absolutePath(const std::wstring& path);
 std::wstring saveFolderFor(const std::optional<std::wstring>& knownFolder);
 // The save folder followed by "gamestate.klot".
 std::wstring standardSavePathIn(const std::wstring& saveFolder);
-// The file for the automatic load at start and save at exit: the first of the standard
-// save file, "gamestate.klot" and "gamestate.db" that opens for reading, else the standard
-// save file. Made absolute, so that the file stays the same whatever the working directory
+
+// A file the start looked at that it could not take whole: the standard save file when it
+// cannot be opened, holds no scene or is read only in part, and any other candidate that
+// reads in part or holds too many klots.
+struct UnreadSaveFile {
+    enum class Trouble { CannotOpen, NoScene, TooManyKlots, ReadInPart };
+
+    std::wstring path;
+    Trouble trouble = Trouble::NoScene;
+    // Why it could not be opened.
+    std::error_code openError;
+    // Where its bytes were kept, when the exit would otherwise save over them, or why they
+    // could not be kept. A file the exit does not save to is left as it is.
+    std::optional<std::wstring> keptAs;
+    std::error_code keepError;
+};
+
+// What the start restores: the scene of the first candidate that holds one, else nothing (a
+// fresh scene is spawned); the file the exit saves to; and the files it could not take
+// whole. Made absolute, the save path stays the same whatever the working directory
 // becomes later.
-std::wstring defaultSavePathFor(const std::wstring& standardPath);
+struct RestoredScene {
+    std::optional<SceneData> scene;
+    std::wstring savePath;
+    std::vector<UnreadSaveFile> unread;
+};
+
+// Reads the candidates in turn: the standard save file, then "gamestate.klot" and
+// "gamestate.db" in the working directory. A candidate that cannot be opened or holds no
+// scene is passed over, and only the standard save file is ever saved over without holding
+// a scene. Before a file that was not read whole may be saved over, its bytes are kept
+// beside it under the first free name of NAME.damaged, NAME.damaged-2 … NAME.damaged-99: a
+// copy, or the file itself moved there when it cannot be opened. A later damage so never
+// costs an earlier copy.
+RestoredScene restoreScene(const std::wstring& standardPath);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -187,11 +188,20 @@ bool setUpScene(Scene& scene, const Options& o) {
     scene.createWorld();
     if (o.fresh) {
         scene.store.spawn();
-    } else if (const std::optional<SceneData> saved = readSaveFileAt(fromUtf8(*o.load))) {
-        applySceneData(*saved, scene.store, scene.physics);
     } else {
-        std::fprintf(stderr, "klotterin_headless: cannot open %s\n", o.load->c_str());
-        return false;
+        std::error_code error;
+        const std::optional<SceneData> saved = readSaveFileAt(fromUtf8(*o.load), error);
+        if (!saved) {
+            std::fprintf(stderr, "klotterin_headless: cannot open %s: %s\n", o.load->c_str(),
+                         error.message().c_str());
+            return false;
+        }
+        if (!saved->recognised) {
+            std::fprintf(stderr, "klotterin_headless: %s holds no scene of at most %zu klots\n",
+                         o.load->c_str(), MAX_SAVED_KLOTS);
+            return false;
+        }
+        applySceneData(*saved, scene.store, scene.physics);
     }
     bringInside(scene.store, PlayArea::of(scene.physics));
     scene.show();

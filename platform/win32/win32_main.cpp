@@ -107,7 +107,7 @@ void runLoop(Scene& scene) {
 
 }  // namespace
 
-void shutDown() {
+void shutDown(Ending ending) {
     static bool done = false;
     if (done) {
         return;
@@ -120,7 +120,11 @@ void shutDown() {
         CloseHandle(instanceMutex);
         instanceMutex = nullptr;
     }
-    shell.scene->saveAtExit();
+    if (ending == Ending::SessionEnd) {
+        shell.scene->saveAtSessionEnd();
+    } else {
+        shell.scene->saveAtExit();
+    }
 }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
@@ -140,7 +144,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     previousCounter = readCounter();
     runLoop(scene);
 
-    shutDown();
+    shutDown(Ending::Orderly);
     return 0;
 }
 

@@ -89,7 +89,11 @@ void addTrayIcon();
 void removeTrayIcon();
 void showTrayMenu();
 
+// How the program ends: at the end of the Windows session no message box may be shown, so a
+// failed save goes unsaid.
+enum class Ending { Orderly, SessionEnd };
+
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
-void shutDown();
+void shutDown(Ending ending);
 
 #endif  // _WIN32

@@ -201,7 +201,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_ENDSESSION:
             // Windows ends the process soon after this returns, without the orderly exit.
             if (wParam) {
-                shutDown();
+                shutDown(Ending::SessionEnd);
                 shell.scene->quit();
             }
             return 0;

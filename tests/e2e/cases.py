@@ -466,6 +466,82 @@ def long_names_in_the_save_dialog(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def damaged_start_file_is_kept_aside_and_named(desktop):
+    """A save file that reads only in part is kept as it was beside it and named in a box;
+    the scene shows what was read, and the exit saves that."""
+    scene = row_scene((400, 300, 2, RED), (800, 500, 1, BLUE))
+    # The last link line is cut short: every klot and link before it reads.
+    damaged = scene.text().replace("2 -1 -1 -1 -1", "2 -1 -1 -1 x").encode()
+    with open(desktop.path(SAVE_FILE), "wb") as out:
+        out.write(damaged)
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_dialog("Klotterin Save File")
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    expected = (f"The save file\n{path}\ncould be read only in part; the scene shows what "
+                f"was read.\nThe file as it was is kept as\n{path}.damaged")
+    text = desktop.message_text("Klotterin Save File")
+    check(text == expected, f"the box says {text!r}, not {expected!r}")
+    with open(desktop.path(SAVE_FILE + ".damaged"), "rb") as kept:
+        check(kept.read() == damaged, "the copy kept aside is not the file as it was")
+    desktop.key("Return")
+    desktop.wait_until_gone("Klotterin Save File")
+    wait_for_rows(desktop, rows_of(scene))
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          f"the exit saved {saved.klots}, not the scene read")
+    with open(desktop.path(SAVE_FILE + ".damaged"), "rb") as kept:
+        check(kept.read() == damaged, "the exit changed the copy kept aside")
+
+
+def failed_exit_save_names_its_reason(desktop):
+    """A folder where the save file belongs: the start spawns, and the exit says why it saved
+    nothing before the program ends."""
+    os.mkdir(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    desktop.wait_for_dialog("Save Failed")
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    expected = f"The scene could not be saved to\n{path}\nIs a directory."
+    text = desktop.message_text("Save Failed")
+    check(text == expected, f"the box says {text!r}, not {expected!r}")
+    check(program.running(), "the program ended before the box was answered")
+    desktop.key("Return")
+    check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
+    check(os.path.isdir(desktop.path(SAVE_FILE)), "the folder in the save file's place is gone")
+    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+
+
+def load_of_garbage_keeps_the_scene(desktop):
+    """Load of a file that is no scene leaves the scene and says so; the exit then saves the
+    scene that was shown to the default save file."""
+    scene = row_scene((1500, 500, 4, YELLOW), (1300, 800, 1, BLUE))
+    scene.write(desktop.path(SAVE_FILE))
+    with open(desktop.path("garbage.klot"), "wb") as out:
+        out.write(b"Lorem ipsum dolor sit amet, co\n")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, rows_of(scene))
+    desktop.choose_from_tray_menu(MENU_LOAD)
+    desktop.wait_for_dialog("Open")
+    desktop.xdotool("type", "--delay", "30", "garbage.klot")
+    desktop.key("Return")
+    desktop.wait_for_dialog("Load Failed")
+    path = desktop.windows_path(desktop.path("garbage.klot"))
+    expected = f"The file\n{path}\nholds no scene.\nThe scene is left as it was."
+    text = desktop.message_text("Load Failed")
+    check(text == expected, f"the box says {text!r}, not {expected!r}")
+    desktop.key("Return")
+    desktop.wait_until_gone("Load Failed")
+    wait_for_rows(desktop, rows_of(scene), timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          "the default save file does not hold the scene shown before the load")
+
+
 def unknown_command_alert(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -685,6 +761,9 @@ CASES = {case.__name__: case for case in (
     reset_asks_first,
     save_and_load_dialogs,
     long_names_in_the_save_dialog,
+    damaged_start_file_is_kept_aside_and_named,
+    failed_exit_save_names_its_reason,
+    load_of_garbage_keeps_the_scene,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,

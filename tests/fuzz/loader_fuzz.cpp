@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the save-file reader and checks what must hold after any file:
 // the invariants of every scene (tests/support/invariants.h) once read and again once every
-// klot has its body, every walk ends, and the scene can be drawn.
+// klot has its body, every walk ends, and the scene can be drawn; a text that is not
+// recognised gives nothing; and what the writer makes of the scene reads back whole as the
+// same scene.
 
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The split tests walk the part below a row once per row klot; a few starts are enough.
 constexpr size_t SPLIT_TEST_STARTS = 32;
+
+const SaveReadLimits LIMITS{4096, 1 << 20};
 
 // libFuzzer calls in without a context: the one scene lives as long as the process.
 TestScene* fuzzScene = nullptr;
@@ -56,6 +60,24 @@ void checkWalks(TestScene& t) {
     t.scene.show();
 }
 
+void checkNothingFromNoScene(const SceneData& scene) {
+    if (!scene.recognised && (scene.gravity || scene.debugDraw || !scene.klots.empty())) {
+        broken("a text that is no scene gave something");
+    }
+}
+
+// Read, apply, write, read again: the same switches and klots, read whole.
+void checkRoundTrip(const SceneData& first, const TestScene& t) {
+    const SceneData again = readSaveFile(formatSaveFile(t.store, t.physics), LIMITS);
+    if (!again.recognised || !again.complete) {
+        broken("the writer's text did not read back whole");
+    }
+    if (again.gravity != first.gravity.value_or(false) ||
+        again.debugDraw != first.debugDraw.value_or(false) || again.klots != first.klots) {
+        broken("the writer's text read back as another scene");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,8 +90,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestScene& t = *fuzzScene;
     t.store.clear();
+    // Switches a text does not name stay off, so that the round trip knows them.
+    t.physics.setGravity(0.0f);
+    t.physics.setDebugDraw(false);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    applySceneData(readSaveFile(text, SaveReadLimits{4096, 1 << 20}), t.store, t.physics);
+    const SceneData scene = readSaveFile(text, LIMITS);
+    checkNothingFromNoScene(scene);
+    applySceneData(scene, t.store, t.physics);
+    checkRoundTrip(scene, t);
     checkInvariants(t);
     checkWalks(t);
     t.store.clear();

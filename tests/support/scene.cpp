@@ -2,6 +2,8 @@
 
 #include "persist/save_file.h"
 
+#include <system_error>
+
 TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     reset(screenWidth, screenHeight, taskbar);
 }
@@ -73,7 +75,8 @@ bool TestScene::mouseAt(PointerEvent event, int32_t x, int32_t y) {
 }
 
 bool TestScene::load(const std::wstring& path) {
-    const std::optional<SceneData> saved = readSaveFileAt(path);
+    std::error_code ignored;
+    const std::optional<SceneData> saved = readSaveFileAt(path, ignored);
     if (saved) {
         applySceneData(*saved, store, physics);
     }

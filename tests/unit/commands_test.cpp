@@ -1,6 +1,7 @@
 #include "app/commands.h"
 #include "app/scene.h"
 #include "klots/klot_store.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -10,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,75 @@ TEST_F(Commands, SaveAsksBeforeOverwritingAndLoadRestores) {
     ASSERT_EQ(store.klots.size(), 2u);
     EXPECT_EQ(store.klots[1]->left, store.klots[0].get());
     EXPECT_EQ(headless.framesPresented, presented + 1);
+}
+
+// Only a file that holds a scene replaces the one shown; for any other the scene and the
+// switches stay, and a box names the file and says why.
+TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
+    std::string tooMany = "~g 0\n";
+    for (size_t i = 0; i <= MAX_SAVED_KLOTS; ++i) {
+        tooMany += "0 10 10 1 \n";
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: no file
+        const wchar_t* says;               // null: loaded
+        size_t klots;
+    };
+    const Case cases[] = {
+        {"garbage", "Lorem ipsum dolor sit amet, co\n", L"holds no scene.", 0},
+        {"an empty file", "", L"holds no scene.", 0},
+        {"a missing file", std::nullopt, L"cannot be opened. No such file or directory.", 0},
+        {"too many klots", tooMany, L"holds more than 3000 klots, more than Klotterin can move.",
+         0},
+        {"a damaged scene", "~g 0\n~d 1\n0 100 100 1 \n1 200 200 x\n", nullptr, 1},
+        {"a scene", "~g 0\n~d 1\n0 100 100 1 \n1 115 100 1 \n-1\n", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.clear();
+        const std::vector<Klot*> before = addRow(3, 100, 100);
+        physics.setGravity(GRAVITY_ON);
+        physics.setDebugDraw(false);
+        headless.messages.clear();
+        const std::wstring path = file("chosen.klot");
+        std::filesystem::remove(std::filesystem::path(path));
+        if (c.bytes) {
+            std::ofstream(std::filesystem::path(path), std::ios::binary) << *c.bytes;
+        }
+        headless.openFileAnswers.push_back(path);
+        const int presented = headless.framesPresented;
+        dispatchCommand(scene, CMD_LOAD);
+        if (c.says == nullptr) {
+            EXPECT_EQ(store.klots.size(), c.klots);
+            EXPECT_FALSE(physics.isGravityOn());
+            EXPECT_TRUE(physics.isDebugDrawOn());
+            EXPECT_TRUE(headless.messages.empty());
+            EXPECT_EQ(headless.framesPresented, presented + 1);
+            continue;
+        }
+        ASSERT_EQ(store.klots.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(store.klots[i].get(), before[i]);
+        }
+        EXPECT_TRUE(physics.isGravityOn());
+        EXPECT_FALSE(physics.isDebugDrawOn());
+        ASSERT_EQ(headless.messages.size(), 1u);
+        EXPECT_EQ(headless.messages[0].caption, L"Load Failed");
+        EXPECT_EQ(headless.messages[0].text,
+                  L"The file\n" + path + L"\n" + c.says + L"\nThe scene is left as it was.");
+    }
+}
+
+TEST_F(Commands, ASaveThatFailsSaysWhy) {
+    addRow(2, 100, 100);
+    const std::wstring path = file("missing folder/mine.klot");
+    headless.saveFileAnswers.push_back(path);
+    dispatchCommand(scene, CMD_SAVE);
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].caption, L"Save Failed");
+    EXPECT_EQ(headless.messages[0].text,
+              L"The scene could not be saved to\n" + path + L"\nNo such file or directory.");
 }
 
 TEST_F(Commands, CancelledDialogsDoNothing) {

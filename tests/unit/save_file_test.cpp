@@ -4,6 +4,7 @@
 #include "persist/file_access.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/files.h"
 #include "tests/support/scene.h"
 #include "tests/support/temp_folder.h"
 
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -31,17 +33,6 @@ constexpr uint32_t RED = 1779908;
 const std::string TWO_KLOT_ROW =
     "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n-1\r\n0 1 -1 -1 -1\r\n"
     "1 -1 -1 0 -1\r\n";
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Neighbours by store index: -1 for none, ? for a klot outside the store.
 class NeighbourNames {
@@ -326,23 +317,158 @@ TEST_F(SaveFile, AFarLinkIsKeptAndTheLayoutPutsItOnTheGrid) {
 TEST_F(SaveFile, ReadingStopsAtTheLimits) {
     const std::string threeKlots = "0 1 1 1 \n1 2 2 2 \n2 3 3 3 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n";
     const auto readWithin = [&](const SaveReadLimits& limits) {
-        applySceneData(readSaveFile(threeKlots, limits), store, physics);
+        const SceneData scene = readSaveFile(threeKlots, limits);
+        applySceneData(scene, store, physics);
+        return scene;
     };
-    readWithin({3, 1000});
+    SceneData scene = readWithin({3, 1000});
     EXPECT_EQ(store.klots.size(), 3u);
     EXPECT_EQ(store.klots[0]->left, store.klots[1].get());
+    EXPECT_TRUE(scene.recognised && scene.complete);
 
+    // A scene past the klot limit gives nothing at all.
     store.clear();
-    readWithin({2, 1000});
-    EXPECT_EQ(describeStore(), "1 1 1 -1 -1 -1 -1;2 2 2 -1 -1 -1 -1;");
+    scene = readWithin({2, 1000});
+    EXPECT_TRUE(store.klots.empty());
+    EXPECT_TRUE(scene.tooManyKlots);
+    EXPECT_FALSE(scene.recognised || scene.complete);
 
     // Cut right after the colour of the third klot, then one byte earlier.
     store.clear();
-    readWithin({10, 25});
+    scene = readWithin({10, 25});
     EXPECT_EQ(describeStore(), "1 1 1 -1 -1 -1 -1;2 2 2 -1 -1 -1 -1;3 3 3 -1 -1 -1 -1;");
+    EXPECT_TRUE(scene.recognised);
+    EXPECT_FALSE(scene.complete);
     store.clear();
     readWithin({10, 24});
     EXPECT_EQ(store.klots.size(), 2u);
+}
+
+TEST_F(SaveFile, TheDefaultKlotLimitIsTheLastThatReads) {
+    const auto klots = [](size_t count) {
+        std::string text = "~g 0\n~d 0\n";
+        for (size_t i = 0; i < count; ++i) {
+            text += std::to_string(i) + " " + std::to_string(i % 1900) + " 500 1779908 \n";
+        }
+        return text + "-1\n";
+    };
+    const SceneData most = readSaveFile(klots(MAX_SAVED_KLOTS));
+    EXPECT_EQ(most.klots.size(), MAX_SAVED_KLOTS);
+    EXPECT_TRUE(most.recognised && most.complete);
+    const SceneData tooMany = readSaveFile(klots(MAX_SAVED_KLOTS + 1));
+    EXPECT_TRUE(tooMany.klots.empty());
+    EXPECT_FALSE(tooMany.gravity.has_value());
+    EXPECT_TRUE(tooMany.tooManyKlots);
+    EXPECT_FALSE(tooMany.recognised || tooMany.complete);
+}
+
+// The same text as an editor may have stored it.
+std::string utf16(std::string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : text) {
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+std::string lineEndsAs(std::string text, std::string_view lineEnd) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += lineEnd;
+        } else if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// How much of each text reads as a scene: the klots and links given, whether anything was
+// recognised as the format and whether the text was read whole.
+TEST_F(SaveFile, EachTextSaysHowMuchOfItReadAsAScene) {
+    // Two rows of two, gravity on: klot lines 0 to 3, links between 0-1 and 2-3.
+    const std::string whole =
+        "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n0 415 300 3 \r\n"
+        "1 400 300 3 \r\n-1\r\n0 1 -1 -1 -1\r\n1 -1 -1 0 -1\r\n2 3 -1 -1 -1\r\n3 -1 -1 2 -1\r\n";
+    const std::string allOfIt =
+        "115 900 1779908 1 -1 -1 -1;100 900 1779908 -1 -1 0 -1;"
+        "415 300 3 3 -1 -1 -1;400 300 3 -1 -1 2 -1;";
+    const std::string firstTwo = "115 900 1779908 -1 -1 -1 -1;100 900 1779908 -1 -1 -1 -1;";
+    const std::string thirdLine = "0 415 300 3 ";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string scene;
+        bool recognised, complete;
+    };
+    const Case cases[] = {
+        {"the writer's text", whole, allOfIt, true, true},
+        {"nan on a klot line", replaced(whole, thirdLine, "0 nan 300 3 "), firstTwo, true, false},
+        {"inf on a klot line", replaced(whole, thirdLine, "0 415 inf 3 "), firstTwo, true, false},
+        {"hexadecimal on a klot line", replaced(whole, thirdLine, "0 0x10 300 3 "), firstTwo, true,
+         false},
+        {"a fraction on a klot line", replaced(whole, thirdLine, "0 1.5 300 3 "), firstTwo, true,
+         false},
+        {"an exponent on a klot line", replaced(whole, thirdLine, "0 415 1e3 3 "), firstTwo, true,
+         false},
+        {"a colour past 32 bits on the first klot line",
+         replaced(whole, "0 115 900 1779908 ", "0 115 900 4294967296 "), "", true, false},
+        {"a nul byte in the klot lines", replaced(whole, thirdLine, std::string("0 415\0", 6)),
+         firstTwo, true, false},
+        {"words after the links", whole + "hello\r\n", allOfIt, true, false},
+        {"a link line cut short", whole + "3 -1", allOfIt, true, false},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + whole, allOfIt, true, true},
+        {"UTF-16, little-endian", utf16(whole, false), allOfIt, true, true},
+        {"UTF-16, big-endian", utf16(whole, true), allOfIt, true, true},
+        {"UTF-16 cut in the middle of a code unit", utf16(whole, false) + "\n", allOfIt, true,
+         false},
+        {"UTF-16 without a byte-order mark", utf16(whole, false).substr(2), "", false, false},
+        {"UTF-16 with a letter past ASCII",
+         replaced(utf16(whole, false), utf16("415", false).substr(2),
+                  utf16("\xE4", false).substr(2)),
+         firstTwo, true, false},
+        {"CR line ends", lineEndsAs(whole, "\r"), allOfIt, true, true},
+        {"LF line ends", lineEndsAs(whole, "\n"), allOfIt, true, true},
+        {"line ends of all three kinds",
+         replaced(lineEndsAs(whole, "\r"), "\r~d 0\r", "\n~d 0\r\n"), allOfIt, true, true},
+        {"an empty text", "", "", false, true},
+        {"blanks only", " \r\n\t\n", "", false, true},
+        {"the end of the klot section only", "-1\r\n", "", true, true},
+        {"a header only", "~g 1", "", true, true},
+        {"a header cut short", "~g", "", false, false},
+        {"some other program's file", std::string("SQLite format 3\0\x10\0\x01\x01", 20), "", false,
+         false},
+        {"a line of text", "hello world\n", "", false, false},
+    };
+    for (const Case& c : cases) {
+        store.clear();
+        const SceneData scene = readSaveFile(c.text);
+        applySceneData(scene, store, physics);
+        EXPECT_EQ(describeStore(), c.scene) << c.name;
+        EXPECT_EQ(scene.recognised, c.recognised) << c.name;
+        EXPECT_EQ(scene.complete, c.complete) << c.name;
+        if (!scene.recognised) {
+            EXPECT_FALSE(scene.gravity || scene.debugDraw) << c.name;
+        }
+    }
+}
+
+TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
+    // A klot that has fallen below the floor for a day and a half, and one flung far left.
+    store.add(Klot::create(0, 1'000'001'088, RED));
+    store.add(Klot::create(-2'000'000'000, 500, RED));
+    addRow(2, 100, 100);
+    const SceneData scene = readSaveFile(formatSaveFile(store, physics));
+    EXPECT_TRUE(scene.recognised && scene.complete);
+    ASSERT_EQ(scene.klots.size(), 4u);
+    EXPECT_EQ(scene.klots[0].y, MAX_SAVED_POSITION);
+    EXPECT_EQ(scene.klots[1].x, -MAX_SAVED_POSITION);
+    EXPECT_EQ(scene.klots[3].links[static_cast<size_t>(Side::Left)], 2);
 }
 
 TEST_F(SaveFile, LoadReportsOnlyWhetherTheFileOpened) {
@@ -362,6 +488,28 @@ TEST_F(SaveFile, LoadReportsOnlyWhetherTheFileOpened) {
     std::wstring wideName = folder.wstring() + L"/k\u00e4se \u6a21.klot";
     EXPECT_TRUE(load(wideName));
     EXPECT_EQ(describeStore(), "5 6 7 -1 -1 -1 -1;");
+}
+
+TEST_F(SaveFile, AFailedSaveNamesTheFileAndWhy) {
+    struct Case {
+        const char* name;
+        fs::path path;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", folder, L"Is a directory."},
+        {"a folder that is missing", folder / "missing" / "scene.klot",
+         L"No such file or directory."},
+    };
+    for (const Case& c : cases) {
+        headless.messages.clear();
+        EXPECT_FALSE(scene.saveTo(c.path.wstring())) << c.name;
+        ASSERT_EQ(headless.messages.size(), 1u) << c.name;
+        EXPECT_EQ(headless.messages[0].caption, L"Save Failed") << c.name;
+        EXPECT_EQ(headless.messages[0].text,
+                  L"The scene could not be saved to\n" + c.path.wstring() + L"\n" + c.reason)
+            << c.name;
+    }
 }
 
 TEST_F(SaveFile, ASaveReplacesTheWholeFileOrNothing) {
@@ -413,6 +561,9 @@ TEST_F(SaveFile, AWriteThatFailsLeavesThePreviousFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(readBytes(file), previous);
     EXPECT_FALSE(fs::exists(temporaryFor(file)));
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].text,
+              L"The scene could not be saved to\n" + file.wstring() + L"\nFile too large.");
 }
 
 TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {

@@ -2,7 +2,9 @@
 #include "app/scene.h"
 #include "klots/klot_store.h"
 #include "persist/file_access.h"
+#include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/files.h"
 #include "tests/support/scene.h"
 #include "tests/support/temp_folder.h"
 
@@ -12,7 +14,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -38,6 +47,14 @@ protected:
         fs::current_path(previousDirectory);
     }
 
+    fs::path standardFile() const { return root / "data" / "Klotterin" / "gamestate.klot"; }
+    // The number-th copy of the standard file kept aside.
+    fs::path kept(int number) const {
+        fs::path path = standardFile();
+        path += number == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(number);
+        return path;
+    }
+
     std::vector<std::wstring> folderLines() const {
         return {L"Got Folder Path: ", known + SEP + L"Klotterin" + SEP, L"\n"};
     }
@@ -46,6 +63,16 @@ protected:
     std::wstring known;
     fs::path previousDirectory;
 };
+
+const std::string TWO_KLOTS =
+    "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n-1\r\n0 1 -1 -1 -1\r\n"
+    "1 -1 -1 0 -1\r\n";
+const std::string OTHER_PROGRAMS_FILE("SQLite format 3\0\x10\0\x01\x01", 20);
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
 
 void touch(const fs::path& path) {
     std::ofstream(path, std::ios::binary) << "-1\n";
@@ -80,7 +107,7 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
     EXPECT_FALSE(fs::exists(root / "data" / "Klotterin"));
 }
 
-TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatOpens) {
+TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
     const fs::path standardFile = root / "data" / "Klotterin" / "gamestate.klot";
     const std::wstring standard = known + SEP + L"Klotterin" + SEP + L"gamestate.klot";
     const std::wstring localKlot = (fs::current_path() / "gamestate.klot").wstring();
@@ -150,11 +177,227 @@ TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
 }
 
-TEST_F(SaveLocation, AnEmptySaveFileStartsAnEmptyScene) {
-    fs::create_directories(root / "data" / "Klotterin");
-    std::ofstream(root / "data" / "Klotterin" / "gamestate.klot");
+// An empty file holds nothing to lose: a fresh scene is spawned in its place. The writer's
+// empty scene is a scene.
+TEST_F(SaveLocation, AnEmptyFileIsNoSceneButAnEmptySceneIs) {
+    fs::create_directories(standardFile().parent_path());
+    writeBytes(standardFile(), "");
+    scene.start();
+    EXPECT_GE(store.klots.size(), 100u);
+    EXPECT_TRUE(headless.messages.empty());
+    EXPECT_FALSE(fs::exists(kept(1)));
+
+    store.clear();
+    writeBytes(standardFile(), "~g 1\r\n~d 0\r\n-1\r\n");
     scene.start();
     EXPECT_TRUE(store.klots.empty());
+    EXPECT_TRUE(physics.isGravityOn());
 }
+
+// Which candidate a start takes when some hold no scene, where the exit then saves, and that
+// no file but the standard one is ever saved over.
+TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> standard, localKlot, localDb;
+        size_t klotsLoaded;  // 0 for a fresh scene
+        const char* savedTo;
+        bool standardKept;
+    };
+    const Case cases[] = {
+        {"another program's gamestate.db", {}, {}, OTHER_PROGRAMS_FILE, 0, "standard", false},
+        {"another program's gamestate.klot, then a scene in gamestate.db",
+         {},
+         OTHER_PROGRAMS_FILE,
+         TWO_KLOTS,
+         2,
+         "gamestate.db",
+         false},
+        {"a standard file of no scene, then a scene in gamestate.klot",
+         OTHER_PROGRAMS_FILE,
+         TWO_KLOTS,
+         {},
+         2,
+         "gamestate.klot",
+         false},
+        {"a standard file of no scene", OTHER_PROGRAMS_FILE, {}, {}, 0, "standard", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data" / "Klotterin");
+        fs::create_directories(root / "data" / "Klotterin");
+        const std::pair<fs::path, std::optional<std::string>> files[] = {
+            {standardFile(), c.standard},
+            {root / "work" / "gamestate.klot", c.localKlot},
+            {root / "work" / "gamestate.db", c.localDb}};
+        for (const auto& [path, bytes] : files) {
+            fs::remove(path);
+            if (bytes) {
+                writeBytes(path, *bytes);
+            }
+        }
+        store.clear();
+        headless.messages.clear();
+        scene.start();
+        const fs::path savedTo =
+            std::string(c.savedTo) == "standard" ? standardFile() : root / "work" / c.savedTo;
+        EXPECT_EQ(scene.savePath, savedTo.wstring());
+        if (c.klotsLoaded > 0) {
+            EXPECT_EQ(store.klots.size(), c.klotsLoaded);
+        } else {
+            EXPECT_GE(store.klots.size(), 100u);
+        }
+        EXPECT_EQ(fs::exists(kept(1)), c.standardKept);
+        // Only a standard file of no scene is worth a word.
+        EXPECT_EQ(headless.messages.size(), c.standard ? 1u : 0u);
+
+        scene.saveAtExit();
+        EXPECT_EQ(readBytes(savedTo), formatSaveFile(store, physics));
+        for (const auto& [path, bytes] : files) {
+            if (bytes && path != savedTo) {
+                EXPECT_EQ(readBytes(path), *bytes) << path;
+            }
+        }
+    }
+}
+
+TEST_F(SaveLocation, AStartFileReadInPartIsKeptAsideOnceAndToldOfOnce) {
+    fs::create_directories(standardFile().parent_path());
+    const std::string damaged = replaced(TWO_KLOTS, "1 100 900", "1 nan 900");
+    writeBytes(standardFile(), damaged);
+    scene.start();
+    ASSERT_EQ(store.klots.size(), 1u);
+    EXPECT_EQ(readBytes(kept(1)), damaged);
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].caption, L"Klotterin Save File");
+    EXPECT_EQ(headless.messages[0].text,
+              L"The save file\n" + standardFile().wstring() +
+                  L"\ncould be read only in part; the scene shows what was read.\n"
+                  L"The file as it was is kept as\n" +
+                  kept(1).wstring());
+
+    // The exit writes what was shown, and the next start reads it whole and says nothing.
+    scene.saveAtExit();
+    store.clear();
+    headless.messages.clear();
+    scene.start();
+    EXPECT_EQ(store.klots.size(), 1u);
+    EXPECT_TRUE(headless.messages.empty());
+
+    // A later damage keeps the earlier copy: a file cut off within a klot line.
+    const std::string cut = TWO_KLOTS.substr(0, 18);
+    writeBytes(standardFile(), cut);
+    store.clear();
+    scene.start();
+    EXPECT_EQ(readBytes(kept(1)), damaged);
+    EXPECT_EQ(readBytes(kept(2)), cut);
+}
+
+TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
+    fs::create_directories(standardFile().parent_path());
+    std::string huge = "~g 1\n~d 0\n";
+    for (size_t i = 0; i <= MAX_SAVED_KLOTS; ++i) {
+        huge += std::to_string(i) + " 500 500 1779908 \n";
+    }
+    writeBytes(standardFile(), huge + "-1\n");
+    scene.start();
+    EXPECT_LT(store.klots.size(), 1000u);
+    EXPECT_FALSE(physics.isGravityOn());
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_NE(headless.messages[0].text.find(L"holds more than " +
+                                             std::to_wstring(MAX_SAVED_KLOTS) + L" klots"),
+              std::wstring::npos);
+    EXPECT_EQ(readBytes(kept(1)), huge + "-1\n");
+    scene.saveAtExit();
+    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(store, physics));
+}
+
+// Every name for a copy taken: the earlier copies stay, and the user learns that this one
+// is not kept.
+TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
+    fs::create_directories(standardFile().parent_path());
+    for (int number = 1; number <= 99; ++number) {
+        writeBytes(kept(number), "copy " + std::to_string(number));
+    }
+    writeBytes(standardFile(), OTHER_PROGRAMS_FILE);
+    scene.start();
+    EXPECT_FALSE(fs::exists(kept(100)));
+    EXPECT_EQ(readBytes(kept(99)), "copy 99");
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].text,
+              L"The save file\n" + standardFile().wstring() +
+                  L"\nholds no scene.\nIt could not be kept aside, and the next save replaces "
+                  L"it. File exists.");
+}
+
+TEST_F(SaveLocation, AFolderInTheSaveFilesPlaceStaysAndTheExitSaysWhyItSavedNothing) {
+    fs::create_directories(standardFile());
+    scene.start();
+    EXPECT_GE(store.klots.size(), 100u);
+    EXPECT_TRUE(headless.messages.empty());
+    EXPECT_FALSE(fs::exists(kept(1)));
+
+    // At the end of a session Windows allows no box.
+    scene.saveAtSessionEnd();
+    EXPECT_TRUE(headless.messages.empty());
+    scene.saveAtExit();
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].caption, L"Save Failed");
+    EXPECT_EQ(headless.messages[0].text, L"The scene could not be saved to\n" +
+                                             standardFile().wstring() + L"\nIs a directory.");
+    EXPECT_TRUE(fs::is_directory(standardFile()));
+}
+
+// A palette line recoloured an empty store and showed a frame each time; now the header
+// draws nothing and the start shows one frame.
+TEST_F(SaveLocation, TwoThousandPaletteLinesLoadWithOneFrame) {
+    fs::create_directories(standardFile().parent_path());
+    std::string palettes;
+    for (int i = 0; i < 2000; ++i) {
+        palettes += "~c 1001\r\n";
+    }
+    writeBytes(standardFile(), palettes + TWO_KLOTS);
+    scene.start();
+    ASSERT_EQ(store.klots.size(), 2u);
+    EXPECT_EQ(store.klots[0]->color, 1779908u);
+    EXPECT_EQ(headless.framesPresented, 1);
+    EXPECT_TRUE(headless.messages.empty());
+}
+
+#ifndef _WIN32
+// The save file may be there and yet not open for this user. It is moved aside, never
+// replaced unseen; run in a child without the root's right to read every file.
+TEST_F(SaveLocation, AStartFileThatCannotBeOpenedIsMovedAsideNotReplaced) {
+    fs::create_directories(standardFile().parent_path());
+    writeBytes(standardFile(), TWO_KLOTS);
+    fs::permissions(standardFile(), fs::perms::none);
+    for (const fs::path& folder :
+         {fs::path(root), root / "data", standardFile().parent_path(), root / "work"}) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t NOBODY = 65534;
+        if (geteuid() == 0 && setuid(NOBODY) != 0) {
+            _exit(2);
+        }
+        scene.start();
+        const bool told = headless.messages.size() == 1 &&
+                          headless.messages[0].text.find(L"cannot be opened. Permission denied.") !=
+                              std::wstring::npos &&
+                          headless.messages[0].text.find(kept(1).wstring()) != std::wstring::npos;
+        scene.saveAtExit();
+        _exit(told && store.klots.size() >= 100 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::permissions(kept(1), fs::perms::owner_read);
+    EXPECT_EQ(readBytes(kept(1)), TWO_KLOTS);
+    EXPECT_NE(readBytes(standardFile()), TWO_KLOTS);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "app/save_messages.h"
+
+#include "persist/utf8.h"
+
+namespace {
+
+// The system's words for the error, as a sentence of its own.
+std::wstring reason(const std::error_code& error) {
+    std::wstring text = fromUtf8(error.message());
+    while (!text.empty() && (text.back() == L'.' || text.back() == L'\r' || text.back() == L'\n' ||
+                             text.back() == L' ')) {
+        text.pop_back();
+    }
+    return text + L".";
+}
+
+std::wstring tooManyKlots() {
+    return L"holds more than " + std::to_wstring(MAX_SAVED_KLOTS) +
+           L" klots, more than Klotterin can move.";
+}
+
+std::wstring whatWentWrong(const UnreadSaveFile& file) {
+    switch (file.trouble) {
+        case UnreadSaveFile::Trouble::CannotOpen:
+            return L"cannot be opened. " + reason(file.openError);
+        case UnreadSaveFile::Trouble::NoScene:
+            return L"holds no scene.";
+        case UnreadSaveFile::Trouble::TooManyKlots:
+            return tooManyKlots();
+        case UnreadSaveFile::Trouble::ReadInPart:
+            return L"could be read only in part; the scene shows what was read.";
+    }
+    return L"";
+}
+
+std::wstring whatWasKept(const UnreadSaveFile& file) {
+    if (file.keptAs) {
+        return L"The file as it was is kept as\n" + *file.keptAs;
+    }
+    if (file.keepError) {
+        return L"It could not be kept aside, and the next save replaces it. " +
+               reason(file.keepError);
+    }
+    return L"It is left as it is.";
+}
+
+}  // namespace
+
+std::wstring describeUnreadFiles(const std::vector<UnreadSaveFile>& files) {
+    std::wstring text;
+    for (const UnreadSaveFile& file : files) {
+        if (!text.empty()) {
+            text += L"\n\n";
+        }
+        text += L"The save file\n" + file.path + L"\n" + whatWentWrong(file) + L"\n" +
+                whatWasKept(file);
+    }
+    return text;
+}
+
+std::wstring describeFailedSave(const std::wstring& path, const std::error_code& error) {
+    return L"The scene could not be saved to\n" + path + L"\n" + reason(error);
+}
+
+std::wstring describeFailedLoad(const std::wstring& path, const std::optional<SceneData>& scene,
+                                const std::error_code& openError) {
+    std::wstring what;
+    if (!scene) {
+        what = L"cannot be opened. " + reason(openError);
+    } else if (scene->tooManyKlots) {
+        what = tooManyKlots();
+    } else {
+        what = L"holds no scene.";
+    }
+    return L"The file\n" + path + L"\n" + what + L"\nThe scene is left as it was.";
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the program tells the user about its save files, each in one message box: the files
+// a start could not take whole, a save that failed, a file the Load command did not load.
+
+#include "persist/save_file.h"
+#include "persist/save_location.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+inline constexpr const wchar_t* UNREAD_FILES_CAPTION = L"Klotterin Save File";
+inline constexpr const wchar_t* SAVE_FAILED_CAPTION = L"Save Failed";
+inline constexpr const wchar_t* LOAD_FAILED_CAPTION = L"Load Failed";
+
+// Each file, what kept it from being read whole, and where its bytes were kept.
+std::wstring describeUnreadFiles(const std::vector<UnreadSaveFile>& files);
+// The file that was not written and why.
+std::wstring describeFailedSave(const std::wstring& path, const std::error_code& error);
+// The file that was not loaded: why it could not be opened (scene none), or that it holds no
+// scene or too many klots.
+std::wstring describeFailedLoad(const std::wstring& path, const std::optional<SceneData>& scene,
+                                const std::error_code& openError);

@@ -1,0 +1,108 @@
+// What a scene of N klots loaded from a file costs once it runs, for the reader's klot limit:
+// the klots lie at random over a 1920 x 1040 screen, each alone, overlapping as a careless or
+// hostile file may have them, with gravity on. Measured after the first passes (the first
+// builds every body, reported as first_pass_ms): a pass of the main loop without drawing,
+// and press-to-lift, a press on a klot with the pass that follows it. Arguments: N, and the
+// passes run before, 2 (just loaded) or 30 (piled up, when a pass costs the most). The limit
+// is the largest N at which both stay at interactive speed, well within 100 ms.
+
+#include "klots/klot_store.h"
+#include "persist/save_file.h"
+#include "physics/physics_world.h"
+#include "tests/support/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int32_t WIDTH = 1920;
+constexpr int32_t HEIGHT = 1080;
+constexpr int32_t TASKBAR = 40;
+
+std::string overlappingKlots(int64_t count) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> x(0, WIDTH - GRID_X);
+    std::uniform_int_distribution<int32_t> y(0, HEIGHT - TASKBAR - GRID_Y);
+    std::string text = "~g 1\r\n~d 0\r\n";
+    for (int64_t i = 0; i < count; ++i) {
+        text += std::to_string(i) + " " + std::to_string(x(random)) + " " +
+                std::to_string(y(random)) + " 1779908 \r\n";
+    }
+    text += "-1\r\n";
+    for (int64_t i = 0; i < count; ++i) {
+        text += std::to_string(i) + " -1 -1 -1 -1\r\n";
+    }
+    return text;
+}
+
+// The scene as a start loads it, with a limit of its own so that any N reads, and its first
+// passes.
+void loadAndStart(benchmark::State& state, SceneParts& s) {
+    const int64_t count = state.range(0);
+    s.freshCore(WIDTH, HEIGHT, TASKBAR);
+    const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
+    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics);
+    const auto started = std::chrono::steady_clock::now();
+    s.runPasses(1);
+    const std::chrono::duration<double, std::milli> firstPass =
+        std::chrono::steady_clock::now() - started;
+    s.runPasses(static_cast<int>(state.range(1)) - 1);
+    state.counters["first_pass_ms"] = firstPass.count();
+    state.counters["klots"] = static_cast<double>(s.store.klots.size());
+}
+
+void BM_PassOfOverlappingKlots(benchmark::State& state) {
+    SceneParts s;
+    loadAndStart(state, s);
+    for (auto _ : state) {
+        s.runPasses(1);
+    }
+    s.store.clear();
+}
+
+// Each press takes the next klot in store order at its middle, and is released again
+// unmeasured.
+void BM_PressToLiftOfOverlappingKlots(benchmark::State& state) {
+    SceneParts s;
+    loadAndStart(state, s);
+    size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Klot* target = s.store.klots[next++].get();
+        const PixelPoint grip{target->pos.x + GRID_X / 2, target->pos.y + GRID_Y / 2};
+        s.mouseAt(PointerEvent::Move, grip.x, grip.y);
+        state.ResumeTiming();
+        const bool lifted = s.mouseAt(PointerEvent::LeftDown, grip.x, grip.y);
+        s.runPasses(1);
+        state.PauseTiming();
+        if (!lifted) {
+            state.SkipWithError("no klot was picked");
+        }
+        s.mouseAt(PointerEvent::LeftUp, grip.x, grip.y);
+        s.runPasses(1);
+        state.ResumeTiming();
+    }
+    s.store.clear();
+}
+
+// Past 7,000 klots a pass takes seconds: fewer rounds, just after the load.
+void smallerScenes(benchmark::internal::Benchmark* b) {
+    for (int64_t count : {2000, 3000, 5000, 7000}) {
+        b->Args({count, 2})->Args({count, 30});
+    }
+    b->Iterations(5)->Unit(benchmark::kMillisecond);
+}
+void largerScenes(benchmark::internal::Benchmark* b) {
+    b->Args({10000, 2})->Args({20000, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PassOfOverlappingKlots)->Apply(smallerScenes);
+BENCHMARK(BM_PassOfOverlappingKlots)->Apply(largerScenes);
+BENCHMARK(BM_PressToLiftOfOverlappingKlots)->Apply(smallerScenes);
+BENCHMARK(BM_PressToLiftOfOverlappingKlots)->Apply(largerScenes);
+
+}  // namespace
