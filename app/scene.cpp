@@ -72,7 +72,7 @@ bool Scene::needsPass() const {
     if (changed_ || store.mode != InteractionMode::Idle) {
         return true;
     }
-    return !physics.isResting() && (stillPasses_ < STILL_PASSES_TO_REST || physics.isMoving());
+    return !physics.isResting();
 }
 
 void Scene::runPass(float frameTime) {
@@ -95,6 +95,9 @@ void Scene::redraw() {
         platform.presentFrame(window.frame, *area);
     }
     stillPasses_ = area ? 0 : stillPasses_ + 1;
+    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+        physics.sleepAll();
+    }
 }
 
 void Scene::show() {

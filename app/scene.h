@@ -42,9 +42,9 @@ public:
     // drawn.
     void changeScreen();
     // Whether a pass would change anything: the mouse holds an assembly, an event has
-    // changed the scene since the last pass, or a body is awake and either moves or has
-    // changed the picture within the last second. When none of that holds, the program may
-    // wait for input instead.
+    // changed the scene since the last pass, or a body is awake. Bodies that have not moved
+    // the picture for a second and move no faster than a pixel in a few seconds are put to
+    // sleep. When none of that holds, the program may wait for input instead.
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.

@@ -135,6 +135,12 @@ bool PhysicsWorld::isMoving() const {
     return false;
 }
 
+void PhysicsWorld::sleepAll() {
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        body->SetAwake(false);
+    }
+}
+
 // Box2D does not wake sleeping bodies for a new gravity; klots resting in mid-air with
 // gravity off would stay there when it is turned on.
 void PhysicsWorld::setGravity(float y) {

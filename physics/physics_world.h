@@ -54,6 +54,9 @@ struct PhysicsWorld {
     // Some awake body moves faster than a pixel in a few seconds. Box2D keeps a body awake
     // while its position correction has not settled, even when it no longer moves.
     bool isMoving() const;
+    // Puts every awake body to sleep, for a world that has stopped moving: Box2D would go
+    // on solving the ones it keeps awake.
+    void sleepAll();
 
     void setGravity(float y);
     void toggleGravity();
