@@ -65,5 +65,10 @@ bool Scene::saveTo(const std::wstring& path) {
 }
 
 void Scene::saveAtExit() {
+    // A snap preview shows the dragged assembly beside its target, away from the place it
+    // holds while the preview lasts; the file keeps the scene as the screen shows it.
+    for (const auto& k : store.klots) {
+        k->pos = k->drawPos;
+    }
     saveTo(savePath);
 }

@@ -44,7 +44,7 @@ public:
 
     // Writes the scene to path, making the save folder first; false when it was not written.
     bool saveTo(const std::wstring& path);
-    // The end of the shut-down: the scene to the default save file.
+    // The end of the shut-down: the scene as shown to the default save file.
     void saveAtExit();
 
 private:

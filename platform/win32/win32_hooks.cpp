@@ -34,10 +34,13 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 }  // namespace
 
 // Esc pressed down (a key-down message, not a system key) ends the program from anywhere.
+// A box or dialog open then is ended by the quit message, whose modal loop takes it; the tray
+// menu's loop lets it pass, so the menu is closed as well.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE) {
         PostQuitMessage(0);
+        EndMenu();
         shell.scene->quit();
         return 1;
     }
