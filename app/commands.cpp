@@ -9,15 +9,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace {
 
+// Esc ends the program from anywhere, also while a box or a dialog is open. Such a box then
+// closes as its system sees fit (Wine's as if its default button had been pressed), so once
+// the program is quitting its answer is no choice of the user's and the command does nothing.
+bool confirmed(Scene& scene, const wchar_t* text, const wchar_t* caption) {
+    return scene.platform.askYesNo(text, caption) && scene.running;
+}
+
+std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstring> path) {
+    return scene.running ? path : std::nullopt;
+}
+
 void resetScene(Scene& scene) {
-    if (!scene.platform.askYesNo(
-            L"Are you sure you want to reset your klots? This cannot be undone.",
-            L"Reset Your Klots?")) {
+    if (!confirmed(scene, L"Are you sure you want to reset your klots? This cannot be undone.",
+                   L"Reset Your Klots?")) {
         return;
     }
     scene.store.clear();
@@ -32,21 +43,20 @@ bool fileExists(const std::wstring& path) {
 }
 
 void saveSceneAs(Scene& scene) {
-    const auto path = scene.platform.chooseSaveFile();
+    const auto path = chosen(scene, scene.platform.chooseSaveFile());
     if (!path) {
         return;
     }
     if (fileExists(*path) &&
-        !scene.platform.askYesNo(
-            L"This file already exists, are you sure you want to overwrite it?",
-            L"Overwrite Save File?")) {
+        !confirmed(scene, L"This file already exists, are you sure you want to overwrite it?",
+                   L"Overwrite Save File?")) {
         return;
     }
     scene.saveTo(*path);
 }
 
 void loadScene(Scene& scene) {
-    const auto path = scene.platform.chooseOpenFile();
+    const auto path = chosen(scene, scene.platform.chooseOpenFile());
     if (!path) {
         return;
     }

@@ -162,11 +162,22 @@ bool Scene::saveTo(const std::wstring& path) {
     return !error;
 }
 
+// A snap preview shows the dragged assembly beside its target, away from the place it holds
+// while the preview lasts; the file the program ends with keeps the scene as the screen shows
+// it.
+void Scene::keepShownPlaces() {
+    for (const auto& k : store.klots) {
+        k->pos = k->drawPos;
+    }
+}
+
 void Scene::saveAtExit() {
+    keepShownPlaces();
     saveTo(savePath);
 }
 
 void Scene::saveAtSessionEnd() {
+    keepShownPlaces();
     writeScene(savePath);
 }
 

@@ -70,7 +70,7 @@ public:
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
     bool saveTo(const std::wstring& path);
-    // The end of the shut-down: the scene to the default save file.
+    // The end of the shut-down: the scene as shown to the default save file.
     void saveAtExit();
     // The same at the end of the Windows session, which allows no message box.
     void saveAtSessionEnd();
@@ -79,6 +79,7 @@ private:
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
+    void keepShownPlaces();
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
     // Ends what the mouse holds, as the release of its button would.

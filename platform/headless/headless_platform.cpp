@@ -44,20 +44,30 @@ void HeadlessPlatform::playSound(int resourceId) {
     soundsPlayed.push_back(resourceId);
 }
 
+void HeadlessPlatform::openModal() {
+    if (whileOpen) {
+        whileOpen();
+    }
+}
+
 void HeadlessPlatform::showMessage(const std::wstring& text, const std::wstring& caption) {
     messages.push_back({text, caption});
+    openModal();
 }
 
 bool HeadlessPlatform::askYesNo(const std::wstring& text, const std::wstring& caption) {
     questions.push_back({text, caption});
+    openModal();
     return takeFront(yesNoAnswers).value_or(false);
 }
 
 std::optional<std::wstring> HeadlessPlatform::chooseSaveFile() {
+    openModal();
     return takeFront(saveFileAnswers);
 }
 
 std::optional<std::wstring> HeadlessPlatform::chooseOpenFile() {
+    openModal();
     return takeFront(openFileAnswers);
 }
 

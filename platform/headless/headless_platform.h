@@ -7,6 +7,7 @@
 #include "app/platform.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<std::wstring> saveFileAnswers;
     std::deque<std::wstring> openFileAnswers;
+    // Runs inside every box and dialog before it answers, as a modal loop serves the hooks:
+    // a test presses Esc there.
+    std::function<void()> whileOpen;
     // The known folder; none makes the lookup fail.
     std::optional<std::wstring> knownFolder;
 
@@ -50,4 +54,7 @@ public:
     std::optional<std::wstring> chooseOpenFile() override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
+
+private:
+    void openModal();
 };

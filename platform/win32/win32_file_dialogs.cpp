@@ -1,5 +1,6 @@
 #ifdef _WIN32
 
+#include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
 #include <commdlg.h>
@@ -110,8 +111,9 @@ std::optional<std::wstring> runFileDialog(bool save) {
         file.resize(std::wcslen(file.c_str()));
         return file;
     }
-    // Zero means cancelled; anything else is a failure the user should hear of.
-    if (const DWORD error = CommDlgExtendedError()) {
+    // Zero means cancelled; anything else is a failure the user should hear of, unless Esc
+    // ended the dialog to end the program.
+    if (const DWORD error = CommDlgExtendedError(); error != 0 && shell.scene->running) {
         MessageBoxW(nullptr, dialogProblem(error).c_str(), caption, MB_OK);
     }
     return std::nullopt;

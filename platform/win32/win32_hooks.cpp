@@ -34,12 +34,15 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 }  // namespace
 
 // Esc pressed down (a key-down message, not a system key) ends the program from anywhere,
-// unless it stands aside for a full-screen program.
+// unless it stands aside for a full-screen program. A box or dialog open then is ended by the
+// quit message, whose modal loop takes it; the tray menu's loop lets it pass, so the menu is
+// closed as well.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     noticeForegroundChange();
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && shell.scene->onEscape()) {
         PostQuitMessage(0);
+        EndMenu();
         return 1;
     }
     return CallNextHookEx(nullptr, nCode, wParam, lParam);

@@ -41,9 +41,8 @@ def wait_for_rows(desktop, rows, timeout=60):
 
 
 def wait_for_file(desktop, name, timeout=30):
+    # Complete once it shows: the writer fills a temporary file and renames it.
     wait_for(lambda: os.path.isfile(desktop.path(name)), timeout, f"the file {name}")
-    # The writer may still be filling it.
-    time.sleep(0.5)
 
 
 def folder_state(folder):
@@ -186,23 +185,24 @@ def gravity_from_tray_menu(desktop):
     check(min(y for x, y, c in saved.klots) > 700, "a klot was saved above y = 700")
 
 
+# Passes that a row must stay unmoved to count as at rest: at least half a second of the
+# world's time (a step covers at most 1/30 s, and 1/60 s at full speed).
+REST_PASSES = 30
+
+
 def wait_for_row_at(desktop, face, box, expected, tolerance, what):
     """Waits for the row with this face colour inside box to come to rest within tolerance of
-    expected, unmoved for 0.3 s: a dragged body follows the pointer on a spring,
-    slower when frames are slow, and keeps whatever speed it has when it is let go."""
-    resting = {}
-
+    expected. A dragged body follows the pointer on a spring and keeps whatever speed it has
+    when it is let go, so rest is judged in the program's passes: on a loaded machine a pass
+    can take most of a second, and a row swinging slowly looks still for that long."""
     def at_rest():
         found = find_row(desktop.screenshot(), face, box)
         if not near(found, expected, tolerance):
-            resting.clear()
             return None
-        if resting.get("at") != found:
-            resting.update(at=found, since=time.monotonic())
-            return None
-        return found if time.monotonic() - resting["since"] >= 0.3 else None
+        desktop.wait_for_passes(REST_PASSES)
+        return found if find_row(desktop.screenshot(), face, box) == found else None
     try:
-        return wait_for(at_rest, 20, what, interval=0.1)
+        return wait_for(at_rest, 30, what, interval=0.1)
     except Failure:
         found = find_row(desktop.last_picture, face, box)
         raise Failure(f"{what}: the row is at {found}, not at {expected}")
@@ -223,10 +223,11 @@ def left_drag_moves_and_joins(desktop):
     wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
                     "the lifted row following the pointer")
     desktop.release()
-    picture = desktop.screenshot()
-    check(picture.pixel(420, 310) == background, "the dragged row still shows at its old place")
-    moved = find_row(picture, RED, (500, 100, 800, 320))
-    check(near(moved, (615, 200), 6), f"the dragged row is at {moved}, not where it was let go")
+    # A row let go keeps whatever speed it had: its grip is taken where it comes to rest.
+    moved = wait_for_row_at(desktop, RED, (500, 100, 800, 320), (615, 200), 6,
+                            "the dragged row resting where it was let go")
+    check(desktop.last_picture.pixel(420, 310) == background,
+          "the dragged row still shows at its old place")
 
     # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
     # not yet touching), a small move shows it snapped, and the release joins the two. On a
@@ -369,7 +370,8 @@ def reset_asks_first(desktop):
     desktop.wait_for_dialog("Reset Your Klots?")
     desktop.key("y")
     desktop.wait_until_gone("Reset Your Klots?")
-    time.sleep(1)
+    # The command, its frame included, is over once the program runs passes again.
+    desktop.wait_for_passes(2)
     picture = desktop.screenshot()
     still = [row for row in ISOLATED if not row_mismatches(picture, *row)]
     check(len(still) <= len(ISOLATED) // 4, f"Reset kept the old scene: {len(still)} rows stay")
@@ -389,7 +391,7 @@ def save_and_load_dialogs(desktop):
     # Save under a new name without extension: the dialog adds ".klot".
     desktop.choose_from_tray_menu(MENU_SAVE)
     desktop.wait_for_dialog("Save As")
-    desktop.xdotool("type", "--delay", "30", "mine")
+    desktop.type_into("Save As", "mine")
     desktop.key("Return")
     desktop.wait_until_gone("Save As")
     wait_for_file(desktop, "mine.klot")
@@ -401,7 +403,7 @@ def save_and_load_dialogs(desktop):
     for answer, kept in (("n", True), ("y", False)):
         desktop.choose_from_tray_menu(MENU_SAVE)
         desktop.wait_for_dialog("Save As")
-        desktop.xdotool("type", "--delay", "30", "mine.klot")
+        desktop.type_into("Save As", "mine.klot")
         desktop.key("Return")
         desktop.wait_for_dialog("Overwrite Save File?")
         check(desktop.message_text("Overwrite Save File?") ==
@@ -409,7 +411,8 @@ def save_and_load_dialogs(desktop):
               "the overwrite question has the wrong text")
         desktop.key(answer)
         desktop.wait_until_gone("Overwrite Save File?")
-        time.sleep(1)
+        # Whatever the command writes is written once the program runs passes again.
+        desktop.wait_for_passes(2)
         with open(desktop.path("mine.klot")) as source:
             text = source.read()
         check((text == "not a scene\n") == kept,
@@ -420,9 +423,12 @@ def save_and_load_dialogs(desktop):
     loaded.write(desktop.path("other.klot"))
     desktop.choose_from_tray_menu(MENU_LOAD)
     desktop.wait_for_dialog("Open")
-    desktop.xdotool("type", "--delay", "30", "other.klot")
+    desktop.type_into("Open", "other.klot")
     desktop.key("Return")
     desktop.wait_until_gone("Open")
+    # A screenshot taken while a frame is being shown may hold parts of the one before; the
+    # frames after the command's own show the same scene.
+    desktop.wait_for_passes(2)
     picture = wait_for_rows(desktop, rows_of(loaded), timeout=10)
     background = desktop.background(picture)
     check(picture.differing(background, 0, 0, 1100, 1000) == 0,
@@ -444,9 +450,8 @@ def long_names_in_the_save_dialog(desktop):
     desktop.choose_from_tray_menu(MENU_SAVE)
     desktop.wait_for_dialog("Save As")
     for length in (280, 1000):
-        # The name typed before, if any, is selected and so replaced.
-        desktop.key("Home", "shift+End")
-        desktop.xdotool("type", "--delay", "1", "k" * length)
+        # The name typed before, if any, is replaced.
+        desktop.type_into("Save As", "k" * length, delay=8)
         desktop.key("Return")
 
         def answered():
@@ -525,7 +530,7 @@ def load_of_garbage_keeps_the_scene(desktop):
     wait_for_rows(desktop, rows_of(scene))
     desktop.choose_from_tray_menu(MENU_LOAD)
     desktop.wait_for_dialog("Open")
-    desktop.xdotool("type", "--delay", "30", "garbage.klot")
+    desktop.type_into("Open", "garbage.klot")
     desktop.key("Return")
     desktop.wait_for_dialog("Load Failed")
     path = desktop.windows_path(desktop.path("garbage.klot"))
@@ -567,13 +572,16 @@ def clicks_pass_through_transparent_pixels(desktop):
     check(picture.pixel(1350, 150) == PROBE_COLOUR, "the window below does not show through")
 
     desktop.click(1350, 150)
-    desktop.wait_for_window("probe target 1", timeout=10)
-    # A press on a klot is the overlay's: the window below never sees it.
+    desktop.wait_for_window("probe target 1 at 50,50", timeout=10)
+    # A press on a klot is the overlay's: the window below never sees it, so the press after
+    # it is the window's second.
     desktop.click(1505, 210)
-    time.sleep(1)
-    check(desktop.windows("probe target 1"), "a press on a klot reached the window below")
     desktop.click(1650, 350)
-    desktop.wait_for_window("probe target 2", timeout=10)
+    try:
+        desktop.wait_for_window("probe target 2 at 350,250", timeout=10)
+    except Failure:
+        raise Failure("the window below did not count the press beside the klot as its "
+                      "second: a press on a klot reached it")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
@@ -627,6 +635,129 @@ def session_end_saves_the_scene(desktop):
     desktop.run_wine("wineboot", "--end-session", "--force", "--kill")
     program.wait(30)
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+def save_a_copy_elsewhere_then_esc(desktop):
+    """A Save into another folder, which the dialog browses to when its full path is typed
+    as the name, leaves the working directory alone: the exit writes the default save file
+    in its own folder."""
+    elsewhere = os.path.join(desktop.root, "elsewhere")
+    os.makedirs(elsewhere)
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    # A folder's path as the name browses there; the name after it is saved there.
+    desktop.type_into("Save As", desktop.windows_path(elsewhere))
+    desktop.key("Return")
+    desktop.type_into("Save As", "copy")
+    desktop.key("Return")
+    desktop.wait_until_gone("Save As")
+    wait_for(lambda: os.path.isfile(os.path.join(elsewhere, "copy.klot")), 30,
+             "the copy in the other folder")
+    check_spawned_scene(read_scene(os.path.join(elsewhere, "copy.klot")))
+    check(not os.path.exists(desktop.path(SAVE_FILE)), "a save file exists before the exit")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check(sorted(os.listdir(elsewhere)) == ["copy.klot"],
+          f"the exit wrote into the folder of the Save: {sorted(os.listdir(elsewhere))}")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+# ---- Esc while something is open -----------------------------------------------------------
+
+MOVER = (415, 300, 2, RED)
+BYSTANDER = (1215, 600, 3, GREEN)
+MOVER_GRIP = (420, 310)
+MOVED_TO = (615, 200)
+MOVED_BOX = (500, 100, 800, 320)
+
+
+def start_and_hold_the_moved_row(desktop):
+    """Starts on a scene of two rows and drags the red one up and to the right, holding it
+    there at rest; returns the program and where the row shows."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.press(MOVER_GRIP)
+    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
+    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
+                           "the lifted row following the pointer")
+    return program, held
+
+
+def check_saved_as_shown(desktop, program, red_row_at):
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    shown = row_scene((*red_row_at, 2, RED), BYSTANDER)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check((saved.klots, saved.links) == (shown.klots, shown.links),
+          f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
+
+
+def esc_during_a_drag(desktop):
+    program, held = start_and_hold_the_moved_row(desktop)
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, held)
+
+
+def open_load_dialog(desktop):
+    # A scene named in the dialog but not opened.
+    row_scene((1500, 500, 4, YELLOW)).write(desktop.path("other.klot"))
+    desktop.choose_from_tray_menu(MENU_LOAD)
+    desktop.wait_for_dialog("Open")
+    desktop.type_into("Open", "other.klot")
+
+
+def open_save_dialog(desktop):
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    desktop.type_into("Save As", "copy")
+
+
+def open_overwrite_question(desktop):
+    with open(desktop.path("mine.klot"), "w") as out:
+        out.write("not a scene\n")
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    desktop.wait_for_dialog("Save As")
+    desktop.type_into("Save As", "mine.klot")
+    desktop.key("Return")
+    desktop.wait_for_dialog("Overwrite Save File?")
+
+
+def open_reset_question(desktop):
+    desktop.choose_from_tray_menu(MENU_RESET)
+    desktop.wait_for_dialog("Reset Your Klots?")
+
+
+def open_tray_menu(desktop):
+    desktop.open_tray_menu()
+
+
+def files_beside_the_save(desktop):
+    contents = {}
+    for entry in os.listdir(desktop.work):
+        if entry != SAVE_FILE:
+            with open(desktop.path(entry), "rb") as source:
+                contents[entry] = source.read()
+    return contents
+
+
+def esc_while_open(opener):
+    """A row dragged and let go, then a menu, dialog or question opened and Esc pressed: what
+    was open does nothing, and the program ends saving the scene it shows."""
+    def case(desktop):
+        program, _ = start_and_hold_the_moved_row(desktop)
+        desktop.release()
+        at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                                  "the row resting where it was let go")
+        opener(desktop)
+        before = files_beside_the_save(desktop)
+        desktop.key("Escape")
+        check_saved_as_shown(desktop, program, at_rest)
+        check(files_beside_the_save(desktop) == before,
+              "what was open when Esc was pressed wrote a file")
+    case.__name__ = "esc_in_" + opener.__name__[len("open_"):]
+    return case
 
 
 def program_file_names_product_and_version(desktop):
@@ -768,6 +899,10 @@ CASES = {case.__name__: case for case in (
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
     session_end_saves_the_scene,
+    save_a_copy_elsewhere_then_esc,
+    esc_during_a_drag,
+    *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
+                          open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,
 )}
 

@@ -59,8 +59,10 @@ class Xvfb:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
+            # No auto-repeat: a key held down while a starved xdotool gets round to its
+            # release would be typed again.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -262,6 +264,12 @@ class Desktop:
         """A path of this machine as the Wine programs see it, on drive Z:."""
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
+    def wait_for_passes(self, passes):
+        """Returns once the program has run that many passes of its main loop, however slow
+        they are: time as the program counts it."""
+        result = self.probe_run("passes", str(passes), timeout=120)
+        check(result.returncode == 0, f"the program did not take messages ({result.returncode})")
+
     def message_text(self, title):
         result = self.probe_run("text", title)
         check(result.returncode == 0, f"no message box titled {title!r}")
@@ -374,15 +382,19 @@ class Desktop:
         check(len(icons) == 1, f"{len(icons)} tray icons instead of one")
         return icons[0]
 
-    def choose_from_tray_menu(self, position):
-        """Opens the tray menu with a click on the icon and clicks its position-th item
-        (1-based, separators not counted)."""
+    def open_tray_menu(self):
+        """Opens the tray menu with a click on the icon; returns its window id and geometry."""
         icon = self.tray_icon()
         before = set(self.program_windows())
         self.click(*icon)
-        menu_id, (x, y, width, height) = wait_for(
+        return wait_for(
             lambda: next(((i, g) for i, g in self.program_windows().items() if i not in before),
                          None), 15, "the tray menu")
+
+    def choose_from_tray_menu(self, position):
+        """Opens the tray menu and clicks its position-th item (1-based, separators not
+        counted)."""
+        menu_id, (x, y, width, height) = self.open_tray_menu()
         # Wine draws items 17 pixels and separators 9 pixels tall inside a 3-pixel frame;
         # a menu of another height is scaled to fit.
         separators = sum(1 for after in MENU_SEPARATORS_AFTER if after < position)
@@ -390,11 +402,36 @@ class Desktop:
         self.click(x + width // 2, y + offset * height // MENU_HEIGHT)
         wait_for(lambda: menu_id not in self.program_windows(), 15, "the tray menu to close")
 
+    def focused_text(self, name):
+        """The text of the control of the window named name that keys typed now go to, or
+        None when they go elsewhere."""
+        result = self.probe_run("focus", name)
+        return result.stdout.rstrip("\r\n") if result.returncode == 0 else None
+
     def wait_for_dialog(self, name, timeout=30):
-        """Waits for a dialog or message box and gives it a moment to take the keyboard."""
+        """Waits for a dialog or message box to show and take the keyboard."""
         window = self.wait_for_window(name, timeout)
-        time.sleep(0.7)
+        wait_for(lambda: self.focused_text(name) is not None, timeout,
+                 f"{name!r} to take the keyboard")
         return window
+
+    def type_into(self, name, text, delay=30):
+        """Types text into the field of the dialog named name that has the keyboard, in place
+        of what it holds, until the field holds it: a dialog that has just opened may still
+        drop a key while it settles."""
+        shown = []
+
+        def typed():
+            self.key("Home", "shift+End")
+            self.xdotool("type", "--delay", delay, text)
+            shown[:] = [self.focused_text(name)]
+            return shown[0] == text
+        try:
+            wait_for(typed, 60, f"{text[:40]!r} typed into {name!r}", interval=0.5)
+        except Failure as failure:
+            held = ("the keys went to another window" if shown[0] is None else
+                    f"the field holds {len(shown[0])} characters")
+            raise Failure(f"{failure}: {held}")
 
 
 # The icon's main colour (tools/make_resources.cpp), and more columns without it than one icon

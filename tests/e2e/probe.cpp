@@ -1,12 +1,17 @@
 // A small Windows program the end-to-end tests run beside Klotterin.exe:
 //   probe command ID        posts WM_COMMAND ID to the overlay window (exit 2 if none)
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
-//                           the left presses it receives: "probe target 0", "probe target 1", ...
+//                           the left presses it receives and names the last one's point in
+//                           the window: "probe target 0", "probe target 1 at 50,50", ...
 //   probe full-screen       a borderless window covering the primary monitor that takes the
 //                           foreground; its title counts the left presses and the Esc presses
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
 //                           and Q closes it
 //   probe text TITLE        prints the message text of the message box titled TITLE
+//   probe focus TITLE       exits 0 when keys typed now go to the window titled TITLE, and
+//                           prints the text of its control that takes them
+//   probe passes N          returns once the overlay's thread has looked at its messages N
+//                           times, which its main loop does once a pass
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
@@ -59,9 +64,10 @@ int runMessageLoop() {
     return 0;
 }
 
-void showPresses(HWND hwnd) {
+void showPress(HWND hwnd, LPARAM point) {
     char title[64];
-    std::snprintf(title, sizeof(title), "probe target %d", presses);
+    std::snprintf(title, sizeof(title), "probe target %d at %d,%d", presses,
+                  static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point)));
     SetWindowTextA(hwnd, title);
 }
 
@@ -69,7 +75,7 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
         case WM_LBUTTONDOWN:
             ++presses;
-            showPresses(hwnd);
+            showPress(hwnd, lParam);
             return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
@@ -249,6 +255,48 @@ int runInput(int x, int y, int width, int height) {
     return runMessageLoop();
 }
 
+// Each message sent waits for the overlay's thread to take it; the pause lets the next one
+// arrive after that look at the queue has ended.
+int waitForPasses(HWND overlay, int passes) {
+    for (int i = 0; i < passes; ++i) {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(overlay, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored)) {
+            return 3;
+        }
+        Sleep(1);
+    }
+    return 0;
+}
+
+// The window is the foreground window, and the keyboard focus of its thread is on it or on
+// one of its controls.
+int printFocus(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    if (!window || GetForegroundWindow() != window) {
+        return 2;
+    }
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) {
+        return 3;
+    }
+    if (thread.hwndFocus != window && !IsChild(window, thread.hwndFocus)) {
+        return 2;
+    }
+    // GetWindowText would only read the caption of another process's control.
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
+    std::vector<wchar_t> text(length + 1);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXT, text.size(),
+                        reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &ignored);
+    std::vector<char> utf8(text.size() * 3 + 1);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    std::printf("%s\n", utf8.data());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,9 +341,15 @@ int main(int argc, char** argv) {
         return runInput(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                         std::atoi(argv[5]));
     }
+    if (argc == 3 && std::strcmp(argv[1], "passes") == 0) {
+        return overlay ? waitForPasses(overlay, std::atoi(argv[2])) : 2;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
+        return printFocus(argv[2]);
+    }
     std::fprintf(stderr,
                  "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
-                 "input X Y W H | forget-tray-icon | taskbar-created | version FILE | "
-                 "resolution W H\n");
+                 "focus TITLE | passes N | input X Y W H | forget-tray-icon | taskbar-created | "
+                 "version FILE | resolution W H\n");
     return 1;
 }

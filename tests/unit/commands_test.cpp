@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,17 @@ protected:
         headless.knownFolder = folder.wstring();
     }
     std::wstring file(const char* name) const { return (folder / name).wstring(); }
+    // Each file of the folder as its name and contents.
+    std::vector<std::string> folderFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.push_back(entry.path().filename().string() + ": " +
+                            std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
 
     std::wstring menuLabel(uint32_t id) const {
         MenuItem items[MENU_ITEM_COUNT];
@@ -192,6 +205,49 @@ TEST_F(Commands, ASaveThatFailsSaysWhy) {
     EXPECT_EQ(headless.messages[0].caption, L"Save Failed");
     EXPECT_EQ(headless.messages[0].text,
               L"The scene could not be saved to\n" + path + L"\nNo such file or directory.");
+}
+
+// Esc ends the program from inside a box or dialog, which then answers as its system sees fit
+// (under Wine a file dialog "chooses" an empty name, a box its default button): whatever
+// the answer, the command does nothing.
+TEST_F(Commands, EscWhileABoxOrDialogIsOpenCancelsTheCommand) {
+    { std::ofstream(std::filesystem::path(file("other.klot"))) << "0 500 500 7 \n-1\n"; }
+    { std::ofstream(std::filesystem::path(file("mine.klot"))) << "old"; }
+    struct Case {
+        const char* name;
+        uint32_t command;
+        // The box or dialog of the command in which Esc is pressed, counted from 1.
+        int escIn;
+        std::wstring chosenFile;
+    };
+    const Case cases[] = {
+        {"Reset's question", CMD_RESET, 1, L""},
+        {"the Save dialog", CMD_SAVE, 1, file("new.klot")},
+        {"the overwrite question", CMD_SAVE, 2, file("mine.klot")},
+        {"the Load dialog", CMD_LOAD, 1, file("other.klot")},
+        {"the Load dialog naming nothing", CMD_LOAD, 1, L""},
+    };
+    const std::vector<std::string> files = folderFiles();
+    for (const Case& c : cases) {
+        freshCore();
+        addRow(2, 100, 100);
+        headless.saveFileAnswers.push_back(c.chosenFile);
+        headless.openFileAnswers.push_back(c.chosenFile);
+        headless.yesNoAnswers.push_back(true);
+        int opened = 0;
+        headless.whileOpen = [&] {
+            if (++opened == c.escIn) {
+                scene.quit();
+            }
+        };
+        dispatchCommand(scene, c.command);
+        EXPECT_EQ(opened, c.escIn) << c.name;
+        ASSERT_EQ(store.klots.size(), 2u) << c.name;
+        EXPECT_EQ(store.klots[0]->pos, (PixelPoint{100, 100})) << c.name;
+        EXPECT_EQ(store.klots[1]->left, store.klots[0].get()) << c.name;
+        EXPECT_EQ(headless.framesPresented, 0) << c.name;
+        EXPECT_EQ(folderFiles(), files) << c.name;
+    }
 }
 
 TEST_F(Commands, CancelledDialogsDoNothing) {
