@@ -86,3 +86,13 @@ bool TestScene::load(const std::wstring& path) {
 void TestScene::read(std::string_view text) {
     applySceneData(readSaveFile(text), store, physics);
 }
+
+bool TestScene::settle() {
+    for (int pass = 0; pass < 3600; ++pass) {
+        scene.runPass(1.0f / 60.0f);
+        if (!scene.needsPass()) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -51,6 +51,8 @@ public:
 
     // The main loop's pass without drawing: klots, drag target, then a 1/60 s world step.
     void runPasses(int passes);
+    // The scene's own passes of 1/60 s until it needs none; false if that takes over a minute.
+    bool settle();
     // One pointer event as the hook hands it to the core, at (x, y).
     bool mouseAt(PointerEvent event, int32_t x, int32_t y);
 };
@@ -83,5 +85,6 @@ public:
     bool load(const std::wstring& path) { return test.load(path); }
     void read(std::string_view text) { test.read(text); }
     void runPasses(int passes) { test.runPasses(passes); }
+    bool settle() { return test.settle(); }
     bool mouseAt(PointerEvent event, int32_t x, int32_t y) { return test.mouseAt(event, x, y); }
 };

@@ -19,17 +19,6 @@ protected:
         scene.show();
     }
 
-    // Passes until the world has come to rest; false if it does not within a minute.
-    bool settle() {
-        for (int pass = 0; pass < 3600; ++pass) {
-            scene.runPass(1.0f / 60.0f);
-            if (!scene.needsPass()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The frame and depth buffer a renderer that has drawn nothing before makes of the scene.
     testing::AssertionResult sameAsWholeRedraw() {
         OverlayWindow reference;

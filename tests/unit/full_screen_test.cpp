@@ -95,17 +95,6 @@ protected:
         shownDepth = overlay.depth;
     }
 
-    // Passes until the world has come to rest; false if it does not within a minute.
-    bool settle() {
-        for (int pass = 0; pass < 3600; ++pass) {
-            scene.runPass(1.0f / 60.0f);
-            if (!scene.needsPass()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     std::vector<uint8_t> shownFrame;
     std::vector<uint32_t> shownDepth;
 };
