@@ -28,13 +28,7 @@ struct FirstStart {
         parts.store.spawn();
         row = parts.addRow(4, 1500, 500).front();
         parts.scene.show();
-        settle();
-    }
-
-    void settle() {
-        for (int pass = 0; pass < 3600 && parts.scene.needsPass(); ++pass) {
-            parts.scene.runPass(PASS_TIME);
-        }
+        parts.settle();
     }
 
     void wholeFrame() {
@@ -108,7 +102,7 @@ void BM_PassesAgainstWholeFrame(benchmark::State& state) {
         s.rowPass();
         const auto t2 = Clock::now();
         state.PauseTiming();
-        s.settle();
+        s.parts.settle();
         state.ResumeTiming();
         const auto t3 = Clock::now();
         s.stillPass();
