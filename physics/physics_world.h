@@ -81,9 +81,6 @@ struct PhysicsWorld {
     void setDragTarget(b2Vec2 point);
     void releaseDrag();
 
-    PixelPoint toPixels(b2Vec2 metres) const {
-        return PixelPoint::fromMetres(metres, screenHeight);
-    }
     b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
 
 private:
