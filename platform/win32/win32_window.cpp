@@ -183,6 +183,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             dispatchCommand(*shell.scene, commandFrom(wParam));
             return 0;
         case WM_ACTIVATEAPP:
+        case WM_FOREGROUND_CHANGED:
             checkForFullScreen();
             return 0;
         case WM_TRAY_NOTIFY:

@@ -288,8 +288,9 @@ def right_press_splits_and_carries(desktop):
     wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
                     "the carried klots following the pointer")
     desktop.release(button=3)
-    carried = find_row(desktop.screenshot(), GREEN, (950, 180, 1060, 320))
-    check(near(carried, (1000, 268), 6), f"the carried klots are at {carried} after the release")
+    # Opaque again once the program has taken the release; then at rest where it was let go.
+    wait_for_row_at(desktop, GREEN, (950, 180, 1060, 320), (1000, 268), 6,
+                    "the carried klots resting where they were let go")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
@@ -841,11 +842,11 @@ def storm(desktop, rng, seconds):
 
 
 def wait_until_unchanged(desktop, timeout=60):
-    """The screen as it stays for a second."""
+    """The screen as it stays through REST_PASSES of the program's passes."""
     previous = [desktop.screenshot().rgb]
 
     def unchanged():
-        time.sleep(1.0)
+        desktop.wait_for_passes(REST_PASSES)
         picture = desktop.screenshot()
         same = picture.rgb == previous[0]
         previous[0] = picture.rgb

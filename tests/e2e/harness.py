@@ -230,10 +230,13 @@ class Desktop:
             with open(path, "wb") as out:
                 out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
             print(f"screen at the failure: {path}")
-        for entry in sorted(os.listdir(self.work)):
-            source = os.path.join(self.work, entry)
-            if os.path.isfile(source):
-                shutil.copy(source, os.path.join(self.artifacts, f"{self.name}-{entry}"))
+        for folder in (self.work, self.root):
+            for entry in sorted(os.listdir(folder)):
+                source = os.path.join(folder, entry)
+                if os.path.isfile(source):
+                    shutil.copy(source, os.path.join(self.artifacts, f"{self.name}-{entry}"))
+        for program in self.programs:
+            print(f"{program.process.args[1:]}: exit {program.process.poll()}")
 
     # ---- the program -------------------------------------------------------------------
 
@@ -255,9 +258,10 @@ class Desktop:
                               capture_output=True, text=True, timeout=timeout)
 
     def probe_start(self, *args):
+        log = open(os.path.join(self.root, f"probe-{len(self.programs)}.log"), "w")
         process = subprocess.Popen(["wine", self.probe, *args], cwd=self.work, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.programs.append(Program(process, None))
+                                   stdout=log, stderr=subprocess.STDOUT)
+        self.programs.append(Program(process, log))
         return process
 
     def windows_path(self, path):
