@@ -412,11 +412,21 @@ class Desktop:
         result = self.probe_run("focus", name)
         return result.stdout.rstrip("\r\n") if result.returncode == 0 else None
 
+    def x_focus(self):
+        result = subprocess.run(["xdotool", "getwindowfocus"], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        return result.stdout.strip()
+
     def wait_for_dialog(self, name, timeout=30):
-        """Waits for a dialog or message box to show and take the keyboard."""
+        """Waits for a dialog or message box to show and take the keyboard. Without a window
+        manager the X focus falls back to the window under the pointer when a popup menu
+        closes, and keys then go to the Wine window there, the overlay, whatever Wine's focus
+        is: the dialog is given the X focus too, as a click on it would."""
         window = self.wait_for_window(name, timeout)
         wait_for(lambda: self.focused_text(name) is not None, timeout,
                  f"{name!r} to take the keyboard")
+        self.xdotool("windowfocus", window)
+        wait_for(lambda: self.x_focus() == window, timeout, f"{name!r} to have the X focus")
         return window
 
     def type_into(self, name, text, delay=30):
