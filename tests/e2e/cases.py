@@ -841,12 +841,18 @@ def storm(desktop, rng, seconds):
     return events
 
 
-def wait_until_unchanged(desktop, timeout=60):
-    """The screen as it stays through REST_PASSES of the program's passes."""
+# Passes the picture must stay the same for the scene to count as still: twice the program's
+# own count of still passes after which it puts a world that moves no faster than a pixel in
+# a few seconds to sleep.
+STILL_PASSES = 120
+
+
+def wait_until_unchanged(desktop, timeout=90):
+    """The screen as it stays through STILL_PASSES of the program's passes."""
     previous = [desktop.screenshot().rgb]
 
     def unchanged():
-        desktop.wait_for_passes(REST_PASSES)
+        desktop.wait_for_passes(STILL_PASSES)
         picture = desktop.screenshot()
         same = picture.rgb == previous[0]
         previous[0] = picture.rgb
