@@ -172,7 +172,10 @@ def gravity_from_tray_menu(desktop):
     desktop.choose_from_tray_menu(MENU_GRAVITY)
     wait_for(lambda: desktop.screenshot().differing(background, 0, 0, 1920, 700) == 0, 30,
              "every klot to fall below y = 700", interval=0.5)
-    settled = desktop.screenshot()
+    # The pile may still shift as it settles; what is saved is the scene at rest.
+    settled = wait_until_unchanged(desktop)
+    check(settled.differing(background, 0, 0, 1920, 700) == 0,
+          "a klot shows above y = 700 once the pile is at rest")
     check(settled.differing(background, 0, 900, 1200, 1055) > 2000,
           "no klots lie at the bottom of the screen")
     desktop.choose_from_tray_menu(MENU_EXIT)
