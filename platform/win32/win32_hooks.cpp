@@ -39,8 +39,8 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 // closed as well.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE &&
-        !fullScreenTakesInput() && shell.scene->onEscape()) {
+    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !fullScreenTakesInput() &&
+        shell.scene->onEscape()) {
         PostQuitMessage(0);
         EndMenu();
         return 1;
