@@ -126,8 +126,10 @@ void dispatchCommand(Scene& scene, uint32_t id) {
             scene.setGravity(!scene.gravityOn());
             return;
         case CMD_DEBUG_DRAW_ON:
+            scene.setDebugOverlay(true);
+            return;
         case CMD_DEBUG_DRAW_OFF:
-            scene.setDebugOverlay(!scene.debugOverlayOn());
+            scene.setDebugOverlay(false);
             return;
         default:
             break;

@@ -74,6 +74,28 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
+// A command sent again, or one the menu did not offer (a stale menu, another program's
+// message), still sets the switch it names.
+TEST_F(Commands, SwitchCommandsSetWhatTheySayWhateverTheState) {
+    struct Case {
+        uint32_t id;
+        bool overlay;
+    };
+    const Case cases[] = {{CMD_DEBUG_DRAW_OFF, false},
+                          {CMD_DEBUG_DRAW_ON, true},
+                          {CMD_DEBUG_DRAW_ON, true},
+                          {CMD_DEBUG_DRAW_OFF, false},
+                          {CMD_DEBUG_DRAW_OFF, false}};
+    for (const Case& c : cases) {
+        dispatchCommand(scene, c.id);
+        EXPECT_EQ(physics.isDebugDrawOn(), c.overlay) << c.id;
+    }
+    for (const bool on : {false, true, true, false}) {
+        dispatchCommand(scene, on ? CMD_GRAVITY_ON : CMD_GRAVITY_OFF);
+        EXPECT_EQ(physics.isGravityOn(), on);
+    }
+}
+
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {
     dispatchCommand(scene, CMD_THUMB_GRAVITY);
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
