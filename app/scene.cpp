@@ -108,14 +108,33 @@ bool Scene::needsPass() const {
 }
 
 void Scene::runPass(float seconds) {
-    if (!needsPass()) {
+    if (!needsPass() || owner_ == Owner::Saved) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
+    owner_.store(Owner::Stepping);
     physics.step(seconds);
+    Owner stepping = Owner::Stepping;
+    if (!owner_.compare_exchange_strong(stepping, Owner::Busy)) {
+        // Another thread is saving the scene for an end that will not wait for this pass.
+        owner_.wait(Owner::Saving);
+        return;
+    }
     redraw();
+}
+
+bool Scene::saveAtExitDuringStep() {
+    Owner stepping = Owner::Stepping;
+    if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
+        return false;
+    }
+    keepShownPlaces();
+    saveTo(savePath);
+    owner_.store(Owner::Saved);
+    owner_.notify_all();
+    return true;
 }
 
 void Scene::redraw() {
@@ -210,11 +229,17 @@ void Scene::keepShownPlaces() {
 }
 
 void Scene::saveAtExit() {
+    if (owner_ == Owner::Saved) {
+        return;
+    }
     keepShownPlaces();
     saveTo(savePath);
 }
 
 void Scene::saveAtSessionEnd() {
+    if (owner_ == Owner::Saved) {
+        return;
+    }
     keepShownPlaces();
     writeScene(savePath);
 }

@@ -9,6 +9,7 @@
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
+#include <atomic>
 #include <string>
 #include <system_error>
 
@@ -16,7 +17,8 @@ struct SceneData;
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
-// the headless driver, or a test) makes one and hands it every event.
+// the headless driver, or a test) makes one and hands it every event on one thread, the main
+// thread; only what says so may be called from another.
 class Scene {
 public:
     explicit Scene(Platform& platform) : platform_(platform), store(physics, platform) {}
@@ -44,6 +46,7 @@ public:
     // aside.
     bool onPointer(PointerEvent event, PixelPoint point);
     // Esc pressed anywhere: ends the program, unless it stands aside. True when it was taken.
+    // Any thread.
     bool onEscape();
 
     // A full-screen program took the foreground (true) or left it (false). Aside, the klots
@@ -51,9 +54,10 @@ public:
     // taken; a drag, preview or carry ends as if let go. Back, the next pass shows the whole
     // frame again.
     void standAside(bool aside);
+    // Any thread.
     bool standingAside() const { return aside_; }
 
-    // The program runs until quit; it never runs again.
+    // The program runs until quit; it never runs again. Any thread.
     bool running() const { return running_; }
     void quit() { running_ = false; }
 
@@ -61,6 +65,13 @@ public:
     void saveAtExit();
     // The same at the end of the Windows session, which allows no message box.
     void saveAtSessionEnd();
+    // From another thread, so that the program can end while a pass takes long: when the main
+    // thread is inside a pass's world step, where no klot changes, saves the klots as
+    // saveAtExit does (as the next frame would show them, at most one step on from the frame
+    // shown) and keeps the main thread from changing the scene again: the pass ends without a
+    // frame at the step's end, and saveAtExit does nothing. False, and nothing done, while the
+    // main thread is anywhere else.
+    bool saveAtExitDuringStep();
 
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
@@ -113,12 +124,17 @@ private:
     KlotStore store;
     FrameRenderer renderer;
     HitMap hitMap_;
-    bool running_ = true;
+    std::atomic<bool> running_{true};
+    // Where the main thread is, for saveAtExitDuringStep: the scene is the main thread's
+    // (Busy) but while it steps the world (Stepping); once another thread has taken it
+    // (Saving), it stays that thread's (Saved).
+    enum class Owner { Busy, Stepping, Saving, Saved };
+    std::atomic<Owner> owner_{Owner::Busy};
     // Where the scene is restored from and saved to, fixed at start.
     std::wstring saveFolder;
     std::wstring savePath;
     bool changed_ = true;
-    bool aside_ = false;
+    std::atomic<bool> aside_{false};
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
 };

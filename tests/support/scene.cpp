@@ -15,6 +15,7 @@ void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};
     scene.running_ = true;
+    scene.owner_ = Scene::Owner::Busy;
     desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
     overlay = OverlayWindow{};
     physics = PhysicsWorld{};

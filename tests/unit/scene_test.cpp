@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,50 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
                 << c.name << " klot " << i;
         }
     }
+}
+
+// A pass can take seconds (a pile on one spot); Esc must not wait for it. Another thread
+// saves while the world steps, and from then on the main thread leaves the scene alone.
+TEST_F(ExitSave, AnotherThreadSavesDuringAStepAndThePassEndsWithoutAFrame) {
+    for (int i = 0; i < 150; ++i) {
+        store.add(Klot::create(900 + i % 3, 500, 1));
+    }
+    physics.setGravity(GRAVITY_ON);
+    test.show();
+    scene.wake();
+    std::atomic<bool> saved = false;
+    int framesAtSave = -1;
+    std::thread saver([&] {
+        while (!scene.saveAtExitDuringStep()) {
+            std::this_thread::yield();
+        }
+        framesAtSave = headless.framesPresented;
+        saved = true;
+    });
+    for (int pass = 0; pass < 500 && !saved; ++pass) {
+        scene.runPass(1.0f / 30.0f);
+    }
+    const bool caught = saved;
+    if (!caught) {
+        // Stops the saver: the next pass's step is its chance.
+        while (!saved) {
+            scene.runPass(1.0f / 30.0f);
+        }
+    }
+    saver.join();
+    EXPECT_TRUE(caught) << "500 passes, and the saver never found the main thread stepping";
+
+    scene.runPass(1.0f / 30.0f);
+    EXPECT_EQ(headless.framesPresented, framesAtSave);
+    std::error_code error;
+    const std::optional<SceneData> file = readSaveFileAt(test.savePath(), error);
+    ASSERT_TRUE(file && file->klots.size() == store.klots.size());
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        EXPECT_EQ((PixelPoint{file->klots[i].x, file->klots[i].y}), store.klots[i]->drawPos) << i;
+    }
+    fs::remove(test.savePath());
+    scene.saveAtExit();
+    EXPECT_FALSE(fs::exists(test.savePath())) << "saved twice";
 }
 
 }  // namespace
