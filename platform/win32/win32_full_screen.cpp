@@ -4,12 +4,17 @@
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
-// The foreground window whose own events are followed, and the hook on its thread.
-HWND followedWindow = nullptr;
+// The foreground window whose own events are followed, and the hook on its thread. The hook
+// thread reads the window; only the main thread changes either.
+std::atomic<HWND> followedWindow = nullptr;
+// A WM_FOREGROUND_CHANGED is on its way: the hook thread posts one, not one per event of a
+// long pass.
+std::atomic<bool> foregroundCheckPosted = false;
 DWORD followedThread = 0;
 HWINEVENTHOOK followedHook = nullptr;
 
@@ -102,6 +107,7 @@ bool isFullScreen(HWND window) {
 // While the foreground passes from one window to the next there is none for a moment (Wine
 // tells the overlay of its deactivation then): the next one decides.
 void checkForFullScreen() {
+    foregroundCheckPosted = false;
     HWND foreground = GetForegroundWindow();
     follow(foreground);
     if (foreground != nullptr) {
@@ -114,7 +120,9 @@ bool fullScreenTakesInput() {
     if (foreground == followedWindow) {
         return shell.scene->standingAside();
     }
-    PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+    if (!foregroundCheckPosted.exchange(true)) {
+        PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+    }
     return foreground != nullptr ? isFullScreen(foreground) : shell.scene->standingAside();
 }
 

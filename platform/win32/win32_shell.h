@@ -57,6 +57,11 @@ extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
+// From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
+// as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
+constexpr UINT WM_POINTER_BUTTON = WM_USER + 3;
+constexpr UINT WM_POINTER_MOVED = WM_USER + 4;
+constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 5;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
@@ -67,10 +72,12 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene);
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Both low-level hooks; false (after the failure box) when either cannot be installed.
+// Both low-level hooks, on a thread of their own; false (after the failure box) when either
+// cannot be installed. The hook thread ends the process itself when Esc comes while the main
+// thread is inside a long world step.
 bool installHooks();
-LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
+// A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
+void deliverPointer(UINT message, WPARAM wParam, LPARAM lParam);
 // The DPI of the display the overlay covers, measured once the window has the screen's size.
 int measureDisplayDpi(int32_t width, int32_t height);
 
@@ -80,8 +87,8 @@ int measureDisplayDpi(int32_t width, int32_t height);
 void watchForFullScreen();
 void checkForFullScreen();
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
-// change shows only in the overlay's activation or in the input that follows. The hooks ask
-// this first, for every event: whether a full-screen program has the foreground, so that the
+// change shows only in the overlay's activation or in the input that follows. The hook thread
+// asks this for every event: whether a full-screen program has the foreground, so that the
 // event is its own. A foreground that is not the one looked at last is judged on the spot and
 // posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
 // back: the hooks never present, so they stay short.

@@ -86,8 +86,10 @@ void showTrayMenu() {
             AppendMenuW(shell.popupMenu, MF_STRING, item.id, item.label);
         }
     }
+    // In the process's own pixels, as the menu is placed; a scaled display's physical ones
+    // would put it away from the pointer.
     POINT cursor{};
-    GetPhysicalCursorPos(&cursor);
+    GetCursorPos(&cursor);
     // Without the foreground a tray menu neither takes keys nor closes on a click elsewhere;
     // the posted message lets it close at once after a choice.
     SetForegroundWindow(shell.hwnd);

@@ -219,11 +219,16 @@ void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& cha
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) {
-                shell.scene->quit();
-                return 1;
-            }
+        case WM_POINTER_BUTTON:
+        case WM_POINTER_MOVED:
+            deliverPointer(message, wParam, lParam);
+            return 0;
+        // The scene has quit already. A box or dialog open now is ended by the quit message,
+        // whose modal loop takes it; the tray menu's loop lets it pass, so the menu is closed
+        // as well.
+        case WM_ESCAPE_TAKEN:
+            PostQuitMessage(0);
+            EndMenu();
             return 0;
         case WM_DESTROY:
             releaseTaskbarList();

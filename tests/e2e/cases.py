@@ -504,6 +504,21 @@ def damaged_start_file_is_kept_aside_and_named(desktop):
         check(kept.read() == damaged, "the exit changed the copy kept aside")
 
 
+def esc_at_the_start_up_box(desktop):
+    """The box that names a damaged start file is open when Esc comes: one Esc ends the
+    program, saving the scene that was read."""
+    scene = row_scene((400, 300, 2, RED), (800, 500, 1, BLUE))
+    with open(desktop.path(SAVE_FILE), "wb") as out:
+        out.write(scene.text().replace("2 -1 -1 -1 -1", "2 -1 -1 -1 x").encode())
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_dialog("Klotterin Save File")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "one Esc at the start-up box did not end the program with 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          f"the exit saved {saved.klots}, not the scene read")
+
+
 def failed_exit_save_names_its_reason(desktop):
     """A folder where the save file belongs: the start spawns, and the exit says why it saved
     nothing before the program ends."""
@@ -593,7 +608,8 @@ def clicks_pass_through_transparent_pixels(desktop):
 def steps_aside_for_a_full_screen_program(desktop):
     """A borderless window covering the screen takes the foreground, as a game or a video in
     full screen does: the klots vanish, a press where one was drawn and Esc reach the window,
-    and once it closes the klots are back as they were and the hooks act again."""
+    and once it closes the klots are back as they were and the hooks act again. Three times in
+    one run: each time is the first for the window, never for the program."""
     rows = [(415, 300, 2, RED), (815, 600, 4, BLUE), (1500, 200, 1, YELLOW)]
     scene = row_scene(*rows)
     scene.write(desktop.path(SAVE_FILE))
@@ -605,29 +621,110 @@ def steps_aside_for_a_full_screen_program(desktop):
     # The Wine taskbar along the bottom shows the probe's button; above it is only the overlay
     # over the desktop or the probe.
     above_taskbar = SCREEN_HEIGHT - 80
-
-    desktop.probe_start("full-screen")
-    desktop.wait_for_window("probe full-screen 0 0")
-    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
-                                                    above_taskbar) == 0,
-             15, "the klots to vanish over the full-screen window", interval=0.5)
-    desktop.click(420, 310)
-    desktop.wait_for_window("probe full-screen 1 0", timeout=10)
-    desktop.key("Escape")
-    desktop.wait_for_window("probe full-screen 1 1", timeout=10)
-    check(program.running(), "Esc ended the program behind the full-screen window")
-
-    desktop.key("q")
-    desktop.wait_until_gone("probe full-screen 1 1")
-    desktop.xdotool("mousemove", *rest)
     size = SCREEN_WIDTH * above_taskbar * 3
-    wait_for(lambda: desktop.screenshot().rgb[:size] == shown.rgb[:size], 15,
-             "the klots to come back as they were", interval=0.5)
+
+    for episode in range(1, 4):
+        desktop.probe_start("full-screen")
+        desktop.wait_for_window("probe full-screen 0 0")
+        wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
+                                                        above_taskbar) == 0,
+                 15, f"the klots to vanish over full-screen window {episode}", interval=0.5)
+        desktop.click(420, 310)
+        try:
+            desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+        except Failure:
+            raise Failure(f"full-screen window {episode} did not receive the press")
+        desktop.key("Escape")
+        try:
+            desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+        except Failure:
+            raise Failure(f"full-screen window {episode} did not receive Esc")
+        check(program.running(), f"Esc ended the program behind full-screen window {episode}")
+
+        desktop.key("q")
+        desktop.wait_until_gone("probe full-screen 1 1")
+        desktop.xdotool("mousemove", *rest)
+        wait_for(lambda: desktop.screenshot().rgb[:size] == shown.rgb[:size], 15,
+                 f"the klots to come back as they were after window {episode}", interval=0.5)
     desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
+    check(program.wait(30) == 0, "Esc did not end the program once the windows had closed")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.klots == scene.klots and saved.links == scene.links,
           "the scene changed while the program stood aside")
+
+
+def a_window_above_the_overlay_takes_its_presses(desktop):
+    """Another topmost window that comes above the overlay covers the klots below it: a press
+    there is that window's, as what it covers cannot be seen."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    desktop.probe_start("topmost", "1450", "150", "200", "150")
+    desktop.wait_for_window("probe target 0")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+             "the topmost window to show over the klot", interval=0.5)
+    desktop.click(1505, 210)
+    try:
+        desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
+    except Failure:
+        raise Failure("the press on the topmost window over a klot did not reach it")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+def esc_with_a_modifier_passes_by(desktop):
+    """Ctrl+Esc and Shift+Esc belong to other programs (the Start menu; Ctrl+Shift+Esc is the
+    Task Manager): they reach the window that has the keyboard and the program runs on. Esc
+    alone ends it, and that window never sees it."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.probe_start("input", "1300", "100", "400", "300")
+    log = desktop.programs[-1].log.name
+
+    def lines(kind):
+        with open(log) as text:
+            return [line.split() for line in text if line.startswith(kind + " ")]
+    wait_for(lambda: lines("clock"), 60, "the input window to start")
+    desktop.click(1600, 350)
+    wait_for(lambda: lines("press"), 10, "the input window to take a click")
+    for keys in ("ctrl+Escape", "shift+Escape"):
+        count = len([key for key in lines("key") if key[1] == "27"])
+        desktop.key(keys)
+        try:
+            wait_for(lambda: len([key for key in lines("key") if key[1] == "27"]) > count, 10,
+                     f"{keys} to reach the input window")
+        except Failure:
+            raise Failure(f"{keys} did not reach the window with the keyboard")
+        # Whatever the program makes of the key, it has made of it once it runs passes again.
+        desktop.wait_for_passes(2)
+        check(program.running(), f"{keys} ended the program")
+    escapes = len([key for key in lines("key") if key[1] == "27"])
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check(len([key for key in lines("key") if key[1] == "27"]) == escapes,
+          "Esc alone reached the window with the keyboard as well")
+
+
+def esc_ends_a_long_pass_at_once(desktop):
+    """A thousand klots on one spot, gravity on: the world's first steps take many seconds.
+    Esc ends the program within two seconds all the same, exit 0, with the scene saved."""
+    pile = Scene(gravity=True, klots=[(900, 500, RED)] * 1000)
+    pile.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    # The first frame shows the pile as loaded, before the first pass.
+    wait_for(lambda: find_row(desktop.screenshot(), RED, (800, 400, 1100, 700)), 60,
+             "the pile to show")
+    started = time.monotonic()
+    desktop.xdotool("key", "Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    took = time.monotonic() - started
+    check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.klots) == 1000 and saved.gravity,
+          f"the exit saved {len(saved.klots)} klots, gravity {saved.gravity}")
 
 
 def session_end_saves_the_scene(desktop):
@@ -908,6 +1005,10 @@ CASES = {case.__name__: case for case in (
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
+    a_window_above_the_overlay_takes_its_presses,
+    esc_with_a_modifier_passes_by,
+    esc_ends_a_long_pass_at_once,
+    esc_at_the_start_up_box,
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,

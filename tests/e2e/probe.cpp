@@ -3,6 +3,7 @@
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
 //                           the left presses it receives and names the last one's point in
 //                           the window: "probe target 0", "probe target 1 at 50,50", ...
+//   probe topmost X Y W H   the same window, topmost: it comes above the overlay
 //   probe full-screen       a borderless window covering the primary monitor that takes the
 //                           foreground; its title counts the left presses and the Esc presses
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
@@ -44,7 +45,7 @@ const COLORREF TARGET_COLOUR = RGB(40, 200, 200);
 
 // A plain, visible top-level window of a class of its own, without a caption.
 HWND openWindow(const char* className, WNDPROC proc, COLORREF colour, const char* title, int x,
-                int y, int width, int height) {
+                int y, int width, int height, DWORD extendedStyle = 0) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = proc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -52,8 +53,8 @@ HWND openWindow(const char* className, WNDPROC proc, COLORREF colour, const char
     windowClass.hbrBackground = CreateSolidBrush(colour);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, className, title, WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    return CreateWindowExA(extendedStyle, className, title, WS_POPUP | WS_VISIBLE, x, y, width,
+                           height, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
 int runMessageLoop() {
@@ -85,9 +86,9 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-int runTarget(int x, int y, int width, int height) {
+int runTarget(int x, int y, int width, int height, DWORD extendedStyle) {
     if (!openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y, width,
-                    height)) {
+                    height, extendedStyle)) {
         return 3;
     }
     return runMessageLoop();
@@ -319,9 +320,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);
     }
-    if (argc == 6 && std::strcmp(argv[1], "target") == 0) {
+    const bool topmost = argc == 6 && std::strcmp(argv[1], "topmost") == 0;
+    if (topmost || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         std::atoi(argv[5]));
+                         std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
         return runFullScreen();
@@ -347,9 +349,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
-                 "focus TITLE | passes N | input X Y W H | forget-tray-icon | taskbar-created | "
-                 "version FILE | resolution W H\n");
+    std::fprintf(
+        stderr,
+        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
+        "focus TITLE | passes N | input X Y W H | forget-tray-icon | taskbar-created | "
+        "version FILE | resolution W H\n");
     return 1;
 }
