@@ -13,6 +13,8 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <atomic>
+
 #include "app/desktop.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
@@ -49,8 +51,9 @@ struct Win32Shell {
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
-    // The primary display's scale, against which the mouse hook's physical points are taken.
-    int displayDpi = 96;
+    // The primary display's scale, against which the mouse hook's physical points are taken;
+    // the hook thread reads it.
+    std::atomic<int> displayDpi = 96;
 };
 
 extern Win32Shell shell;
