@@ -361,9 +361,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
-                 "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-                 "version FILE | resolution W H\n");
+    std::fprintf(
+        stderr,
+        "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
+        "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
+        "version FILE | resolution W H\n");
     return 1;
 }
