@@ -60,11 +60,14 @@ extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
+// Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
+// end-to-end tests wait for when they need the scene at rest.
+constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
 // From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
 // as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
-constexpr UINT WM_POINTER_BUTTON = WM_USER + 3;
-constexpr UINT WM_POINTER_MOVED = WM_USER + 4;
-constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 5;
+constexpr UINT WM_POINTER_BUTTON = WM_USER + 4;
+constexpr UINT WM_POINTER_MOVED = WM_USER + 5;
+constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 6;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
