@@ -531,7 +531,8 @@ def measure_drag(desktop, overlay, sender, seconds, probe):
 
 # ---- the pile -----------------------------------------------------------------------------
 
-PILE_KLOTS = 1000
+# Enough for the first pass to outlast the measuring, a minute under Wine.
+PILE_KLOTS = 1500
 PILE_SPOT = (900, 500)
 
 
@@ -553,14 +554,21 @@ def measure_pile(desktop, probe, sender):
     started = now()
     result = {"input": input_delays(probe, sender)}
     result["measured_s"] = now() - started
-    # How long the pass under way still kept the overlay's main thread from its messages.
-    asked = now()
-    desktop.probe_run("passes", "1", timeout=120)
-    result["main_thread_answered_after_s"] = now() - asked
+    # Whether the measuring fell inside one long pass: the overlay's main thread still takes
+    # no message a second later.
+    asked = desktop.probe_start("passes", "1")
+    try:
+        asked.wait(1)
+        result["pass_still_running"] = False
+    except subprocess.TimeoutExpired:
+        result["pass_still_running"] = True
     focus_probe(probe, sender)
     sent = sender.key(sender.keycode("Escape"))
-    result["exit_code"] = program.wait(60)
-    result["esc_to_exit_s"] = now() - sent
+    try:
+        result["exit_code"] = program.wait(60)
+        result["esc_to_exit_s"] = now() - sent
+    except Failure:
+        result["exit_code"] = None
     return result
 
 
@@ -694,15 +702,17 @@ def report(results):
             lines += format_delay(label, shortfall, without[name], drag[name])
     pile = results["pile"]
     lines += ["", f"Input to the probe while {PILE_KLOTS} klots piled on one spot make each pass "
-              f"long (measured for {pile['measured_s']:.0f} s; the main thread then answered "
-              f"a message after {pile['main_thread_answered_after_s']:.1f} s)",
+              f"long (measured for {pile['measured_s']:.0f} s; "
+              + ("the first pass was still running then)" if pile["pass_still_running"] else
+                 "the passes had become short by then)"),
               f"  {'':<35}{'without':>12} {'pile':>12} {'added':>12}"]
     for name, label, _, shortfall in INPUT_CASES:
         lines += format_delay(label, shortfall, without[name], pile["input"][name])
     lines += format_burst(without["burst"], pile["input"]["burst"])
     lines += ["", f"Klotterin's exit code after Esc: {results['exit_code']}",
-              f"Esc during the pile's passes: exit code {pile['exit_code']} after "
-              f"{pile['esc_to_exit_s']:.2f} s"]
+              (f"Esc during the pile's passes: exit code {pile['exit_code']} after "
+               f"{pile['esc_to_exit_s']:.2f} s" if pile["exit_code"] is not None else
+               "Esc during the pile's passes: the program had not ended 60 s later")]
     return "\n".join(lines)
 
 

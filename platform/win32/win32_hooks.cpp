@@ -170,13 +170,26 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
+// Whether a full-screen program is in front, as last looked at. A press looks anew; a move only
+// every so often, as a move may be the only sign of a full-screen program that has come, but
+// each look is a round trip to the system, and under Wine every hook's answer holds up the
+// whole desktop's input.
+bool fullScreenInFrontFor(WPARAM message, DWORD time) {
+    constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
+    static bool inFront = false;
+    static DWORD lastLook = 0;
+    if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
+        lastLook = time;
+        inFront = fullScreenTakesInput();
+    }
+    return inFront;
+}
+
 // The event's own point: inside the hook the cursor position still holds the one before it.
-// The foreground is looked at for every event, moves too, as that may be the only sign of a
-// full-screen program that has come.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        const bool fullScreenInFront = fullScreenTakesInput();
+        const bool fullScreenInFront = fullScreenInFrontFor(message, info->time);
         if (takePointer(message, overlayPoint(info->pt), fullScreenInFront)) {
             return 1;
         }
