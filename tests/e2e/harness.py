@@ -199,9 +199,15 @@ class Desktop:
         self.root = tempfile.mkdtemp(prefix=f"klotterin-e2e-{self.name}-")
         self.prefix = os.path.join(self.root, "prefix")
         self.work = os.path.join(self.root, "work")
-        shutil.copytree(self.template, self.prefix, symlinks=True)
-        os.makedirs(self.work)
-        self.xvfb = Xvfb()
+        # A prefix copy is over a gigabyte: one cut short (a full disk) goes, not to fill it
+        # further.
+        try:
+            shutil.copytree(self.template, self.prefix, symlinks=True)
+            os.makedirs(self.work)
+            self.xvfb = Xvfb()
+        except BaseException:
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
         self.env = wine_environment(self.prefix, self.xvfb.display)
         return self
 
