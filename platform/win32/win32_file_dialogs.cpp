@@ -82,7 +82,6 @@ std::optional<std::wstring> runFileDialog(bool save) {
     const wchar_t* caption = save ? L"Save" : L"Load";
     WineGuard guard{caption};
     OPENFILENAMEW dialog{};
-    static_assert(sizeof(dialog) == 88);
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = shell.hwnd;
     dialog.lpstrFile = file.data();

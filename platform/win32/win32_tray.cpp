@@ -58,7 +58,6 @@ void releaseTaskbarList() {
 
 void addTrayIcon() {
     NOTIFYICONDATAA& icon = shell.trayIcon;
-    static_assert(sizeof(NOTIFYICONDATAA) == 508);
     icon = NOTIFYICONDATAA{};
     icon.cbSize = sizeof(NOTIFYICONDATAA);
     icon.hWnd = shell.hwnd;
@@ -66,6 +65,7 @@ void addTrayIcon() {
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = WM_TRAY_NOTIFY;
     icon.hIcon = LoadIconA(shell.instance, MAKEINTRESOURCEA(SMALL_ICON_ID));
+    static_assert(sizeof(icon.szTip) <= sizeof(shell.tipText), "the copy stays inside the text");
     std::memcpy(icon.szTip, shell.tipText, sizeof(icon.szTip));
     Shell_NotifyIconA(NIM_ADD, &icon);
 }

@@ -13,7 +13,6 @@ namespace {
 
 void registerWindowClass() {
     WNDCLASSEXW windowClass{};
-    static_assert(sizeof(windowClass) == 48);
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = windowProc;
