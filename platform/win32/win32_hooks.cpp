@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+Win32Shell* hookedShell = nullptr;
+
 // The low-level hooks sit in the input path of the whole desktop: Windows holds every mouse
 // event and key until they answer. So they run on a thread of their own, which does nothing
 // else, and decide from what is on screen alone (the hit map of the last frame shown, the
@@ -39,7 +41,7 @@ PixelPoint unpacked(int64_t bits) {
 }
 
 // The hook's points are physical; the overlay measured the screen in the pixels of the process.
-PixelPoint overlayPoint(POINT physical) {
+PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
 }
 
@@ -70,7 +72,7 @@ bool takesPressAt(HWND window, POINT point) {
 
 // Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
 // the overlay: a klot it covers cannot be seen and is not the press's.
-bool coveredByAnotherWindow(PixelPoint at) {
+bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     const POINT point{at.x, at.y};
     for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
          window = GetWindow(window, GW_HWNDNEXT)) {
@@ -81,14 +83,14 @@ bool coveredByAnotherWindow(PixelPoint at) {
     return false;
 }
 
-bool takesPress(PixelPoint point, bool fullScreenInFront) {
+bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFront) {
     return !fullScreenInFront && shell.scene->running() &&
-           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(point);
+           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(shell, point);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
 // busy merge into the newest point, so none waits in the queue for a long pass.
-void noteMove(PixelPoint point) {
+void noteMove(const Win32Shell& shell, PixelPoint point) {
     newestPoint.store(packed(point));
     if ((leftTaken || rightTaken) && !movePosted.exchange(true)) {
         PostMessageW(shell.hwnd, WM_POINTER_MOVED, 0, 0);
@@ -96,43 +98,45 @@ void noteMove(PixelPoint point) {
 }
 
 // The point fits the message's 32 bits as two 16-bit halves: screens are smaller than that.
-void postButton(PointerEvent event, PixelPoint point) {
+void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
     newestPoint.store(packed(point));
     PostMessageW(shell.hwnd, WM_POINTER_BUTTON, static_cast<WPARAM>(event),
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
-bool onPress(PointerEvent event, bool& taken, PixelPoint point, bool fullScreenInFront) {
-    taken = takesPress(point, fullScreenInFront);
+bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
+             bool fullScreenInFront) {
+    taken = takesPress(shell, point, fullScreenInFront);
     if (taken) {
-        postButton(event, point);
+        postButton(shell, event, point);
     }
     return taken;
 }
 
 // A release is taken when its press was, whatever lies under the pointer now.
-bool onRelease(PointerEvent event, bool& taken, PixelPoint point) {
+bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
     const bool press = taken;
     taken = false;
     if (press) {
-        postButton(event, point);
+        postButton(shell, event, point);
     }
     return press;
 }
 
-bool takePointer(WPARAM message, PixelPoint point, bool fullScreenInFront) {
+bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point,
+                 bool fullScreenInFront) {
     switch (message) {
         case WM_MOUSEMOVE:
-            noteMove(point);
+            noteMove(shell, point);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
         case WM_RBUTTONDOWN:
-            return onPress(PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
         case WM_LBUTTONUP:
-            return onRelease(PointerEvent::LeftUp, leftTaken, point);
+            return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
         case WM_RBUTTONUP:
-            return onRelease(PointerEvent::RightUp, rightTaken, point);
+            return onRelease(shell, PointerEvent::RightUp, rightTaken, point);
         default:
             return false;
     }
@@ -149,22 +153,24 @@ bool modifierDown() {
 
 // If the main thread is inside a long world step when Esc comes, this thread saves the scene
 // and ends the process itself; else the main thread ends the program as it always does.
-DWORD WINAPI endWithoutWaiting(void*) {
+DWORD WINAPI endWithoutWaiting(void* data) {
+    Win32Shell& shell = *static_cast<Win32Shell*>(data);
     while (!shell.scene->saveAtExitDuringStep()) {
         Sleep(10);
     }
-    removeTrayIcon();
+    removeTrayIcon(shell);
     ExitProcess(0);
 }
 
 LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
+    Win32Shell& shell = *hookedShell;
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     // Esc with a modifier is someone else's: Ctrl+Esc opens the Start menu, Ctrl+Shift+Esc the
     // Task Manager. Alt+Esc comes as a system key.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        !fullScreenTakesInput() && shell.scene->onEscape()) {
+        !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
-        CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, nullptr, 0, nullptr));
+        CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;
     }
     return CallNextHookEx(nullptr, code, message, data);
@@ -174,13 +180,13 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
 // every so often, as a move may be the only sign of a full-screen program that has come, but
 // each look is a round trip to the system, and under Wine every hook's answer holds up the
 // whole desktop's input.
-bool fullScreenInFrontFor(WPARAM message, DWORD time) {
+bool fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
     constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
     static bool inFront = false;
     static DWORD lastLook = 0;
     if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
         lastLook = time;
-        inFront = fullScreenTakesInput();
+        inFront = fullScreenTakesInput(shell);
     }
     return inFront;
 }
@@ -188,9 +194,10 @@ bool fullScreenInFrontFor(WPARAM message, DWORD time) {
 // The event's own point: inside the hook the cursor position still holds the one before it.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
+        Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        const bool fullScreenInFront = fullScreenInFrontFor(message, info->time);
-        if (takePointer(message, overlayPoint(info->pt), fullScreenInFront)) {
+        const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreenInFront)) {
             return 1;
         }
     }
@@ -228,7 +235,7 @@ DWORD WINAPI serveHooks(void* data) {
 
 }  // namespace
 
-void deliverPointer(UINT message, WPARAM wParam, LPARAM lParam) {
+void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam) {
     Scene& scene = *shell.scene;
     if (message == WM_POINTER_MOVED) {
         movePosted = false;
@@ -245,7 +252,7 @@ void deliverPointer(UINT message, WPARAM wParam, LPARAM lParam) {
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
 // pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
 // the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
-int measureDisplayDpi(int32_t width, int32_t height) {
+int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
     using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
     const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
@@ -257,7 +264,7 @@ int measureDisplayDpi(int32_t width, int32_t height) {
     return dpi > 0 ? dpi : DEFAULT_DPI;
 }
 
-bool installHooks() {
+bool installHooks(Win32Shell& shell) {
     HookStart start;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread =
@@ -270,7 +277,7 @@ bool installHooks() {
         CloseHandle(start.ready);
     }
     if (!start.installed) {
-        MessageBoxA(nullptr, "ok", "Unable to load function(s).", MB_OK);
+        MessageBoxW(nullptr, L"ok", L"Unable to load function(s).", MB_OK);
         shell.scene->quit();
         return false;
     }
