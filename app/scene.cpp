@@ -125,16 +125,17 @@ void Scene::runPass(float seconds) {
     redraw();
 }
 
-bool Scene::saveAtExitDuringStep() {
+Scene::StepSave Scene::saveAtExitDuringStep() {
     Owner stepping = Owner::Stepping;
     if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
-        return false;
+        return StepSave::MainThreadBusy;
     }
     keepShownPlaces();
-    saveTo(savePath);
+    stepSaveError_ = writeScene(savePath);
+    const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
     owner_.store(Owner::Saved);
     owner_.notify_all();
-    return true;
+    return outcome;
 }
 
 void Scene::redraw() {
@@ -230,6 +231,10 @@ void Scene::keepShownPlaces() {
 
 void Scene::saveAtExit() {
     if (owner_ == Owner::Saved) {
+        if (stepSaveError_) {
+            platform_.showMessage(describeFailedSave(savePath, stepSaveError_),
+                                  SAVE_FAILED_CAPTION);
+        }
         return;
     }
     keepShownPlaces();

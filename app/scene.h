@@ -66,12 +66,14 @@ public:
     // The same at the end of the Windows session, which allows no message box.
     void saveAtSessionEnd();
     // From another thread, so that the program can end while a pass takes long: when the main
-    // thread is inside a pass's world step, where no klot changes, saves the klots as
+    // thread is inside a pass's world step, where no klot changes, writes the klots as
     // saveAtExit does (as the next frame would show them, at most one step on from the frame
     // shown) and keeps the main thread from changing the scene again: the pass ends without a
-    // frame at the step's end, and saveAtExit does nothing. False, and nothing done, while the
-    // main thread is anywhere else.
-    bool saveAtExitDuringStep();
+    // frame at the step's end, and saveAtExit writes nothing. No box is shown here (the main
+    // thread, which may own the windows a box would talk to, is busy): a failure is told by
+    // saveAtExit. Nothing is done while the main thread is anywhere else.
+    enum class StepSave { MainThreadBusy, Written, Failed };
+    StepSave saveAtExitDuringStep();
 
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
@@ -130,6 +132,8 @@ private:
     // (Saving), it stays that thread's (Saved).
     enum class Owner { Busy, Stepping, Saving, Saved };
     std::atomic<Owner> owner_{Owner::Busy};
+    // Why the save of saveAtExitDuringStep failed, once it is Saved.
+    std::error_code stepSaveError_;
     // Where the scene is restored from and saved to, fixed at start.
     std::wstring saveFolder;
     std::wstring savePath;

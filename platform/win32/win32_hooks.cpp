@@ -152,23 +152,29 @@ bool modifierDown() {
 }
 
 // If the main thread is inside a long world step when Esc comes, this thread saves the scene
-// and ends the process itself; else the main thread ends the program as it always does.
+// and ends the process itself; else the main thread ends the program as it always does, and
+// says so if that save failed.
 DWORD WINAPI endWithoutWaiting(void* data) {
     Win32Shell& shell = *static_cast<Win32Shell*>(data);
-    while (!shell.scene->saveAtExitDuringStep()) {
+    Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
+    while ((outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
         Sleep(10);
     }
-    removeTrayIcon(shell);
-    ExitProcess(0);
+    if (outcome == Scene::StepSave::Written) {
+        removeTrayIcon(shell);
+        ExitProcess(0);
+    }
+    return 0;
 }
 
 LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     Win32Shell& shell = *hookedShell;
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     // Esc with a modifier is someone else's: Ctrl+Esc opens the Start menu, Ctrl+Shift+Esc the
-    // Task Manager. Alt+Esc comes as a system key.
+    // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
+    // (a failed save) takes Esc as any box does.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
+        shell.scene->running() && !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
         CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;

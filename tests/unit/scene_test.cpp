@@ -70,47 +70,62 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
 }
 
 // A pass can take seconds (a pile on one spot); Esc must not wait for it. Another thread
-// saves while the world steps, and from then on the main thread leaves the scene alone.
+// saves while the world steps, and from then on the main thread leaves the scene alone. That
+// thread shows no box: the main thread may own the windows a box talks to, and it is busy; the
+// shut-down on the main thread tells of a failed save instead.
 TEST_F(ExitSave, AnotherThreadSavesDuringAStepAndThePassEndsWithoutAFrame) {
-    for (int i = 0; i < 150; ++i) {
-        store.add(Klot::create(900 + i % 3, 500, 1));
-    }
-    physics.setGravity(GRAVITY_ON);
-    test.show();
-    scene.wake();
-    std::atomic<bool> saved = false;
-    int framesAtSave = -1;
-    std::thread saver([&] {
-        while (!scene.saveAtExitDuringStep()) {
-            std::this_thread::yield();
+    for (const bool writable : {true, false}) {
+        freshCore();
+        fs::remove_all(folder);
+        if (!writable) {
+            fs::create_directories(test.savePath());
         }
-        framesAtSave = headless.framesPresented;
-        saved = true;
-    });
-    for (int pass = 0; pass < 500 && !saved; ++pass) {
-        scene.runPass(1.0f / 30.0f);
-    }
-    const bool caught = saved;
-    if (!caught) {
-        // Stops the saver: the next pass's step is its chance.
-        while (!saved) {
+        for (int i = 0; i < 150; ++i) {
+            store.add(Klot::create(900 + i % 3, 500, 1));
+        }
+        physics.setGravity(GRAVITY_ON);
+        test.show();
+        scene.wake();
+        std::atomic<bool> done = false;
+        Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
+        int framesAtSave = -1;
+        std::thread saver([&] {
+            while (!done &&
+                   (outcome = scene.saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
+                std::this_thread::yield();
+            }
+            framesAtSave = headless.framesPresented;
+            done = true;
+        });
+        for (int pass = 0; pass < 500 && !done; ++pass) {
             scene.runPass(1.0f / 30.0f);
         }
-    }
-    saver.join();
-    EXPECT_TRUE(caught) << "500 passes, and the saver never found the main thread stepping";
+        done = true;
+        saver.join();
+        ASSERT_NE(outcome, Scene::StepSave::MainThreadBusy)
+            << "500 passes, and the saver never found the main thread stepping";
+        EXPECT_EQ(outcome, writable ? Scene::StepSave::Written : Scene::StepSave::Failed);
+        EXPECT_TRUE(headless.messages.empty()) << "a box shown off the main thread";
 
-    scene.runPass(1.0f / 30.0f);
-    EXPECT_EQ(headless.framesPresented, framesAtSave);
-    std::error_code error;
-    const std::optional<SceneData> file = readSaveFileAt(test.savePath(), error);
-    ASSERT_TRUE(file && file->klots.size() == store.klots.size());
-    for (size_t i = 0; i < store.klots.size(); ++i) {
-        EXPECT_EQ((PixelPoint{file->klots[i].x, file->klots[i].y}), store.klots[i]->drawPos) << i;
+        scene.runPass(1.0f / 30.0f);
+        EXPECT_EQ(headless.framesPresented, framesAtSave);
+        if (writable) {
+            std::error_code error;
+            const std::optional<SceneData> file = readSaveFileAt(test.savePath(), error);
+            ASSERT_TRUE(file && file->klots.size() == store.klots.size());
+            for (size_t i = 0; i < store.klots.size(); ++i) {
+                EXPECT_EQ((PixelPoint{file->klots[i].x, file->klots[i].y}), store.klots[i]->drawPos)
+                    << i;
+            }
+            fs::remove(test.savePath());
+        }
+        scene.saveAtExit();
+        EXPECT_EQ(fs::exists(test.savePath()), !writable) << "saved twice";
+        ASSERT_EQ(headless.messages.size(), writable ? 0u : 1u);
+        if (!writable) {
+            EXPECT_EQ(headless.messages[0].caption, L"Save Failed");
+        }
     }
-    fs::remove(test.savePath());
-    scene.saveAtExit();
-    EXPECT_FALSE(fs::exists(test.savePath())) << "saved twice";
 }
 
 }  // namespace
