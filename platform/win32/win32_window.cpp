@@ -225,10 +225,13 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         // The scene has quit already. A box or dialog open now is ended by the quit message,
         // whose modal loop takes it; the tray menu's loop lets it pass, so the menu is closed
-        // as well.
+        // as well. Taken during a pass, it may come only once the shut-down has begun, whose
+        // box of a failed save is not to be ended so.
         case WM_ESCAPE_TAKEN:
-            PostQuitMessage(0);
-            EndMenu();
+            if (!shell.shutDown) {
+                PostQuitMessage(0);
+                EndMenu();
+            }
             return 0;
         case WM_DESTROY:
             releaseTaskbarList(shell);
