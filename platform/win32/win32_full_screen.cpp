@@ -106,6 +106,21 @@ void checkForFullScreen(Win32Shell& shell) {
     if (foreground != nullptr) {
         shell.scene->standAside(isFullScreen(foreground));
     }
+    // Under Wine a full-screen window that closes may say so to no one and leave no
+    // foreground: while aside, the foreground is looked at again every so often.
+    if (shell.scene->standingAside()) {
+        SetTimer(shell.hwnd, FULL_SCREEN_TIMER, FULL_SCREEN_LOOK_MS, nullptr);
+    } else {
+        KillTimer(shell.hwnd, FULL_SCREEN_TIMER);
+    }
+}
+
+// No foreground for a whole interval is no passing moment: the full-screen program has gone.
+void lookAgainForFullScreen(Win32Shell& shell) {
+    if (GetForegroundWindow() == nullptr) {
+        shell.scene->standAside(false);
+    }
+    checkForFullScreen(shell);
 }
 
 bool fullScreenTakesInput(Win32Shell& shell) {

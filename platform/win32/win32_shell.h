@@ -111,6 +111,10 @@ int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
 // checkForFullScreen looks again; the overlay calls it too when its activation changes.
 void watchForFullScreen(Win32Shell& shell);
 void checkForFullScreen(Win32Shell& shell);
+// The timer that asks again while the scene stands aside, and its handling.
+constexpr UINT_PTR FULL_SCREEN_TIMER = 1;
+constexpr UINT FULL_SCREEN_LOOK_MS = 250;
+void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hook thread
 // asks this for presses, Esc and, every so often, moves: whether a full-screen program has the

@@ -250,6 +250,11 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_FOREGROUND_CHANGED:
             checkForFullScreen(shell);
             return 0;
+        case WM_TIMER:
+            if (wParam == FULL_SCREEN_TIMER) {
+                lookAgainForFullScreen(shell);
+            }
+            return 0;
         case WM_QUERY_AT_REST:
             return shell.scene->needsPass() ? 0 : 1;
         case WM_TRAY_NOTIFY:
