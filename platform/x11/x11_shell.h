@@ -1,0 +1,102 @@
+#pragma once
+
+// The X11 half of the overlay: every handle the shell holds for the life of the process, and
+// the scene it serves. One X connection, GDK's, carries the overlay, the toolkit's boxes and
+// dialogs and the tray's fallback icon; X events reach the shell through a GDK filter, so
+// one blocking main loop waits on all of them.
+
+#include "app/platform.h"
+#include "physics/pixel_point.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Scene;
+struct FrameBuffer;
+
+// The services of the seam, with the X11, GTK and ALSA calls.
+class X11Platform final : public Platform {
+public:
+    std::optional<ScreenRect> taskbarRect() override;
+    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void playSound(int resourceId) override;
+    void showMessage(const std::wstring& text, const std::wstring& caption) override;
+    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
+    std::optional<std::wstring> chooseSaveFile() override;
+    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> knownFolderPath() override;
+    void debugOutput(const std::wstring& text) override;
+};
+
+// The primary monitor and the part of it no panel or dock covers, in root-window pixels.
+struct MonitorGeometry {
+    ScreenRect bounds;
+    ScreenRect workArea;
+};
+
+struct X11Shell {
+    Scene* scene = nullptr;
+    Display* display = nullptr;
+    Window root = 0;
+    Window overlay = 0;
+    Visual* visual = nullptr;
+    Colormap colormap = 0;
+    GC gc = nullptr;
+    // A compositing manager blends the window's alpha; without one the bounding shape
+    // follows it.
+    bool composited = false;
+    int shapeEventBase = 0;
+    int randrEventBase = 0;
+    MonitorGeometry monitor;
+    // The frame's system side: a shared-memory image where the server offers one, else a
+    // plain image put over the connection.
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    // Counted for whoever watches the overlay's progress property (tests, benchmarks).
+    uint32_t passes = 0;
+    uint32_t presents = 0;
+    Atom progressAtom = 0;
+    bool escapeGrabbed = false;
+};
+
+extern X11Shell shell;
+
+// The overlay window over the primary monitor with its frame, empty shapes and the first,
+// transparent frame; false (after saying why on stderr) when the display cannot carry it.
+bool initOverlayWindow(Scene& scene);
+// The monitor, its work area or the screen changed: window, frame and world follow.
+void followScreen();
+MonitorGeometry measurePrimaryMonitor();
+// Puts the overlay back on top after another window was mapped or stacked over it.
+void keepOnTop(Window stacked);
+// Publishes the pass and present counts on the overlay.
+void reportProgress();
+
+// X events for the shell: pointer, Esc, screen and stacking changes, the followed window.
+void watchEvents();
+// Esc (without Ctrl, Shift, Alt or Super) is taken on the whole display while grabbed.
+void grabEscape(bool grab);
+
+// Full-screen programs: the active window followed, the scene stood aside while it covers
+// the primary monitor.
+void checkForFullScreen();
+// A property or structure event of a window other than the overlay.
+void noticeWindowEvent(const XEvent& event);
+
+// The status icon with the menu; it comes back by itself when the tray host restarts.
+void addTrayIcon();
+// The menu's changing labels follow the scene's switches.
+void refreshTrayMenu();
+// Closes the menu where the toolkit shows it (the fallback icon's).
+void closeTrayMenu();
+
+// Ends whatever box, dialog or menu is open, as Esc ends the program from inside one.
+void closeOpenDialogs();
+
+// Stops the sound thread; sounds asked for later are not played.
+void stopSounds();

@@ -1,0 +1,96 @@
+#include "app/commands.h"
+#include "app/scene.h"
+#include "persist/utf8.h"
+#include "platform/x11/x11_resources.h"
+#include "platform/x11/x11_shell.h"
+#include "resources/resource_ids.h"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+GtkWidget* trayMenu = nullptr;
+// The menu's entries in the order buildTrayMenu lists them; separators included.
+GtkWidget* menuEntries[MENU_ITEM_COUNT] = {};
+
+// The command is read when it is chosen, so a label and its id always agree.
+void onMenuEntry(GtkMenuItem*, gpointer position) {
+    MenuItem items[MENU_ITEM_COUNT];
+    buildTrayMenu(*shell.scene, items);
+    dispatchCommand(*shell.scene, items[GPOINTER_TO_INT(position)].id);
+    refreshTrayMenu();
+}
+
+GtkWidget* buildMenu() {
+    MenuItem items[MENU_ITEM_COUNT];
+    buildTrayMenu(*shell.scene, items);
+    GtkWidget* menu = gtk_menu_new();
+    for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
+        GtkWidget* entry = nullptr;
+        if (items[i].id == 0) {
+            entry = gtk_separator_menu_item_new();
+        } else {
+            entry = gtk_menu_item_new_with_label(toUtf8(items[i].label).c_str());
+            g_signal_connect(entry, "activate", G_CALLBACK(onMenuEntry), GINT_TO_POINTER(i));
+        }
+        menuEntries[i] = entry;
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+// The icon the tray host loads by name: written from the program's own resources into a
+// folder of the user's; nothing when it could not be written.
+std::optional<std::string> writeTrayIcon() {
+    const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
+                         gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    std::optional<std::string> folder =
+        std::string(g_get_user_runtime_dir()) + "/klotterin-" + std::to_string(getuid());
+    const std::string file = *folder + "/klotterin.png";
+    if (pixbuf == nullptr || g_mkdir_with_parents(folder->c_str(), 0700) != 0 ||
+        !gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
+        folder.reset();
+    }
+    g_object_unref(loader);
+    return folder;
+}
+
+}  // namespace
+
+void addTrayIcon() {
+    const std::optional<std::string> iconFolder = writeTrayIcon();
+    AppIndicator* indicator =
+        app_indicator_new_with_path("klotterin", "klotterin", APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                    iconFolder ? iconFolder->c_str() : nullptr);
+    app_indicator_set_title(indicator, "Klotterin");
+    trayMenu = buildMenu();
+    app_indicator_set_menu(indicator, GTK_MENU(trayMenu));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+}
+
+void refreshTrayMenu() {
+    if (trayMenu == nullptr) {
+        return;
+    }
+    MenuItem items[MENU_ITEM_COUNT];
+    buildTrayMenu(*shell.scene, items);
+    for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
+        if (items[i].id != 0) {
+            gtk_menu_item_set_label(GTK_MENU_ITEM(menuEntries[i]), toUtf8(items[i].label).c_str());
+        }
+    }
+}
+
+void closeTrayMenu() {
+    if (trayMenu != nullptr) {
+        gtk_menu_popdown(GTK_MENU(trayMenu));
+    }
+}

@@ -1,0 +1,397 @@
+#include "app/scene.h"
+#include "platform/x11/x11_shell.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+X11Shell shell;
+
+namespace {
+
+bool compositorRunning() {
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(shell.display));
+    const Atom selection = XInternAtom(shell.display, name.c_str(), False);
+    return XGetSelectionOwner(shell.display, selection) != None;
+}
+
+ScreenRect rectOf(long x, long y, long width, long height) {
+    return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + width),
+            static_cast<int32_t>(y + height)};
+}
+
+ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
+    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) {
+        return {};
+    }
+    return r;
+}
+
+bool empty(const ScreenRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// A root-window property of 32-bit items; empty when it is not set.
+std::vector<long> rootCardinals(const char* name) {
+    const Atom property = XInternAtom(shell.display, name, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(shell.display, shell.root, property, 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const auto* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+// The work area of the monitor: the toolkit's per-monitor areas of the current desktop where
+// a desktop publishes them, else the desktop's one work area cut to the monitor.
+ScreenRect workAreaOf(const ScreenRect& monitor) {
+    const std::vector<long> current = rootCardinals("_NET_CURRENT_DESKTOP");
+    const long desktop = current.empty() ? 0 : current[0];
+    const std::string perMonitor = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    const std::vector<long> areas = rootCardinals(perMonitor.c_str());
+    for (size_t i = 0; i + 3 < areas.size(); i += 4) {
+        const ScreenRect area = rectOf(areas[i], areas[i + 1], areas[i + 2], areas[i + 3]);
+        const ScreenRect inside = intersection(area, monitor);
+        if (!empty(inside)) {
+            return inside;
+        }
+    }
+    const std::vector<long> workAreas = rootCardinals("_NET_WORKAREA");
+    const size_t at = static_cast<size_t>(desktop) * 4;
+    if (desktop >= 0 && at + 3 < workAreas.size()) {
+        const ScreenRect area =
+            rectOf(workAreas[at], workAreas[at + 1], workAreas[at + 2], workAreas[at + 3]);
+        const ScreenRect inside = intersection(area, monitor);
+        if (!empty(inside)) {
+            return inside;
+        }
+    }
+    return monitor;
+}
+
+ScreenRect primaryMonitorBounds() {
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(shell.display, shell.root, True, &count);
+    ScreenRect bounds = rectOf(0, 0, DisplayWidth(shell.display, DefaultScreen(shell.display)),
+                               DisplayHeight(shell.display, DefaultScreen(shell.display)));
+    if (monitors != nullptr && count > 0) {
+        const XRRMonitorInfo* chosen = &monitors[0];
+        for (int i = 0; i < count; ++i) {
+            if (monitors[i].primary) {
+                chosen = &monitors[i];
+            }
+        }
+        bounds = rectOf(chosen->x, chosen->y, chosen->width, chosen->height);
+    }
+    if (monitors != nullptr) {
+        XRRFreeMonitors(monitors);
+    }
+    return bounds;
+}
+
+void releaseFrame() {
+    if (shell.image == nullptr) {
+        return;
+    }
+    if (shell.shared) {
+        XShmDetach(shell.display, &shell.shm);
+        XSync(shell.display, False);
+        shmdt(shell.shm.shmaddr);
+        shell.shm = XShmSegmentInfo{};
+    } else {
+        std::free(shell.image->data);
+    }
+    shell.image->data = nullptr;
+    XDestroyImage(shell.image);
+    shell.image = nullptr;
+}
+
+XImage* createSharedImage(int width, int height) {
+    if (!XShmQueryExtension(shell.display)) {
+        return nullptr;
+    }
+    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shell.shm,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) {
+        return nullptr;
+    }
+    shell.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                             IPC_CREAT | 0600);
+    if (shell.shm.shmid >= 0) {
+        shell.shm.shmaddr = image->data = static_cast<char*>(shmat(shell.shm.shmid, nullptr, 0));
+        shell.shm.readOnly = True;
+        // A server on another machine refuses the segment.
+        gdk_x11_display_error_trap_push(gdk_display_get_default());
+        XShmAttach(shell.display, &shell.shm);
+        XSync(shell.display, False);
+        const bool attached = gdk_x11_display_error_trap_pop(gdk_display_get_default()) == 0;
+        // Freed once both sides have let go of it.
+        shmctl(shell.shm.shmid, IPC_RMID, nullptr);
+        if (attached && image->data != reinterpret_cast<char*>(-1)) {
+            return image;
+        }
+        if (image->data != reinterpret_cast<char*>(-1)) {
+            shmdt(image->data);
+        }
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    shell.shm = XShmSegmentInfo{};
+    return nullptr;
+}
+
+XImage* createPlainImage(int width, int height) {
+    auto* pixels = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
+    XImage* image = XCreateImage(shell.display, shell.visual, 32, ZPixmap, 0, pixels,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                 width * 4);
+    if (image == nullptr) {
+        std::free(pixels);
+    }
+    return image;
+}
+
+// The renderer's premultiplied BGRA rows are the 32-bit visual's own layout on a
+// little-endian client; the frame is drawn straight into the image.
+bool createFrame(OverlayWindow& overlay) {
+    const int width = overlay.screenWidth;
+    const int height = overlay.screenHeight;
+    shell.image = createSharedImage(width, height);
+    shell.shared = shell.image != nullptr;
+    if (shell.image == nullptr) {
+        shell.image = createPlainImage(width, height);
+    }
+    if (shell.image == nullptr || shell.image->bytes_per_line != width * 4) {
+        std::fprintf(stderr, "klotterin: no image of %dx%d pixels\n", width, height);
+        return false;
+    }
+    overlay.attachFrame(reinterpret_cast<uint8_t*>(shell.image->data));
+    return true;
+}
+
+void clearShapes() {
+    XShapeCombineRectangles(shell.display, shell.overlay, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                            Unsorted);
+    if (!shell.composited) {
+        XShapeCombineRectangles(shell.display, shell.overlay, ShapeBounding, 0, 0, nullptr, 0,
+                                ShapeSet, Unsorted);
+    }
+}
+
+// The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
+// into one band, so a resting row of klots costs a few rectangles, not one per pixel row.
+std::vector<XRectangle> drawnRectangles(const FrameBuffer& frame, const ScreenRect& area) {
+    std::vector<XRectangle> rectangles;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    std::vector<std::pair<int32_t, int32_t>> bandRuns;
+    size_t bandStart = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        runs.clear();
+        const uint8_t* row = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride;
+        for (int32_t x = area.left; x < area.right;) {
+            if (row[x * 4 + 3] == 0) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x < area.right && row[x * 4 + 3] != 0) {
+                ++x;
+            }
+            runs.emplace_back(start, x);
+        }
+        if (runs == bandRuns && y > area.top) {
+            for (size_t i = bandStart; i < rectangles.size(); ++i) {
+                ++rectangles[i].height;
+            }
+            continue;
+        }
+        bandRuns = runs;
+        bandStart = rectangles.size();
+        for (const auto& [x0, x1] : runs) {
+            rectangles.push_back({static_cast<short>(x0), static_cast<short>(y),
+                                  static_cast<unsigned short>(x1 - x0), 1});
+        }
+    }
+    return rectangles;
+}
+
+// Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
+// milliseconds.
+void reshape(const FrameBuffer& frame, const ScreenRect& changed) {
+    XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
+                   static_cast<unsigned short>(changed.right - changed.left),
+                   static_cast<unsigned short>(changed.bottom - changed.top)};
+    std::vector<XRectangle> drawn = drawnRectangles(frame, changed);
+    for (const int kind : {ShapeInput, ShapeBounding}) {
+        if (kind == ShapeBounding && shell.composited) {
+            continue;
+        }
+        XShapeCombineRectangles(shell.display, shell.overlay, kind, 0, 0, &cut, 1, ShapeSubtract,
+                                Unsorted);
+        XShapeCombineRectangles(shell.display, shell.overlay, kind, 0, 0, drawn.data(),
+                                static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+    }
+}
+
+void setWindowNames() {
+    XStoreName(shell.display, shell.overlay, "Klotterin");
+    XClassHint hint{const_cast<char*>("klotterin"), const_cast<char*>("Klotterin")};
+    XSetClassHint(shell.display, shell.overlay, &hint);
+    const long pid = getpid();
+    XChangeProperty(shell.display, shell.overlay, XInternAtom(shell.display, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                    1);
+}
+
+bool createOverlay() {
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(shell.display, DefaultScreen(shell.display), 32, TrueColor, &info)) {
+        std::fprintf(stderr, "klotterin: the display offers no 32-bit visual\n");
+        return false;
+    }
+    shell.visual = info.visual;
+    shell.colormap = XCreateColormap(shell.display, shell.root, shell.visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = shell.colormap;
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const ScreenRect& b = shell.monitor.bounds;
+    shell.overlay = XCreateWindow(
+        shell.display, shell.root, b.left, b.top, static_cast<unsigned>(b.right - b.left),
+        static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
+        CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
+    setWindowNames();
+    shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
+    return true;
+}
+
+void measureScreen(OverlayWindow& overlay) {
+    shell.monitor = measurePrimaryMonitor();
+    const ScreenRect& b = shell.monitor.bounds;
+    overlay.measureScreen(b.right - b.left, b.bottom - b.top);
+}
+
+}  // namespace
+
+MonitorGeometry measurePrimaryMonitor() {
+    MonitorGeometry geometry;
+    geometry.bounds = primaryMonitorBounds();
+    geometry.workArea = workAreaOf(geometry.bounds);
+    return geometry;
+}
+
+bool initOverlayWindow(Scene& scene) {
+    shell.scene = &scene;
+    shell.display = gdk_x11_get_default_xdisplay();
+    shell.root = DefaultRootWindow(shell.display);
+    int error = 0;
+    if (!XShapeQueryExtension(shell.display, &shell.shapeEventBase, &error) ||
+        !XRRQueryExtension(shell.display, &shell.randrEventBase, &error)) {
+        std::fprintf(stderr, "klotterin: the display lacks the SHAPE or RandR extension\n");
+        return false;
+    }
+    shell.composited = compositorRunning();
+    measureScreen(scene.window);
+    if (!createOverlay() || !createFrame(scene.window)) {
+        return false;
+    }
+    clearShapes();
+    XMapRaised(shell.display, shell.overlay);
+    // The store is still empty: a transparent first frame.
+    scene.show();
+    return true;
+}
+
+void followScreen() {
+    Scene& scene = *shell.scene;
+    releaseFrame();
+    measureScreen(scene.window);
+    const ScreenRect& b = shell.monitor.bounds;
+    XMoveResizeWindow(shell.display, shell.overlay, b.left, b.top,
+                      static_cast<unsigned>(b.right - b.left),
+                      static_cast<unsigned>(b.bottom - b.top));
+    clearShapes();
+    if (!createFrame(scene.window)) {
+        scene.quit();
+        return;
+    }
+    scene.changeScreen();
+}
+
+void keepOnTop(Window stacked) {
+    if (stacked == shell.overlay ||
+        gdk_x11_window_lookup_for_display(gdk_display_get_default(), stacked) != nullptr) {
+        return;
+    }
+    XRaiseWindow(shell.display, shell.overlay);
+}
+
+void reportProgress() {
+    const long counts[2] = {shell.passes, shell.presents};
+    XChangeProperty(shell.display, shell.overlay, shell.progressAtom, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 2);
+}
+
+// The part of the frame below the work area stands for the taskbar the floor rests on.
+std::optional<ScreenRect> X11Platform::taskbarRect() {
+    const ScreenRect& b = shell.monitor.bounds;
+    const ScreenRect& area = shell.monitor.workArea;
+    if (area.bottom >= b.bottom) {
+        return std::nullopt;
+    }
+    return ScreenRect{0, area.bottom - b.top, b.right - b.left, b.bottom - b.top};
+}
+
+// The changed rectangle is put and then synced: the next pass draws into the same memory.
+void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
+    if (shell.image == nullptr || empty(changed)) {
+        return;
+    }
+    auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
+    if (frame.bits != target) {
+        const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
+        for (int32_t y = changed.top; y < changed.bottom; ++y) {
+            const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
+            std::memcpy(target + offset, frame.bits + offset, rowBytes);
+        }
+    }
+    const auto width = static_cast<unsigned>(changed.right - changed.left);
+    const auto height = static_cast<unsigned>(changed.bottom - changed.top);
+    if (shell.shared) {
+        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left,
+                     changed.top, changed.left, changed.top, width, height, False);
+    } else {
+        XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
+                  changed.left, changed.top, width, height);
+    }
+    reshape(frame, changed);
+    ++shell.presents;
+    reportProgress();
+    XSync(shell.display, False);
+}
