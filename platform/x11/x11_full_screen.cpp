@@ -61,12 +61,12 @@ ForegroundFacts factsOf(Window window) {
         return facts;
     }
     facts.window = {x, y, x + attributes.width, y + attributes.height};
-    facts.isDesktop = window == shell.root ||
-                      hasItem(windowItems(window, "_NET_WM_WINDOW_TYPE", XA_ATOM),
-                              "_NET_WM_WINDOW_TYPE_DESKTOP");
+    facts.isDesktop =
+        window == shell.root ||
+        hasItem(windowItems(window, "_NET_WM_WINDOW_TYPE", XA_ATOM), "_NET_WM_WINDOW_TYPE_DESKTOP");
     const std::vector<unsigned long> pid = windowItems(window, "_NET_WM_PID", XA_CARDINAL);
-    facts.isOwn = window == shell.overlay ||
-                  (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
+    facts.isOwn =
+        window == shell.overlay || (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
     // What the window manager says stands where Windows' shell says a full-screen program
     // runs; a window covering the monitor counts whatever it says.
     if (hasItem(windowItems(window, "_NET_WM_STATE", XA_ATOM), "_NET_WM_STATE_FULLSCREEN")) {
@@ -100,8 +100,8 @@ void checkForFullScreen() {
     const bool own = gdk_x11_window_lookup_for_display(gdk_display_get_default(), active);
     follow(own ? None : active);
     gdk_x11_display_error_trap_push(gdk_display_get_default());
-    const bool aside = active != None && !own &&
-                       coversAsFullScreen(factsOf(active), shell.monitor.bounds);
+    const bool aside =
+        active != None && !own && coversAsFullScreen(factsOf(active), shell.monitor.bounds);
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     if (aside != shell.scene->standingAside()) {
         shell.scene->standAside(aside);

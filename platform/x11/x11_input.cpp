@@ -138,7 +138,8 @@ GdkFilterReturn filterEvent(GdkXEvent* native, GdkEvent*, gpointer) {
         onOverlayPointer(event);
         return GDK_FILTER_REMOVE;
     }
-    if (event.xany.window == shell.root || event.type == shell.randrEventBase + RRScreenChangeNotify) {
+    if (event.xany.window == shell.root ||
+        event.type == shell.randrEventBase + RRScreenChangeNotify) {
         onRootEvent(event);
         return event.type == KeyPress ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
     }

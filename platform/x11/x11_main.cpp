@@ -57,9 +57,10 @@ Clock::duration refreshPeriod() {
     const RROutput primary = XRRGetOutputPrimary(shell.display, shell.root);
     for (int c = 0; resources != nullptr && c < resources->ncrtc && hertz == 0.0; ++c) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(shell.display, resources, resources->crtcs[c]);
-        const bool wanted = crtc != nullptr && crtc->mode != None &&
-                            (primary == None || std::find(crtc->outputs, crtc->outputs + crtc->noutput,
-                                                          primary) != crtc->outputs + crtc->noutput);
+        const bool wanted =
+            crtc != nullptr && crtc->mode != None &&
+            (primary == None || std::find(crtc->outputs, crtc->outputs + crtc->noutput, primary) !=
+                                    crtc->outputs + crtc->noutput);
         for (int m = 0; wanted && m < resources->nmode; ++m) {
             const XRRModeInfo& mode = resources->modes[m];
             if (mode.id == crtc->mode && mode.hTotal != 0 && mode.vTotal != 0) {
@@ -97,6 +98,14 @@ void waitUntil(Clock::time_point when) {
     }
 }
 
+void reportResting(bool resting) {
+    if (resting != shell.resting) {
+        shell.resting = resting;
+        reportProgress();
+        XFlush(shell.display);
+    }
+}
+
 // Passes paced to the display while anything moves; a wait with no timer when nothing does.
 void runLoop(Scene& scene) {
     const Clock::duration period = refreshPeriod();
@@ -109,6 +118,7 @@ void runLoop(Scene& scene) {
             break;
         }
         if (!scene.needsPass()) {
+            reportResting(true);
             g_main_context_iteration(nullptr, TRUE);
             // Time spent waiting is no time the world missed.
             previous = Clock::now();
@@ -125,6 +135,7 @@ void runLoop(Scene& scene) {
         scene.runPass(std::chrono::duration<float>(now - previous).count());
         previous = now;
         ++shell.passes;
+        shell.resting = false;
         reportProgress();
         XFlush(shell.display);
     }

@@ -57,9 +57,11 @@ struct X11Shell {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
-    // Counted for whoever watches the overlay's progress property (tests, benchmarks).
+    // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
+    // whether the loop waits for input because nothing moves.
     uint32_t passes = 0;
     uint32_t presents = 0;
+    bool resting = false;
     Atom progressAtom = 0;
     bool escapeGrabbed = false;
 };
@@ -74,7 +76,7 @@ void followScreen();
 MonitorGeometry measurePrimaryMonitor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
-// Publishes the pass and present counts on the overlay.
+// Publishes the pass and present counts and the resting flag on the overlay.
 void reportProgress();
 
 // X events for the shell: pointer, Esc, screen and stacking changes, the followed window.

@@ -122,7 +122,8 @@ private:
                 snd_pcm_drop(pcm_);
                 return;
             }
-            const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, std::min(frames, CHUNK));
+            const snd_pcm_sframes_t written =
+                snd_pcm_writei(pcm_, samples, std::min(frames, CHUNK));
             if (written < 0) {
                 if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
                     return;

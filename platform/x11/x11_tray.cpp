@@ -67,9 +67,9 @@ std::optional<std::string> writeTrayIcon() {
 
 void addTrayIcon() {
     const std::optional<std::string> iconFolder = writeTrayIcon();
-    AppIndicator* indicator =
-        app_indicator_new_with_path("klotterin", "klotterin", APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                    iconFolder ? iconFolder->c_str() : nullptr);
+    AppIndicator* indicator = app_indicator_new_with_path(
+        "klotterin", "klotterin", APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+        iconFolder ? iconFolder->c_str() : nullptr);
     app_indicator_set_title(indicator, "Klotterin");
     trayMenu = buildMenu();
     app_indicator_set_menu(indicator, GTK_MENU(trayMenu));

@@ -138,8 +138,8 @@ XImage* createSharedImage(int width, int height) {
     if (image == nullptr) {
         return nullptr;
     }
-    shell.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
-                             IPC_CREAT | 0600);
+    shell.shm.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (shell.shm.shmid >= 0) {
         shell.shm.shmaddr = image->data = static_cast<char*>(shmat(shell.shm.shmid, nullptr, 0));
         shell.shm.readOnly = True;
@@ -165,9 +165,9 @@ XImage* createSharedImage(int width, int height) {
 
 XImage* createPlainImage(int width, int height) {
     auto* pixels = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
-    XImage* image = XCreateImage(shell.display, shell.visual, 32, ZPixmap, 0, pixels,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
-                                 width * 4);
+    XImage* image =
+        XCreateImage(shell.display, shell.visual, 32, ZPixmap, 0, pixels,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
     if (image == nullptr) {
         std::free(pixels);
     }
@@ -276,7 +276,8 @@ bool createOverlay() {
     shell.colormap = XCreateColormap(shell.display, shell.root, shell.visual, AllocNone);
     XSetWindowAttributes attributes{};
     attributes.colormap = shell.colormap;
-    attributes.background_pixel = 0;
+    // No background: an expose (a shape grown) would paint over the frame just put.
+    attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.override_redirect = True;
     attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
@@ -284,7 +285,7 @@ bool createOverlay() {
     shell.overlay = XCreateWindow(
         shell.display, shell.root, b.left, b.top, static_cast<unsigned>(b.right - b.left),
         static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
-        CWColormap | CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
+        CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
     shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
     setWindowNames();
     shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
@@ -353,9 +354,9 @@ void keepOnTop(Window stacked) {
 }
 
 void reportProgress() {
-    const long counts[2] = {shell.passes, shell.presents};
+    const long counts[3] = {shell.passes, shell.presents, shell.resting};
     XChangeProperty(shell.display, shell.overlay, shell.progressAtom, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 2);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 3);
 }
 
 // The part of the frame below the work area stands for the taskbar the floor rests on.
@@ -383,14 +384,15 @@ void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& chang
     }
     const auto width = static_cast<unsigned>(changed.right - changed.left);
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
+    // The shape first: the area it uncovers is then drawn at once.
+    reshape(frame, changed);
     if (shell.shared) {
-        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left,
-                     changed.top, changed.left, changed.top, width, height, False);
+        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
+                     changed.left, changed.top, width, height, False);
     } else {
         XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
                   changed.left, changed.top, width, height);
     }
-    reshape(frame, changed);
     ++shell.presents;
     reportProgress();
     XSync(shell.display, False);
