@@ -58,10 +58,11 @@ struct X11Shell {
     XShmSegmentInfo shm{};
     bool shared = false;
     // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
-    // whether the loop waits for input because nothing moves.
+    // whether the loop waits for input because nothing moves and the presents' time.
     uint32_t passes = 0;
     uint32_t presents = 0;
     bool resting = false;
+    uint32_t presentMicroseconds = 0;
     Atom progressAtom = 0;
     bool escapeGrabbed = false;
 };
@@ -76,7 +77,8 @@ void followScreen();
 MonitorGeometry measurePrimaryMonitor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
-// Publishes the pass and present counts and the resting flag on the overlay.
+// Publishes the pass and present counts, the resting flag and the presents' time on the
+// overlay.
 void reportProgress();
 
 // X events for the shell: pointer, Esc, screen and stacking changes, the followed window.

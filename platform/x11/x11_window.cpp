@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -354,9 +355,9 @@ void keepOnTop(Window stacked) {
 }
 
 void reportProgress() {
-    const long counts[3] = {shell.passes, shell.presents, shell.resting};
+    const long counts[4] = {shell.passes, shell.presents, shell.resting, shell.presentMicroseconds};
     XChangeProperty(shell.display, shell.overlay, shell.progressAtom, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 3);
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
 // The part of the frame below the work area stands for the taskbar the floor rests on.
@@ -374,6 +375,7 @@ void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& chang
     if (shell.image == nullptr || empty(changed)) {
         return;
     }
+    const auto started = std::chrono::steady_clock::now();
     auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
     if (frame.bits != target) {
         const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
@@ -393,7 +395,11 @@ void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& chang
         XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
                   changed.left, changed.top, width, height);
     }
-    ++shell.presents;
-    reportProgress();
     XSync(shell.display, False);
+    ++shell.presents;
+    shell.presentMicroseconds +=
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
+    reportProgress();
 }

@@ -22,10 +22,12 @@ SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_lea
 
 
 class Progress:
-    def __init__(self, passes, presents, resting):
+    def __init__(self, passes, presents, resting, present_us):
         self.passes = passes
         self.presents = presents
         self.resting = resting
+        # The time the program spent presenting, in microseconds.
+        self.present_us = present_us
 
 
 class X11Desktop(XSession):
@@ -149,9 +151,9 @@ class X11Desktop(XSession):
                                              X.AnyPropertyType)
         except Exception:
             return None
-        if value is None or len(value.value) < 3:
+        if value is None or len(value.value) < 4:
             return None
-        return Progress(*value.value[:3])
+        return Progress(*value.value[:4])
 
     def wait_for_passes(self, passes):
         """Returns once the program has run that many passes, or rests with nothing to do."""
