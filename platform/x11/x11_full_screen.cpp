@@ -13,25 +13,6 @@ namespace {
 // The active window whose own state and geometry are followed.
 Window followedWindow = None;
 
-std::vector<unsigned long> windowItems(Window window, const char* name, Atom type) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(shell.display, window, XInternAtom(shell.display, name, False), 0, 64,
-                           False, type, &actualType, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return items;
-}
-
 bool hasItem(const std::vector<unsigned long>& items, const char* atomName) {
     const Atom atom = XInternAtom(shell.display, atomName, False);
     for (const unsigned long item : items) {

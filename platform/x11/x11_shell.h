@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Scene;
 struct FrameBuffer;
@@ -75,6 +76,8 @@ bool initOverlayWindow(Scene& scene);
 // The monitor, its work area or the screen changed: window, frame and world follow.
 void followScreen();
 MonitorGeometry measurePrimaryMonitor();
+// A window's property of 32-bit items of the type; empty when it is not set as such.
+std::vector<unsigned long> windowItems(Window window, const char* name, Atom type);
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
 // Publishes the pass and present counts, the resting flag and the presents' time on the

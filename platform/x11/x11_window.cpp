@@ -27,9 +27,14 @@ bool compositorRunning() {
     return XGetSelectionOwner(shell.display, selection) != None;
 }
 
-ScreenRect rectOf(long x, long y, long width, long height) {
-    return {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + width),
-            static_cast<int32_t>(y + height)};
+ScreenRect rectOf(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, x + width, y + height};
+}
+
+// Four 32-bit items from `at` on: x, y, width, height.
+ScreenRect rectAt(const std::vector<unsigned long>& items, size_t at) {
+    const auto item = [&](size_t i) { return static_cast<int32_t>(items[at + i]); };
+    return rectOf(item(0), item(1), item(2), item(3));
 }
 
 ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
@@ -45,46 +50,27 @@ bool empty(const ScreenRect& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-// A root-window property of 32-bit items; empty when it is not set.
-std::vector<long> rootCardinals(const char* name) {
-    const Atom property = XInternAtom(shell.display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(shell.display, shell.root, property, 0, 1024, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* items = reinterpret_cast<const long*>(data);
-        values.assign(items, items + count);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return values;
-}
-
 // The work area of the monitor: the toolkit's per-monitor areas of the current desktop where
 // a desktop publishes them, else the desktop's one work area cut to the monitor.
 ScreenRect workAreaOf(const ScreenRect& monitor) {
-    const std::vector<long> current = rootCardinals("_NET_CURRENT_DESKTOP");
-    const long desktop = current.empty() ? 0 : current[0];
+    const std::vector<unsigned long> current =
+        windowItems(shell.root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const unsigned long desktop = current.empty() ? 0 : current[0];
     const std::string perMonitor = "_GTK_WORKAREAS_D" + std::to_string(desktop);
-    const std::vector<long> areas = rootCardinals(perMonitor.c_str());
+    const std::vector<unsigned long> areas =
+        windowItems(shell.root, perMonitor.c_str(), XA_CARDINAL);
     for (size_t i = 0; i + 3 < areas.size(); i += 4) {
-        const ScreenRect area = rectOf(areas[i], areas[i + 1], areas[i + 2], areas[i + 3]);
+        const ScreenRect area = rectAt(areas, i);
         const ScreenRect inside = intersection(area, monitor);
         if (!empty(inside)) {
             return inside;
         }
     }
-    const std::vector<long> workAreas = rootCardinals("_NET_WORKAREA");
+    const std::vector<unsigned long> workAreas =
+        windowItems(shell.root, "_NET_WORKAREA", XA_CARDINAL);
     const size_t at = static_cast<size_t>(desktop) * 4;
-    if (desktop >= 0 && at + 3 < workAreas.size()) {
-        const ScreenRect area =
-            rectOf(workAreas[at], workAreas[at + 1], workAreas[at + 2], workAreas[at + 3]);
+    if (at + 3 < workAreas.size()) {
+        const ScreenRect area = rectAt(workAreas, at);
         const ScreenRect inside = intersection(area, monitor);
         if (!empty(inside)) {
             return inside;
@@ -300,6 +286,26 @@ void measureScreen(OverlayWindow& overlay) {
 }
 
 }  // namespace
+
+std::vector<unsigned long> windowItems(Window window, const char* name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(shell.display, window, XInternAtom(shell.display, name, False), 0, 1024,
+                           False, type, &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
 
 MonitorGeometry measurePrimaryMonitor() {
     MonitorGeometry geometry;

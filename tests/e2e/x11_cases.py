@@ -20,10 +20,11 @@ from Xlib import X
 from cases import (ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
-from harness import (GREEN, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, BLUE, Failure, Scene,
-                     check, read_scene, shade, wait_for)
+from harness import (BLUE, GREEN, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
+                     check, read_scene, rgb, shade, wait_for)
 from x11_harness import X11Desktop
 
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
 # The tray menu's labels in their order; separators as "-".
 TRAY_MENU = ["Basic Colors", "Amethyst", "Topaz", "Peridot", "-", "Turn Gravity ON",
              "Turn Debug Draw ON", "-", "Reset", "Save", "Load", "-", "Exit"]
@@ -117,6 +118,8 @@ def drag_snaps_and_joins_with_a_click(desktop):
 
 
 def stays_on_top_under_a_window_manager(desktop):
+    """Under openbox, over a managed window that has the focus and over a popup mapped above
+    everything: the klot shows on top, and presses beside it reach the window."""
     klot = (1500, 200, 1, YELLOW)
     row_scene(klot).write(desktop.path(SAVE_FILE))
     desktop.helper("openbox")
@@ -124,53 +127,124 @@ def stays_on_top_under_a_window_manager(desktop):
         desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "openbox")
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [klot])
-    # A managed window is mapped, raised and focused over the klot.
-    desktop.probe("target", 1300, 100, 400, 300)
-    desktop.wait_for_window("probe target 0 0")
-    picture = wait_for(lambda: (lambda p: p if p.pixel(1350, 150) == PROBE_COLOUR else None)(
-        desktop.screenshot()), 15, "the managed window to show")
-    picture = wait_for_rows(desktop, [klot], timeout=15)
-    desktop.click(1350, 150)
-    desktop.wait_for_window("probe target 1 0", timeout=10)
+    for kind in ("target", "popup"):
+        desktop.probe(kind, 1300, 100, 400, 300)
+        desktop.wait_for_window(f"probe {kind} 0 0")
+        wait_for(lambda: desktop.screenshot().pixel(1350, 150) == PROBE_COLOUR, 15,
+                 f"the {kind} window to show")
+        wait_for_rows(desktop, [klot], timeout=15)
+        desktop.click(1350, 150)
+        desktop.wait_for_window(f"probe {kind} 1 0", timeout=10)
     end_with_escape(desktop, program)
 
 
-def tray_menu_over_a_session_bus(desktop):
-    """The StatusNotifierItem on a private session bus: the Windows menu's items in its order,
-    a label that follows the switch, and Exit saving the scene."""
-    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                           env=desktop.env, stdout=subprocess.PIPE, text=True)
-    desktop.helpers.append(bus)
-    address = bus.stdout.readline().strip()
-    check(address, "the session bus did not start")
-    env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
-    record = os.path.join(desktop.root, "items")
-    desktop.helper("/usr/bin/python3", os.path.join(os.path.dirname(__file__),
-                                                   "x11_tray_watcher.py"), record, env=env)
-    session = dbus.bus.BusConnection(address)
-    wait_for(lambda: session.name_has_owner("org.kde.StatusNotifierWatcher"), 30, "the watcher")
-    program = desktop.start_and_wait_for_window(env=env)
-    wait_for(lambda: os.path.exists(record) and open(record).read().strip(), 30,
-             "the tray icon to register")
-    name, path = open(record).read().split()[:2]
-    item = session.get_object(name, path)
-    menu_path = item.Get("org.kde.StatusNotifierItem", "Menu",
-                         dbus_interface=dbus.PROPERTIES_IFACE)
-    menu = dbus.Interface(session.get_object(name, menu_path), "com.canonical.dbusmenu")
+class TrayMenu:
+    """The program's tray menu as a StatusNotifierItem host sees it, on a private session bus
+    with the smallest watcher: its entries (separators as "-") and clicks on them."""
 
-    def entries():
-        _, (_, _, children) = menu.GetLayout(0, -1, ["label", "type"])
+    def __init__(self, desktop):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=desktop.env, stdout=subprocess.PIPE, text=True)
+        desktop.helpers.append(bus)
+        address = bus.stdout.readline().strip()
+        check(address, "the session bus did not start")
+        self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
+        self.record = os.path.join(desktop.root, "items")
+        desktop.helper("/usr/bin/python3", WATCHER, self.record, env=self.env)
+        self.session = dbus.bus.BusConnection(address)
+        wait_for(lambda: self.session.name_has_owner("org.kde.StatusNotifierWatcher"), 30,
+                 "the watcher")
+
+    def start_program(self, desktop):
+        """Starts the program on the bus and waits for its icon; the menu is then read."""
+        registered = len(self.items())
+        program = desktop.start_and_wait_for_window(env=self.env)
+        wait_for(lambda: len(self.items()) > registered, 30, "the tray icon to register")
+        name, path = self.items()[-1]
+        item = self.session.get_object(name, path)
+        menu_path = item.Get("org.kde.StatusNotifierItem", "Menu",
+                             dbus_interface=dbus.PROPERTIES_IFACE)
+        self.menu = dbus.Interface(self.session.get_object(name, menu_path),
+                                   "com.canonical.dbusmenu")
+        return program
+
+    def items(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as record:
+            return [line.split() for line in record if line.strip()]
+
+    def entries(self):
+        _, (_, _, children) = self.menu.GetLayout(0, -1, ["label", "type"])
         return [(int(child[0]), "-" if child[1].get("type") == "separator"
                  else str(child[1].get("label", "")).replace("_", "")) for child in children]
-    check([label for _, label in entries()] == TRAY_MENU, f"the tray menu is {entries()}")
-    gravity = dict((label, i) for i, label in entries())["Turn Gravity ON"]
-    menu.Event(gravity, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
-    wait_for(lambda: "Turn Gravity OFF" in [label for _, label in entries()], 30,
-             "the gravity item to read OFF")
-    exit_id = dict((label, i) for i, label in entries())["Exit"]
-    menu.Event(exit_id, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+
+    def labels(self):
+        return [label for _, label in self.entries()]
+
+    def click(self, label):
+        """Sends the click without waiting: the command may open a modal box."""
+        ids = {text: i for i, text in self.entries()}
+        check(label in ids, f"no {label!r} in the tray menu {self.labels()}")
+        self.menu.Event(ids[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                        ignore_reply=True)
+
+
+def tray_menu_over_a_session_bus(desktop):
+    """The Windows menu's items in its order, a label that follows its switch, and Exit
+    saving the scene."""
+    tray = TrayMenu(desktop)
+    program = tray.start_program(desktop)
+    check(tray.labels() == TRAY_MENU, f"the tray menu is {tray.labels()}")
+    tray.click("Turn Gravity ON")
+    wait_for(lambda: "Turn Gravity OFF" in tray.labels(), 30, "the gravity item to read OFF")
+    tray.click("Exit")
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
     check(read_scene(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
+
+
+def esc_while_a_box_or_dialog_is_open(desktop):
+    """Esc ends the program from inside the Reset question and the file dialogs, and the
+    scene shown is saved: the question was not answered Yes."""
+    tray = TrayMenu(desktop)
+    rows = [(415, 300, 2, RED), (815, 600, 4, BLUE)]
+    for label, title in (("Reset", "Reset Your Klots?"), ("Save", "Save As"), ("Load", "Open")):
+        row_scene(*rows).write(desktop.path(SAVE_FILE))
+        program = tray.start_program(desktop)
+        wait_for_rows(desktop, rows)
+        tray.click(label)
+        desktop.wait_for_window(title)
+        end_with_escape(desktop, program)
+        check(not desktop.windows(title), f"the {title!r} window stayed")
+        saved = read_scene(desktop.path(SAVE_FILE))
+        check(saved.klots == row_scene(*rows).klots, f"Esc in {title!r} did not save the scene")
+
+
+def set_work_area(desktop, *rect):
+    subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                    ",".join(map(str, rect))], env=desktop.env, check=True, timeout=30)
+
+
+def the_floor_follows_the_work_area(desktop):
+    """Klots rest on the bottom of the work area, as on a taskbar, and follow it when a panel
+    grows: a klot below the new floor is brought above it."""
+    set_work_area(desktop, 0, 0, SCREEN_WIDTH, 1040)
+    scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    check(picture.pixel(1505, 1040 - 8) == rgb(RED) and picture.pixel(1505, 1045) == (0, 0, 0),
+          "the red klot does not rest on the work area's bottom")
+    set_work_area(desktop, 0, 0, SCREEN_WIDTH, 900)
+    wait_for(lambda: (lambda p: p.pixel(1505, 900 - 8) == rgb(RED) and
+                      p.pixel(1205, 900 - 8) == rgb(BLUE))(desktop.screenshot()),
+             30, "both rows to rest on the raised floor", interval=0.3)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    # A klot stands 17 pixels above the floor it rests on.
+    check(all(y == 900 - 17 for _, y, _ in saved.klots),
+          f"the klots do not rest on the raised floor: {saved.klots}")
 
 
 def second_instance_exits_at_once(desktop):
@@ -244,6 +318,8 @@ CASES = {case.__name__: case for case in (
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
+    esc_while_a_box_or_dialog_is_open,
+    the_floor_follows_the_work_area,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,

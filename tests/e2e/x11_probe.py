@@ -4,6 +4,8 @@ it has seen, so a test waits on its name.
 
     x11_probe.py target X Y W H   a window that takes the keyboard focus and counts the
                                   presses and the Esc keys it gets: "probe target PRESSES ESCS"
+    x11_probe.py popup X Y W H    the same without the window manager (override-redirect),
+                                  as menus and notifications are mapped over everything
     x11_probe.py full-screen      the same over the whole screen, marked full screen and made
                                   the active window; q closes it and clears the active window
 """
@@ -26,7 +28,7 @@ def main():
         x, y, width, height = map(int, sys.argv[2:6])
     window = root.create_window(
         x, y, width, height, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
-        background_pixel=PROBE_COLOUR,
+        background_pixel=PROBE_COLOUR, override_redirect=mode == "popup",
         event_mask=X.ButtonPressMask | X.KeyPressMask | X.ExposureMask | X.StructureNotifyMask)
     # Where the window manager is told, it is taken as placed.
     window.set_wm_normal_hints(flags=1 | 4 | 8, x=x, y=y, width=width, height=height,
