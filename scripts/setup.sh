@@ -14,7 +14,7 @@ packages=(
   wine wine32:i386 xvfb xdotool x11-utils imagemagick python3 python3-xlib
   # The native X11 program, and its end-to-end tests' compositor, window manager and bus.
   libx11-dev libxext-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
-  xcompmgr openbox dbus python3-dbus python3-gi
+  xcompmgr openbox trayer dbus python3-dbus python3-gi
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the

@@ -79,12 +79,6 @@ bool isEscape(const XKeyEvent& key) {
            (key.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) == 0;
 }
 
-void onEscape() {
-    if (shell.scene->onEscape()) {
-        closeOpenDialogs();
-    }
-}
-
 bool sameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -102,7 +96,7 @@ void onRootEvent(const XEvent& event) {
     switch (event.type) {
         case KeyPress:
             if (isEscape(event.xkey)) {
-                onEscape();
+                takeEscape();
             }
             return;
         case MapNotify:
@@ -148,6 +142,12 @@ GdkFilterReturn filterEvent(GdkXEvent* native, GdkEvent*, gpointer) {
 }
 
 }  // namespace
+
+void takeEscape() {
+    if (shell.scene->onEscape()) {
+        closeOpenDialogs();
+    }
+}
 
 void watchEvents() {
     // The toolkit selects on the root window through the same connection: its mask is kept.

@@ -88,6 +88,8 @@ void reportProgress();
 void watchEvents();
 // Esc (without Ctrl, Shift, Alt or Super) is taken on the whole display while grabbed.
 void grabEscape(bool grab);
+// Esc pressed: the program ends and whatever is open closes, unless it stands aside.
+void takeEscape();
 
 // Full-screen programs: the active window followed, the scene stood aside while it covers
 // the primary monitor.

@@ -25,6 +25,16 @@ void onMenuEntry(GtkMenuItem*, gpointer position) {
     refreshTrayMenu();
 }
 
+// A menu the toolkit shows holds the keyboard, so the Esc grab does not see the key there.
+gboolean onMenuKey(GtkWidget*, GdkEventKey* key, gpointer) {
+    const auto held = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+    if (key->keyval != GDK_KEY_Escape || (key->state & held) != 0) {
+        return FALSE;
+    }
+    takeEscape();
+    return TRUE;
+}
+
 GtkWidget* buildMenu() {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(*shell.scene, items);
@@ -40,6 +50,7 @@ GtkWidget* buildMenu() {
         menuEntries[i] = entry;
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     }
+    g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
     gtk_widget_show_all(menu);
     return menu;
 }

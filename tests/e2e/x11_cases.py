@@ -20,7 +20,7 @@ from Xlib import X
 from cases import (ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
-from harness import (BLUE, GREEN, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
+from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
                      check, read_scene, rgb, shade, wait_for)
 from x11_harness import X11Desktop
 
@@ -220,6 +220,56 @@ def esc_while_a_box_or_dialog_is_open(desktop):
         check(saved.klots == row_scene(*rows).klots, f"Esc in {title!r} did not save the scene")
 
 
+def shown_windows(desktop):
+    """The viewable top-level windows at least 100 pixels wide."""
+    found = set()
+    for child in desktop.x.screen().root.query_tree().children:
+        try:
+            if (child.get_attributes().map_state == X.IsViewable and
+                    child.get_geometry().width >= 100):
+                found.add(child.id)
+        except Exception:
+            continue  # Gone since the tree was read.
+    return found
+
+
+def open_xembed_menu(desktop, icon):
+    before = shown_windows(desktop)
+    desktop.click(*icon)
+    return wait_for(lambda: shown_windows(desktop) - before, 15, "the tray menu")
+
+
+def tray_icon_in_an_xembed_tray(desktop):
+    """Without a StatusNotifierItem host the icon docks in trayer's XEmbed tray; its menu
+    switches gravity, and Esc while it is open ends the program and saves."""
+    desktop.helper("trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                   "--width", "100", "--height", "24", "--transparent", "false")
+    wait_for(lambda: selection_owned(desktop, "_NET_SYSTEM_TRAY_S0"), 30, "trayer")
+    scene = row_scene((1500, 200, 1, RED))
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(1500, 200, 1, RED)])
+    tray = (SCREEN_WIDTH - 100, SCREEN_HEIGHT - 24, SCREEN_WIDTH, SCREEN_HEIGHT)
+
+    def icon():
+        picture = desktop.screenshot()
+        points = [(x, y) for y in range(tray[1], tray[3]) for x in range(tray[0], tray[2])
+                  if picture.pixel(x, y) == ICON_CORAL]
+        return (sum(x for x, _ in points) // len(points),
+                sum(y for _, y in points) // len(points)) if points else None
+    centre = wait_for(icon, 30, "the icon in the tray", interval=0.5)
+    open_xembed_menu(desktop, centre)
+    # The fifth entry, separators skipped: Turn Gravity ON.
+    desktop.key(*["Down"] * 5, "Return")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) != rgb(RED), 30,
+             "the klot to fall with gravity on", interval=0.3)
+    open_xembed_menu(desktop, centre)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.gravity and saved.klots[0][1] > 200, f"gravity and the fall were not saved: "
+          f"{saved.gravity}, {saved.klots}")
+
+
 def set_work_area(desktop, *rect):
     subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
                     ",".join(map(str, rect))], env=desktop.env, check=True, timeout=30)
@@ -319,6 +369,7 @@ CASES = {case.__name__: case for case in (
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
     esc_while_a_box_or_dialog_is_open,
+    tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
     second_instance_exits_at_once,
     signals_save_the_scene,
