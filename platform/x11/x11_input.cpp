@@ -83,8 +83,9 @@ bool sameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Desktops rewrite their work areas often without changing them; only a change ends a drag.
-void followWorkArea() {
+// Desktops rewrite their work areas, and the server reports screen changes, often without
+// a change to the primary monitor: only a change ends a drag and rebuilds the world.
+void followIfChanged() {
     const MonitorGeometry now = measurePrimaryMonitor();
     if (!sameRect(now.bounds, shell.monitor.bounds) ||
         !sameRect(now.workArea, shell.monitor.workArea)) {
@@ -111,7 +112,7 @@ void onRootEvent(const XEvent& event) {
             const std::string text = name ? name : "";
             XFree(name);
             if (text == "_NET_WORKAREA" || text.rfind("_GTK_WORKAREAS_D", 0) == 0) {
-                followWorkArea();
+                followIfChanged();
             } else if (text == "_NET_ACTIVE_WINDOW") {
                 checkForFullScreen();
             }
@@ -120,7 +121,7 @@ void onRootEvent(const XEvent& event) {
         default:
             if (event.type == shell.randrEventBase + RRScreenChangeNotify) {
                 XRRUpdateConfiguration(const_cast<XEvent*>(&event));
-                followScreen();
+                followIfChanged();
             }
             return;
     }

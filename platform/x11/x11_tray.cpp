@@ -7,7 +7,6 @@
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -63,8 +62,7 @@ std::optional<std::string> writeTrayIcon() {
     const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
                          gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    std::optional<std::string> folder =
-        std::string(g_get_user_runtime_dir()) + "/klotterin-" + std::to_string(getuid());
+    std::optional<std::string> folder = std::string(g_get_user_runtime_dir()) + "/klotterin";
     const std::string file = *folder + "/klotterin.png";
     if (pixbuf == nullptr || g_mkdir_with_parents(folder->c_str(), 0700) != 0 ||
         !gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
