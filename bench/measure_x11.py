@@ -3,7 +3,8 @@
 cost: the program, the X server and the compositing manager. Not a test: it judges nothing
 and is not run by CI or ctest.
 
-    bench/measure_x11.py --exe build/release/klotterin [--seconds N] [--no-compositor] [--json]
+    bench/measure_x11.py [--exe build/release/klotterin] [--seconds N] [--rate MOVES]
+                         [--no-compositor] [--json]
 
 Everything runs on a display of the end-to-end harness (tests/e2e/x11_harness.py): an Xvfb
 of its own (1920 x 1080, 60 Hz), xcompmgr unless --no-compositor, and folders of its own; at
@@ -17,7 +18,8 @@ How each figure is taken:
   passes, presents, resting, microseconds spent presenting: the put of the changed rectangle,
   the shapes' update for it and the round trip that waits for the server to finish).
 - The drag: XTest holds the left button on an undisturbed row of the first start and moves
-  it in circles at 60 pointer moves per second.
+  it in circles, 60 pointer moves per second unless --rate says otherwise
+  (bench/measure_wine.py moves at 100 per second).
 - The fall: a scene of one klot near the top with gravity on; the time from the program's
   first pass to the klot's first frame on the floor, read from a one-pixel column of the
   screen polled every millisecond, against the free fall's 0.5 g t^2 over the same distance.
@@ -42,7 +44,6 @@ from harness import RED, check, read_scene, rgb, shade, wait_for  # noqa: E402
 from measure_wine import Sender, circle_point, cpu_seconds, now, pace  # noqa: E402
 from x11_harness import X11Desktop  # noqa: E402
 
-MOVE_RATE = 60
 GRAVITY = 10.0
 PIXELS_PER_METRE = 66.0
 
@@ -77,7 +78,7 @@ class Meter:
         return False
 
 
-def measure_drag(desktop, processes, seconds):
+def measure_drag(desktop, processes, seconds, rate):
     row = max(ISOLATED, key=lambda r: r[0])
     x, y, _, colour = row
     grip = (x + 5, y + 10)
@@ -87,13 +88,12 @@ def measure_drag(desktop, processes, seconds):
         sender.move(*grip)
         time.sleep(0.2)
         sender.button(True)
-        steps = MOVE_RATE // 2
-        pace(steps, MOVE_RATE,
+        steps = rate // 2
+        pace(steps, rate,
              lambda i: sender.move(grip[0] + (start[0] - grip[0]) * (i + 1) // steps,
                                    grip[1] + (start[1] - grip[1]) * (i + 1) // steps))
         with Meter(desktop, processes) as meter:
-            pace(int(seconds * MOVE_RATE), MOVE_RATE,
-                 lambda i: sender.move(*circle_point(i / MOVE_RATE)))
+            pace(int(seconds * rate), rate, lambda i: sender.move(*circle_point(i / rate)))
         check(find_row(desktop.screenshot(), shade(colour, 1.5), (1200, 450, 1700, 950)),
               "the dragged row is not near the circle: the drag did not hold it")
     finally:
@@ -149,9 +149,10 @@ def measure_fall(exe, artifacts):
             "saved_at": saved.klots[0][:2]}
 
 
-def run(exe, seconds, compositor):
+def run(exe, seconds, rate, compositor):
     artifacts = os.path.join(REPO, "build", "x11-bench")
-    results = {"exe": exe, "compositor": compositor, "load_average": os.getloadavg()[0]}
+    results = {"exe": exe, "compositor": compositor, "rate": rate,
+               "load_average": os.getloadavg()[0]}
     with X11Desktop(exe, artifacts, "bench") as desktop:
         processes = {"Xvfb": desktop.xvfb.process.pid}
         if compositor:
@@ -168,7 +169,7 @@ def run(exe, seconds, compositor):
             time.sleep(seconds)
         results["rest"] = rest.result
         print("... dragging a row in circles", file=sys.stderr)
-        results["drag"] = measure_drag(desktop, processes, seconds)
+        results["drag"] = measure_drag(desktop, processes, seconds, rate)
         desktop.key("Escape")
         results["exit_code"] = program.wait(30)
     print("... the fall", file=sys.stderr)
@@ -181,7 +182,7 @@ def report(r):
         return ", ".join(f"{name} {share:.1f} %" for name, share in result["cpu_percent"].items())
     lines = [f"klotterin ({'xcompmgr' if r['compositor'] else 'no compositor'}, "
              f"load {r['load_average']:.1f})"]
-    for title, key in (("at rest", "rest"), ("dragging a row at 60 moves/s", "drag")):
+    for title, key in (("at rest", "rest"), (f"dragging a row at {r['rate']} moves/s", "drag")):
         m = r[key]
         present = f", {m['present_ms']:.2f} ms per present" if m["present_ms"] else ""
         lines.append(f"  {title}: {m['presents_per_s']:.1f} presents/s, "
@@ -198,10 +199,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", default=os.path.join(REPO, "build", "release", "klotterin"))
     parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--rate", type=int, default=60, help="pointer moves per second")
     parser.add_argument("--no-compositor", action="store_true")
     parser.add_argument("--json", action="store_true")
     args = parser.parse_args()
-    results = run(os.path.abspath(args.exe), args.seconds, not args.no_compositor)
+    results = run(os.path.abspath(args.exe), args.seconds, args.rate, not args.no_compositor)
     print(json.dumps(results, indent=2) if args.json else report(results))
     return 0
 

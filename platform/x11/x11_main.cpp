@@ -98,6 +98,11 @@ void waitUntil(Clock::time_point when) {
     }
 }
 
+void dispatchPending(const Scene& scene) {
+    while (g_main_context_iteration(nullptr, FALSE) && scene.running) {
+    }
+}
+
 void reportResting(bool resting) {
     if (resting != shell.resting) {
         shell.resting = resting;
@@ -109,11 +114,12 @@ void reportResting(bool resting) {
 // Passes paced to the display while anything moves; a wait with no timer when nothing does.
 void runLoop(Scene& scene) {
     const Clock::duration period = refreshPeriod();
+    // What the start left waiting (the tray's set-up among it) is no time the world missed.
+    dispatchPending(scene);
     Clock::time_point previous = Clock::now();
     Clock::time_point nextPass = previous;
     while (scene.running) {
-        while (g_main_context_iteration(nullptr, FALSE) && scene.running) {
-        }
+        dispatchPending(scene);
         if (!scene.running) {
             break;
         }
