@@ -179,13 +179,16 @@ bool createFrame(OverlayWindow& overlay) {
     return true;
 }
 
+// The one shape that follows the picture. Presses reach a window where its bounding and its
+// input shape both cover it, so without a compositor the bounding shape serves for both and
+// the input shape stays the whole window.
+int pictureShape() {
+    return shell.composited ? ShapeInput : ShapeBounding;
+}
+
 void clearShapes() {
-    XShapeCombineRectangles(shell.display, shell.overlay, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
-                            Unsorted);
-    if (!shell.composited) {
-        XShapeCombineRectangles(shell.display, shell.overlay, ShapeBounding, 0, 0, nullptr, 0,
-                                ShapeSet, Unsorted);
-    }
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, nullptr, 0,
+                            ShapeSet, Unsorted);
 }
 
 // The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
@@ -232,15 +235,10 @@ void reshape(const FrameBuffer& frame, const ScreenRect& changed) {
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
     std::vector<XRectangle> drawn = drawnRectangles(frame, changed);
-    for (const int kind : {ShapeInput, ShapeBounding}) {
-        if (kind == ShapeBounding && shell.composited) {
-            continue;
-        }
-        XShapeCombineRectangles(shell.display, shell.overlay, kind, 0, 0, &cut, 1, ShapeSubtract,
-                                Unsorted);
-        XShapeCombineRectangles(shell.display, shell.overlay, kind, 0, 0, drawn.data(),
-                                static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
-    }
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
+                            ShapeSubtract, Unsorted);
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
+                            static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
 }
 
 void setWindowNames() {
