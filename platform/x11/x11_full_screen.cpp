@@ -82,7 +82,7 @@ void checkForFullScreen() {
     follow(own ? None : active);
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     const bool aside =
-        active != None && !own && coversAsFullScreen(factsOf(active), shell.monitor.bounds);
+        active != None && !own && coversAsFullScreen(factsOf(active), shell.overlayRect);
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     if (aside != shell.scene->standingAside()) {
         shell.scene->standAside(aside);

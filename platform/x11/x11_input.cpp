@@ -79,17 +79,12 @@ bool isEscape(const XKeyEvent& key) {
            (key.state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) == 0;
 }
 
-bool sameRect(const ScreenRect& a, const ScreenRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Desktops rewrite their work areas, and the server reports screen changes, often without
-// a change to the primary monitor: only a change ends a drag and rebuilds the world.
+// a change to the monitors: only a change ends a drag and rebuilds the world.
 void followIfChanged() {
-    const MonitorGeometry now = measurePrimaryMonitor();
-    if (!sameRect(now.bounds, shell.monitor.bounds) ||
-        !sameRect(now.workArea, shell.monitor.workArea)) {
-        followScreen();
+    const Desktop now = measureDesktop();
+    if (!sameDesktop(now, shell.desktop)) {
+        followScreen(now);
     }
 }
 

@@ -99,7 +99,7 @@ void waitUntil(Clock::time_point when) {
 }
 
 void dispatchPending(const Scene& scene) {
-    while (g_main_context_iteration(nullptr, FALSE) && scene.running) {
+    while (g_main_context_iteration(nullptr, FALSE) && scene.running()) {
     }
 }
 
@@ -118,9 +118,9 @@ void runLoop(Scene& scene) {
     dispatchPending(scene);
     Clock::time_point previous = Clock::now();
     Clock::time_point nextPass = previous;
-    while (scene.running) {
+    while (scene.running()) {
         dispatchPending(scene);
-        if (!scene.running) {
+        if (!scene.running()) {
             break;
         }
         if (!scene.needsPass()) {
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     addTrayIcon();
     grabEscape(true);
     checkForFullScreen();
-    scene.start();
+    scene.start(shell.desktop);
     refreshTrayMenu();
     runLoop(scene);
 

@@ -5,6 +5,7 @@
 // dialogs and the tray's fallback icon; X events reach the shell through a GDK filter, so
 // one blocking main loop waits on all of them.
 
+#include "app/desktop.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
 
@@ -22,7 +23,6 @@ struct FrameBuffer;
 // The services of the seam, with the X11, GTK and ALSA calls.
 class X11Platform final : public Platform {
 public:
-    std::optional<ScreenRect> taskbarRect() override;
     void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
@@ -31,12 +31,6 @@ public:
     std::optional<std::wstring> chooseOpenFile() override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
-};
-
-// The primary monitor and the part of it no panel or dock covers, in root-window pixels.
-struct MonitorGeometry {
-    ScreenRect bounds;
-    ScreenRect workArea;
 };
 
 struct X11Shell {
@@ -52,7 +46,10 @@ struct X11Shell {
     bool composited = false;
     int shapeEventBase = 0;
     int randrEventBase = 0;
-    MonitorGeometry monitor;
+    // The desktop last handed to the scene, and where the overlay covers the monitor the
+    // scene plays on, in root-window pixels.
+    Desktop desktop;
+    ScreenRect overlayRect;
     // The frame's system side: a shared-memory image where the server offers one, else a
     // plain image put over the connection.
     XImage* image = nullptr;
@@ -70,12 +67,14 @@ struct X11Shell {
 
 extern X11Shell shell;
 
-// The overlay window over the primary monitor with its frame, empty shapes and the first,
-// transparent frame; false (after saying why on stderr) when the display cannot carry it.
+// The overlay window over the primary monitor with its image and empty shapes, mapped;
+// false (after saying why on stderr) when the display cannot carry it.
 bool initOverlayWindow(Scene& scene);
-// The monitor, its work area or the screen changed: window, frame and world follow.
-void followScreen();
-MonitorGeometry measurePrimaryMonitor();
+// The monitors and their work areas in play-area pixels (app/desktop.h).
+Desktop measureDesktop();
+bool sameDesktop(const Desktop& a, const Desktop& b);
+// The desktop changed: window, image and world follow.
+void followScreen(const Desktop& desktop);
 // A window's property of 32-bit items of the type; empty when it is not set as such.
 std::vector<unsigned long> windowItems(Window window, const char* name, Atom type);
 // Puts the overlay back on top after another window was mapped or stacked over it.

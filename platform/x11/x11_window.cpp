@@ -1,3 +1,4 @@
+#include "app/desktop.h"
 #include "app/scene.h"
 #include "platform/x11/x11_shell.h"
 
@@ -79,27 +80,52 @@ ScreenRect workAreaOf(const ScreenRect& monitor) {
     return monitor;
 }
 
-ScreenRect primaryMonitorBounds() {
+int32_t width(const ScreenRect& r) {
+    return r.right - r.left;
+}
+
+int32_t height(const ScreenRect& r) {
+    return r.bottom - r.top;
+}
+
+ScreenRect shifted(const ScreenRect& r, int32_t dx, int32_t dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The monitors in root-window pixels with their work areas, the primary first; the whole
+// screen where RandR reports none.
+std::vector<Monitor> rootMonitors() {
+    std::vector<Monitor> found;
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(shell.display, shell.root, True, &count);
-    ScreenRect bounds = rectOf(0, 0, DisplayWidth(shell.display, DefaultScreen(shell.display)),
-                               DisplayHeight(shell.display, DefaultScreen(shell.display)));
-    if (monitors != nullptr && count > 0) {
-        const XRRMonitorInfo* chosen = &monitors[0];
-        for (int i = 0; i < count; ++i) {
-            if (monitors[i].primary) {
-                chosen = &monitors[i];
-            }
-        }
-        bounds = rectOf(chosen->x, chosen->y, chosen->width, chosen->height);
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+        const ScreenRect bounds =
+            rectOf(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+        found.push_back({bounds, workAreaOf(bounds), monitors[i].primary != 0});
     }
     if (monitors != nullptr) {
         XRRFreeMonitors(monitors);
     }
-    return bounds;
+    if (found.empty()) {
+        const int screen = DefaultScreen(shell.display);
+        const ScreenRect whole =
+            rectOf(0, 0, DisplayWidth(shell.display, screen), DisplayHeight(shell.display, screen));
+        found.push_back({whole, workAreaOf(whole), true});
+    }
+    std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
+    return found;
 }
 
-void releaseFrame() {
+// The overlay covers the monitor the scene plays on; play-area pixels are the overlay's own.
+void placeOverlay(const Desktop& desktop) {
+    const std::vector<Monitor> monitors = rootMonitors();
+    const Monitor played = playMonitor(desktop);
+    const ScreenRect origin = monitors.front().bounds;
+    shell.overlayRect = shifted(played.bounds, origin.left, origin.top);
+    shell.desktop = desktop;
+}
+
+void releaseImage() {
     if (shell.image == nullptr) {
         return;
     }
@@ -162,10 +188,8 @@ XImage* createPlainImage(int width, int height) {
 }
 
 // The renderer's premultiplied BGRA rows are the 32-bit visual's own layout on a
-// little-endian client; the frame is drawn straight into the image.
-bool createFrame(OverlayWindow& overlay) {
-    const int width = overlay.screenWidth;
-    const int height = overlay.screenHeight;
+// little-endian client: the frame's rows are copied into the image as they are.
+bool createImage(int width, int height) {
     shell.image = createSharedImage(width, height);
     shell.shared = shell.image != nullptr;
     if (shell.image == nullptr) {
@@ -175,7 +199,6 @@ bool createFrame(OverlayWindow& overlay) {
         std::fprintf(stderr, "klotterin: no image of %dx%d pixels\n", width, height);
         return false;
     }
-    overlay.attachFrame(reinterpret_cast<uint8_t*>(shell.image->data));
     return true;
 }
 
@@ -193,48 +216,46 @@ void clearShapes() {
 
 // The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
 // into one band, so a resting row of klots costs a few rectangles, not one per pixel row.
-std::vector<XRectangle> drawnRectangles(const FrameBuffer& frame, const ScreenRect& area) {
+std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& area) {
     std::vector<XRectangle> rectangles;
     std::vector<std::pair<int32_t, int32_t>> runs;
     std::vector<std::pair<int32_t, int32_t>> bandRuns;
     size_t bandStart = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-        runs.clear();
-        const uint8_t* row = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride;
-        for (int32_t x = area.left; x < area.right;) {
-            if (row[x * 4 + 3] == 0) {
-                ++x;
-                continue;
-            }
-            const int32_t start = x;
-            while (x < area.right && row[x * 4 + 3] != 0) {
-                ++x;
-            }
-            runs.emplace_back(start, x);
-        }
+    int32_t runsRow = area.top;
+    const auto closeRow = [&](int32_t y) {
         if (runs == bandRuns && y > area.top) {
             for (size_t i = bandStart; i < rectangles.size(); ++i) {
                 ++rectangles[i].height;
             }
-            continue;
+        } else {
+            bandRuns = runs;
+            bandStart = rectangles.size();
+            for (const auto& [x0, x1] : runs) {
+                rectangles.push_back({static_cast<short>(x0), static_cast<short>(y),
+                                      static_cast<unsigned short>(x1 - x0), 1});
+            }
         }
-        bandRuns = runs;
-        bandStart = rectangles.size();
-        for (const auto& [x0, x1] : runs) {
-            rectangles.push_back({static_cast<short>(x0), static_cast<short>(y),
-                                  static_cast<unsigned short>(x1 - x0), 1});
+        runs.clear();
+    };
+    drawn.forEachRun(area, [&](int32_t y, int32_t x0, int32_t x1) {
+        for (; runsRow < y; ++runsRow) {
+            closeRow(runsRow);
         }
+        runs.emplace_back(x0, x1);
+    });
+    for (; runsRow < area.bottom; ++runsRow) {
+        closeRow(runsRow);
     }
     return rectangles;
 }
 
 // Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
 // milliseconds.
-void reshape(const FrameBuffer& frame, const ScreenRect& changed) {
+void reshape(const ScreenRect& changed) {
     XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
-    std::vector<XRectangle> drawn = drawnRectangles(frame, changed);
+    std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
     XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
                             ShapeSubtract, Unsorted);
     XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
@@ -266,7 +287,7 @@ bool createOverlay() {
     attributes.border_pixel = 0;
     attributes.override_redirect = True;
     attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const ScreenRect& b = shell.monitor.bounds;
+    const ScreenRect& b = shell.overlayRect;
     shell.overlay = XCreateWindow(
         shell.display, shell.root, b.left, b.top, static_cast<unsigned>(b.right - b.left),
         static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
@@ -275,12 +296,6 @@ bool createOverlay() {
     setWindowNames();
     shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
     return true;
-}
-
-void measureScreen(OverlayWindow& overlay) {
-    shell.monitor = measurePrimaryMonitor();
-    const ScreenRect& b = shell.monitor.bounds;
-    overlay.measureScreen(b.right - b.left, b.bottom - b.top);
 }
 
 }  // namespace
@@ -305,11 +320,27 @@ std::vector<unsigned long> windowItems(Window window, const char* name, Atom typ
     return items;
 }
 
-MonitorGeometry measurePrimaryMonitor() {
-    MonitorGeometry geometry;
-    geometry.bounds = primaryMonitorBounds();
-    geometry.workArea = workAreaOf(geometry.bounds);
-    return geometry;
+Desktop measureDesktop() {
+    Desktop desktop;
+    desktop.monitors = rootMonitors();
+    // Play-area pixels start at the primary's top-left corner.
+    const ScreenRect origin = desktop.monitors.front().bounds;
+    for (Monitor& monitor : desktop.monitors) {
+        monitor.bounds = shifted(monitor.bounds, -origin.left, -origin.top);
+        monitor.workArea = shifted(monitor.workArea, -origin.left, -origin.top);
+    }
+    return desktop;
+}
+
+bool sameDesktop(const Desktop& a, const Desktop& b) {
+    const auto same = [](const ScreenRect& r, const ScreenRect& q) {
+        return r.left == q.left && r.top == q.top && r.right == q.right && r.bottom == q.bottom;
+    };
+    return std::equal(a.monitors.begin(), a.monitors.end(), b.monitors.begin(), b.monitors.end(),
+                      [&](const Monitor& m, const Monitor& n) {
+                          return same(m.bounds, n.bounds) && same(m.workArea, n.workArea) &&
+                                 m.primary == n.primary;
+                      });
 }
 
 bool initOverlayWindow(Scene& scene) {
@@ -323,31 +354,27 @@ bool initOverlayWindow(Scene& scene) {
         return false;
     }
     shell.composited = compositorRunning();
-    measureScreen(scene.window);
-    if (!createOverlay() || !createFrame(scene.window)) {
+    placeOverlay(measureDesktop());
+    if (!createOverlay() || !createImage(width(shell.overlayRect), height(shell.overlayRect))) {
         return false;
     }
     clearShapes();
     XMapRaised(shell.display, shell.overlay);
-    // The store is still empty: a transparent first frame.
-    scene.show();
     return true;
 }
 
-void followScreen() {
-    Scene& scene = *shell.scene;
-    releaseFrame();
-    measureScreen(scene.window);
-    const ScreenRect& b = shell.monitor.bounds;
-    XMoveResizeWindow(shell.display, shell.overlay, b.left, b.top,
-                      static_cast<unsigned>(b.right - b.left),
-                      static_cast<unsigned>(b.bottom - b.top));
+void followScreen(const Desktop& desktop) {
+    releaseImage();
+    placeOverlay(desktop);
+    const ScreenRect& r = shell.overlayRect;
+    XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
+                      static_cast<unsigned>(height(r)));
     clearShapes();
-    if (!createFrame(scene.window)) {
-        scene.quit();
+    if (!createImage(width(r), height(r))) {
+        shell.scene->quit();
         return;
     }
-    scene.changeScreen();
+    shell.scene->changeDesktop(desktop);
 }
 
 void keepOnTop(Window stacked) {
@@ -364,34 +391,26 @@ void reportProgress() {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
-// The part of the frame below the work area stands for the taskbar the floor rests on.
-std::optional<ScreenRect> X11Platform::taskbarRect() {
-    const ScreenRect& b = shell.monitor.bounds;
-    const ScreenRect& area = shell.monitor.workArea;
-    if (area.bottom >= b.bottom) {
-        return std::nullopt;
-    }
-    return ScreenRect{0, area.bottom - b.top, b.right - b.left, b.bottom - b.top};
-}
-
-// The changed rectangle is put and then synced: the next pass draws into the same memory.
+// The changed rectangle is copied, put and then synced: the next present copies into the
+// same memory the server reads.
 void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    if (shell.image == nullptr || empty(changed)) {
+    if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
+        frame.height != shell.image->height) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
     auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
-    if (frame.bits != target) {
-        const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
-        for (int32_t y = changed.top; y < changed.bottom; ++y) {
-            const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
-            std::memcpy(target + offset, frame.bits + offset, rowBytes);
-        }
+    const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
+    for (int32_t y = changed.top; y < changed.bottom; ++y) {
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
+        std::memcpy(
+            target + static_cast<ptrdiff_t>(y) * shell.image->bytes_per_line + changed.left * 4,
+            frame.bits + offset, rowBytes);
     }
     const auto width = static_cast<unsigned>(changed.right - changed.left);
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
     // The shape first: the area it uncovers is then drawn at once.
-    reshape(frame, changed);
+    reshape(changed);
     if (shell.shared) {
         XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
                      changed.left, changed.top, width, height, False);
