@@ -56,13 +56,13 @@ def wine_environment(prefix, display):
 class Xvfb:
     """An X server on the first free display number, chosen by the server itself."""
 
-    def __init__(self):
+    def __init__(self, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             # No auto-repeat: a key held down while a starved xdotool gets round to its
             # release would be typed again.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
+             f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""

@@ -297,6 +297,27 @@ def the_floor_follows_the_work_area(desktop):
           f"the klots do not rest on the raised floor: {saved.klots}")
 
 
+def plays_on_one_monitor(desktop):
+    """Two monitors side by side, none marked primary: the overlay covers the first alone, and
+    a row saved on the second is brought onto it."""
+    for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
+                                   ("R", "1280/339x1024/271+1920+0", "none")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
+                       check=True, capture_output=True, timeout=30)
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    geometry = desktop.overlay().get_geometry()
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 1920, 1080),
+          f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+    picture = wait_for_rows(desktop, [(415, 300, 2, RED)])
+    check(picture.differing((0, 0, 0), 1920, 0, 3200, 1080) == 0,
+          "klots show on the second monitor")
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(all(x < 1920 for x, _, _ in saved.klots),
+          f"the row on the second monitor was not brought onto the first: {saved.klots}")
+
+
 def second_instance_exits_at_once(desktop):
     first = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -371,11 +392,16 @@ CASES = {case.__name__: case for case in (
     esc_while_a_box_or_dialog_is_open,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
+    plays_on_one_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,
 )}
+
+
+# Cases whose X screen is not the harness's 1920 x 1080.
+SCREEN_SIZES = {"plays_on_one_monitor": (3200, 1080)}
 
 
 def main():
@@ -392,7 +418,8 @@ def main():
         return 1
     started = time.monotonic()
     try:
-        with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case) as desktop:
+        with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case,
+                        SCREEN_SIZES.get(args.case)) as desktop:
             CASES[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")

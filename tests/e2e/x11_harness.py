@@ -31,8 +31,10 @@ class Progress:
 
 
 class X11Desktop(XSession):
-    def __init__(self, exe, artifacts, name):
+    def __init__(self, exe, artifacts, name, size=None):
         self.exe = exe
+        # The X screen's size, when it is not the harness's 1920 x 1080.
+        self.size = size
         self.artifacts = artifacts
         self.name = name
         self.last_picture = None
@@ -53,7 +55,7 @@ class X11Desktop(XSession):
         with open(os.path.join(self.home, ".asoundrc"), "w") as alsa:
             alsa.write('pcm.!default { type file; slave.pcm "null"; '
                        f'file "{self.sound_file}"; format "raw" }}\n')
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(self.size) if self.size else Xvfb()
         self.env = dict(os.environ)
         self.env.update(
             DISPLAY=self.xvfb.display, XDG_DATA_HOME=self.data, XDG_RUNTIME_DIR=self.runtime,
