@@ -2,7 +2,7 @@
 # `cmake --install` puts where a Linux desktop finds it.
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xrandr gtk+-3.0
+pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr gtk+-3.0
                   ayatana-appindicator3-0.1 alsa)
 
 set(_resource_ids LARGE_ICON_ID=105 ATTACH_SOUND_1=107 DETACH_SOUND_1=108 ATTACH_SOUND_2=109

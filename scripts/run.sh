@@ -33,7 +33,7 @@ fi
 
 if [ "${1:-}" != "--windows" ]; then
     if need cmake ninja g++ pkg-config ||
-        ! pkg-config --exists x11 xext xrandr gtk+-3.0 ayatana-appindicator3-0.1 alsa; then
+        ! pkg-config --exists x11 xext xfixes xrandr gtk+-3.0 ayatana-appindicator3-0.1 alsa; then
         scripts/setup.sh
     fi
     [ -f build/release/build.ninja ] || cmake --preset release

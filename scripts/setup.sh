@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 xvfb xdotool x11-utils imagemagick python3 python3-xlib
   # The native X11 program, and its end-to-end tests' compositor, window manager and bus.
-  libx11-dev libxext-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
   xcompmgr openbox trayer dbus python3-dbus python3-gi
 )
 

@@ -3,6 +3,7 @@
 #include "platform/x11/x11_shell.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
@@ -114,7 +115,9 @@ void onRootEvent(const XEvent& event) {
             return;
         }
         default:
-            if (event.type == shell.randrEventBase + RRScreenChangeNotify) {
+            if (event.type == shell.fixesEventBase + XFixesSelectionNotify) {
+                followCompositor();
+            } else if (event.type == shell.randrEventBase + RRScreenChangeNotify) {
                 XRRUpdateConfiguration(const_cast<XEvent*>(&event));
                 followIfChanged();
             }

@@ -45,6 +45,7 @@ struct X11Shell {
     // follows it.
     bool composited = false;
     int shapeEventBase = 0;
+    int fixesEventBase = 0;
     int randrEventBase = 0;
     // The desktop last handed to the scene, and where the overlay covers the monitor the
     // scene plays on, in root-window pixels.
@@ -77,6 +78,9 @@ bool sameDesktop(const Desktop& a, const Desktop& b);
 void followScreen(const Desktop& desktop);
 // A window's property of 32-bit items of the type; empty when it is not set as such.
 std::vector<unsigned long> windowItems(Window window, const char* name, Atom type);
+// A compositing manager started or stopped: the shapes change over (a whole-window reshape,
+// as rare as that event).
+void followCompositor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
 // Publishes the pass and present counts, the resting flag and the presents' time on the

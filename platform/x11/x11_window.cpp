@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -22,10 +23,14 @@ X11Shell shell;
 
 namespace {
 
-bool compositorRunning() {
+// A compositing manager owns this selection while it runs.
+Atom compositorSelection() {
     const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(shell.display));
-    const Atom selection = XInternAtom(shell.display, name.c_str(), False);
-    return XGetSelectionOwner(shell.display, selection) != None;
+    return XInternAtom(shell.display, name.c_str(), False);
+}
+
+bool compositorRunning() {
+    return XGetSelectionOwner(shell.display, compositorSelection()) != None;
 }
 
 ScreenRect rectOf(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -353,6 +358,14 @@ bool initOverlayWindow(Scene& scene) {
         std::fprintf(stderr, "klotterin: the display lacks the SHAPE or RandR extension\n");
         return false;
     }
+    if (!XFixesQueryExtension(shell.display, &shell.fixesEventBase, &error)) {
+        std::fprintf(stderr, "klotterin: the display lacks the XFIXES extension\n");
+        return false;
+    }
+    XFixesSelectSelectionInput(shell.display, shell.root, compositorSelection(),
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
     shell.composited = compositorRunning();
     placeOverlay(measureDesktop());
     if (!createOverlay() || !createImage(width(shell.overlayRect), height(shell.overlayRect))) {
@@ -375,6 +388,22 @@ void followScreen(const Desktop& desktop) {
         return;
     }
     shell.scene->changeDesktop(desktop);
+}
+
+void followCompositor() {
+    const bool composited = compositorRunning();
+    if (composited == shell.composited || shell.image == nullptr) {
+        return;
+    }
+    shell.composited = composited;
+    // Both shapes back to the whole window, then the one that now follows the picture taken
+    // from the whole of it, once.
+    for (const int kind : {ShapeBounding, ShapeInput}) {
+        XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
+    }
+    clearShapes();
+    reshape({0, 0, shell.image->width, shell.image->height});
+    XFlush(shell.display);
 }
 
 void keepOnTop(Window stacked) {

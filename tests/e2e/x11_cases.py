@@ -109,6 +109,28 @@ def half_transparent_klots_blend_under_a_compositor(desktop):
     end_with_escape(desktop, program)
 
 
+def follows_the_compositor_going(desktop):
+    """Started under xcompmgr, whose blending shows the window below; when it ends, the shape
+    takes over: the window below still shows and takes presses beside the klot."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe("target", 1300, 100, 400, 300)
+    desktop.wait_for_window("probe target 0 0")
+    manager = desktop.helper("xcompmgr")
+    wait_for(lambda: selection_owned(desktop, "_NET_WM_CM_S0"), 30, "the compositing manager")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    manager.terminate()
+    manager.wait(30)
+    wait_for(lambda: not selection_owned(desktop, "_NET_WM_CM_S0"), 30, "xcompmgr to end")
+    wait_for(lambda: desktop.screenshot().pixel(1350, 150) == PROBE_COLOUR, 15,
+             "the window below to show without the compositor", interval=0.3)
+    wait_for_rows(desktop, [klot], timeout=10)
+    desktop.click(1350, 150)
+    desktop.wait_for_window("probe target 1 0", timeout=10)
+    end_with_escape(desktop, program)
+
+
 def drag_snaps_and_joins_with_a_click(desktop):
     """The Windows program's drag, snap and join, and the attach click heard through ALSA."""
     left_drag_moves_and_joins(desktop)
@@ -385,6 +407,7 @@ CASES = {case.__name__: case for case in (
     esc_ends_while_another_window_has_the_keyboard,
     presses_pass_through_where_nothing_is_drawn,
     half_transparent_klots_blend_under_a_compositor,
+    follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
