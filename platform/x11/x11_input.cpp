@@ -100,7 +100,11 @@ void onRootEvent(const XEvent& event) {
             keepOnTop(event.xmap.window);
             return;
         case ConfigureNotify:
-            keepOnTop(event.xconfigure.window);
+            // Only a window now stacked straight over the overlay covers it; moves and
+            // restacks below it do not.
+            if (event.xconfigure.above == shell.overlay) {
+                keepOnTop(event.xconfigure.window);
+            }
             return;
         case PropertyNotify: {
             const Atom property = event.xproperty.atom;

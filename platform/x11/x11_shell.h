@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,6 +65,12 @@ struct X11Shell {
     uint32_t presentMicroseconds = 0;
     Atom progressAtom = 0;
     bool escapeGrabbed = false;
+    // The last window stacked over the overlay, and how often in a row lately.
+    struct Rival {
+        Window window = 0;
+        int rounds = 0;
+        std::chrono::steady_clock::time_point since;
+    } rival;
 };
 
 extern X11Shell shell;

@@ -411,6 +411,17 @@ void keepOnTop(Window stacked) {
         gdk_x11_window_lookup_for_display(gdk_display_get_default(), stacked) != nullptr) {
         return;
     }
+    // A window that puts itself back over the overlay each time (another program that keeps
+    // itself on top) is left there after a few rounds in a short time, not fought at full
+    // speed; it is raised over again once it has been quiet for a while.
+    X11Shell::Rival& rival = shell.rival;
+    const auto now = std::chrono::steady_clock::now();
+    if (stacked != rival.window || now - rival.since > std::chrono::seconds(2)) {
+        rival = {stacked, 0, now};
+    }
+    if (++rival.rounds > 5) {
+        return;
+    }
     XRaiseWindow(shell.display, shell.overlay);
 }
 
