@@ -52,8 +52,8 @@ struct X11Shell {
     // scene plays on, in root-window pixels.
     Desktop desktop;
     ScreenRect overlayRect;
-    // The frame's system side: a shared-memory image where the server offers one, else a
-    // plain image put over the connection.
+    // The shell's copy of the scene's frame: a shared-memory image where the server offers
+    // one, else a plain image put over the connection.
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;

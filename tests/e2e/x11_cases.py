@@ -172,10 +172,25 @@ class TrayMenu:
         check(address, "the session bus did not start")
         self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
         self.record = os.path.join(desktop.root, "items")
-        desktop.helper("/usr/bin/python3", WATCHER, self.record, env=self.env)
         self.session = dbus.bus.BusConnection(address)
+        self.desktop = desktop
+        self.start_host()
+
+    def start_host(self):
+        self.host = self.desktop.helper("/usr/bin/python3", WATCHER, self.record, env=self.env)
         wait_for(lambda: self.session.name_has_owner("org.kde.StatusNotifierWatcher"), 30,
                  "the watcher")
+
+    def restart_host(self):
+        """Ends the watcher and starts a new one, as a panel restarts; returns once the
+        program's icon has registered with the new one."""
+        registered = len(self.items())
+        self.host.terminate()
+        self.host.wait(30)
+        wait_for(lambda: not self.session.name_has_owner("org.kde.StatusNotifierWatcher"), 30,
+                 "the watcher to go")
+        self.start_host()
+        wait_for(lambda: len(self.items()) > registered, 30, "the icon to register again")
 
     def start_program(self, desktop):
         """Starts the program on the bus and waits for its icon; the menu is then read."""
@@ -213,11 +228,12 @@ class TrayMenu:
 
 
 def tray_menu_over_a_session_bus(desktop):
-    """The Windows menu's items in its order, a label that follows its switch, and Exit
-    saving the scene."""
+    """The Windows menu's items in its order, the icon back when the host restarts, a label
+    that follows its switch, and Exit saving the scene."""
     tray = TrayMenu(desktop)
     program = tray.start_program(desktop)
     check(tray.labels() == TRAY_MENU, f"the tray menu is {tray.labels()}")
+    tray.restart_host()
     tray.click("Turn Gravity ON")
     wait_for(lambda: "Turn Gravity OFF" in tray.labels(), 30, "the gravity item to read OFF")
     tray.click("Exit")
