@@ -3,6 +3,7 @@
 #include "platform/x11/x11_shell.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
@@ -89,6 +90,31 @@ void followIfChanged() {
     }
 }
 
+// The per-monitor work areas of the current desktop.
+Atom perMonitorWorkAreas() {
+    const std::vector<unsigned long> current =
+        windowItems(shell.root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const std::string name = "_GTK_WORKAREAS_D" + std::to_string(current.empty() ? 0 : current[0]);
+    return XInternAtom(shell.display, name.c_str(), False);
+}
+
+// The root properties the shell follows; every other root property changes often under a
+// window manager (its client lists) and is passed over without a request.
+void onRootProperty(Atom property) {
+    static const Atom workArea = XInternAtom(shell.display, "_NET_WORKAREA", False);
+    static const Atom activeWindow = XInternAtom(shell.display, "_NET_ACTIVE_WINDOW", False);
+    static const Atom currentDesktop = XInternAtom(shell.display, "_NET_CURRENT_DESKTOP", False);
+    static Atom perMonitor = perMonitorWorkAreas();
+    if (property == currentDesktop) {
+        perMonitor = perMonitorWorkAreas();
+    }
+    if (property == workArea || property == perMonitor || property == currentDesktop) {
+        followIfChanged();
+    } else if (property == activeWindow) {
+        checkForFullScreen();
+    }
+}
+
 void onRootEvent(const XEvent& event) {
     switch (event.type) {
         case KeyPress:
@@ -106,18 +132,9 @@ void onRootEvent(const XEvent& event) {
                 keepOnTop(event.xconfigure.window);
             }
             return;
-        case PropertyNotify: {
-            const Atom property = event.xproperty.atom;
-            char* name = XGetAtomName(shell.display, property);
-            const std::string text = name ? name : "";
-            XFree(name);
-            if (text == "_NET_WORKAREA" || text.rfind("_GTK_WORKAREAS_D", 0) == 0) {
-                followIfChanged();
-            } else if (text == "_NET_ACTIVE_WINDOW") {
-                checkForFullScreen();
-            }
+        case PropertyNotify:
+            onRootProperty(event.xproperty.atom);
             return;
-        }
         default:
             if (event.type == shell.fixesEventBase + XFixesSelectionNotify) {
                 followCompositor();
