@@ -55,6 +55,10 @@ std::optional<std::wstring> runFileChooser(bool save) {
         save ? "Save As" : "Open", nullptr,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
         GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    // Both start in the working directory, as the Windows dialogs do.
+    gchar* workingDirectory = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), workingDirectory);
+    g_free(workingDirectory);
     if (save) {
         addFilter(chooser, ".klot", "*.klot");
     } else {

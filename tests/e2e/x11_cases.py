@@ -258,6 +258,47 @@ def esc_while_a_box_or_dialog_is_open(desktop):
         check(saved.klots == row_scene(*rows).klots, f"Esc in {title!r} did not save the scene")
 
 
+def choose(desktop, title):
+    """Enter in the chooser until it closes: the name field takes Enter only once it has
+    caught up with the typing (its completion runs behind)."""
+    def closed():
+        if not desktop.windows(title):
+            return True
+        desktop.key("Return")
+        return False
+    wait_for(closed, 30, f"the {title!r} dialog to take the name", interval=0.5)
+
+
+def save_and_load_through_the_dialogs(desktop):
+    """Save writes the scene shown to the file named in the chooser, with the extension added;
+    Load shows the chosen file's scene, which the exit then saves."""
+    tray = TrayMenu(desktop)
+    shown = [(415, 300, 2, RED)]
+    other = [(815, 600, 4, BLUE)]
+    row_scene(*shown).write(desktop.path(SAVE_FILE))
+    row_scene(*other).write(os.path.join(desktop.work, "other.klot"))
+    program = tray.start_program(desktop)
+    wait_for_rows(desktop, shown)
+    tray.click("Save")
+    desktop.wait_for_window("Save As")
+    # Both dialogs start in the working directory.
+    mine = os.path.join(desktop.work, "mine")
+    desktop.key("ctrl+a")
+    desktop.xdotool("type", "--delay", 30, "mine")
+    choose(desktop, "Save As")
+    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot")
+    check(read_scene(mine + ".klot").klots == row_scene(*shown).klots,
+          "mine.klot does not hold the scene shown")
+    tray.click("Load")
+    desktop.wait_for_window("Open")
+    desktop.xdotool("type", "--delay", 30, "other.klot")
+    choose(desktop, "Open")
+    wait_for_rows(desktop, other)
+    end_with_escape(desktop, program)
+    check(read_scene(desktop.path(SAVE_FILE)).klots == row_scene(*other).klots,
+          "the loaded scene was not saved at the exit")
+
+
 def shown_windows(desktop):
     """The viewable top-level windows at least 100 pixels wide."""
     found = set()
@@ -429,6 +470,7 @@ CASES = {case.__name__: case for case in (
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
     esc_while_a_box_or_dialog_is_open,
+    save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
     plays_on_one_monitor,
