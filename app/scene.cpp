@@ -133,9 +133,11 @@ void Scene::redraw() {
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
+// The map first: a shell may take the window's input shape from it as it presents, and a
+// hook that reads it a moment early takes a press on a pixel about to show.
 void Scene::present(const ScreenRect& area) {
-    platform_.presentFrame(window.frame, area);
     hitMap_.update(window.frame, area);
+    platform_.presentFrame(window.frame, area);
 }
 
 void Scene::show() {

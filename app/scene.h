@@ -65,7 +65,7 @@ public:
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
     const FrameBuffer& frame() const { return window.frame; }
-    // What the last frame shown has where.
+    // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
     size_t klotCount() const { return store.klots.size(); }
