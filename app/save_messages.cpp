@@ -38,8 +38,12 @@ std::wstring whatWasKept(const UnreadSaveFile& file) {
         return L"The file as it was is kept as\n" + *file.keptAs;
     }
     if (file.keepError) {
-        return L"It could not be kept aside, and the next save replaces it. " +
-               reason(file.keepError);
+        const std::wstring notKept =
+            L"It could not be kept aside. " + reason(file.keepError) + L"\nSo it is not saved over";
+        if (file.savedInstead && !file.savedInstead->empty()) {
+            return notKept + L": the exit saves the scene to\n" + *file.savedInstead;
+        }
+        return notKept + L", and the exit saves the scene nowhere: every name beside it is taken.";
     }
     return L"It is left as it is.";
 }

@@ -171,14 +171,19 @@ void Scene::keepShownPlaces() {
     }
 }
 
+// No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     keepShownPlaces();
-    saveTo(savePath);
+    if (!savePath.empty()) {
+        saveTo(savePath);
+    }
 }
 
 void Scene::saveAtSessionEnd() {
     keepShownPlaces();
-    writeScene(savePath);
+    if (!savePath.empty()) {
+        writeScene(savePath);
+    }
 }
 
 std::error_code Scene::writeScene(const std::wstring& path) {

@@ -26,7 +26,8 @@ public:
     FrameRenderer renderer;
     // The program runs while it is true; it is only ever cleared.
     bool running = true;
-    // Where the scene is restored from and saved to, fixed at start.
+    // Where the scene is restored from and saved to, fixed at start; empty when the exit
+    // saves nowhere.
     std::wstring saveFolder;
     std::wstring savePath;
 
