@@ -52,6 +52,16 @@ struct SavedKlot {
     friend bool operator==(const SavedKlot&, const SavedKlot&) = default;
 };
 
+// Where and why a reading ended before the end of the text.
+struct ReadStop {
+    enum class Why { NotANumber, OutOfRange, EndsWithinALine, TooLong };
+    Why why = Why::NotANumber;
+    // Counting from 1; CR, LF and CR LF each end a line.
+    uint64_t line = 0;
+
+    friend bool operator==(const ReadStop&, const ReadStop&) = default;
+};
+
 // What a file says: the switches it sets, if any, and its klots in file order; and how much
 // of it read as a scene.
 struct SceneData {
@@ -66,6 +76,8 @@ struct SceneData {
     bool complete = false;
     // More klots than the limit: the text is neither recognised nor complete.
     bool tooManyKlots = false;
+    // What stopped the reading of a text that is not complete; none past the klot limit.
+    std::optional<ReadStop> stop;
 };
 
 // The whole file for the store's klots and the world's switches, CR LF line ends.
