@@ -53,6 +53,8 @@ void Scene::start() {
     }
     bringInside(store, PlayArea::of(physics));
     show();
+    // The klots have no bodies yet, so the resting world would need no pass.
+    wake();
     if (!restored.unread.empty()) {
         platform.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
     }
@@ -62,6 +64,8 @@ namespace {
 
 // A second of passes at 60 Hz.
 constexpr int STILL_PASSES_TO_REST = 60;
+// Rebuilds at one rest; one or two find the place where a rebuild moves nothing.
+constexpr int MOST_SEATS = 4;
 
 }  // namespace
 
@@ -95,9 +99,27 @@ void Scene::redraw() {
         platform.presentFrame(window.frame, *area);
     }
     stillPasses_ = area ? 0 : stillPasses_ + 1;
-    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+    movedSinceSeat_ = movedSinceSeat_ || area.has_value();
+    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving() && seatedOnShownPixels()) {
         physics.sleepAll();
     }
+}
+
+// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
+// up to half a pixel from where it came to rest, which can press two resting assemblies
+// into each other and make the solver push one a pixel on after every restart. So a scene
+// at rest is laid as its file would lay it, until that moves no pixel: from the first exit
+// on, each start then saves the file it read.
+bool Scene::seatedOnShownPixels() {
+    if (!movedSinceSeat_ || seats_ >= MOST_SEATS || store.mode != InteractionMode::Idle) {
+        return true;
+    }
+    store.releaseAllBodies();
+    store.createMissingBodies();
+    ++seats_;
+    movedSinceSeat_ = false;
+    stillPasses_ = 0;
+    return false;
 }
 
 void Scene::show() {

@@ -51,7 +51,10 @@ public:
     // presented. A pass that is not needed does nothing.
     void runPass(float frameTime);
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
-    void wake() { changed_ = true; }
+    void wake() {
+        changed_ = true;
+        seats_ = 0;
+    }
     // Draws the whole frame and presents it.
     void show();
     // A pointer event from the hook; true when it is consumed. Nothing is while standing
@@ -85,9 +88,16 @@ private:
     void redraw();
     // Ends what the mouse holds, as the release of its button would.
     void letGo();
+    // At rest: true once the world lies as a load of the scene's file would lay it, else
+    // rebuilds every body there.
+    bool seatedOnShownPixels();
 
     bool changed_ = true;
     bool aside_ = false;
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
+    // Rebuilds of the bodies since the last change from outside, and whether a pixel has
+    // changed since the last one.
+    int seats_ = 0;
+    bool movedSinceSeat_ = true;
 };

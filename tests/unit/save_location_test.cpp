@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -189,6 +190,49 @@ TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
     fs::remove(root / "data" / "Klotterin" / "gamestate.klot");
     scene.saveAtExit();
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
+}
+
+// The first line where two texts differ, both ways, or nothing when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream x(a);
+    std::istringstream y(b);
+    for (int line = 1; x || y; ++line) {
+        std::string p;
+        std::string q;
+        std::getline(x, p);
+        std::getline(y, q);
+        if (p != q) {
+            return "line " + std::to_string(line) + ": '" + p + "' became '" + q + "'";
+        }
+    }
+    return "";
+}
+
+// A first start at rest and its exit, then restarts that each come to rest and exit: every
+// restart saves the file it read, byte for byte. With the headless driver's passes of
+// 0.0333333 s two spawned rows came to rest pressed together, and the first restart pushed
+// one a pixel on.
+TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
+    const auto comeToRest = [this] {
+        for (int pass = 0; pass < 3600 && scene.needsPass(); ++pass) {
+            scene.runPass(0.0333333f);
+        }
+        return !scene.needsPass();
+    };
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        freshCore(1920, 1080, 40);
+        headless.knownFolder = known;
+        scene.start();
+        ASSERT_TRUE(comeToRest());
+        scene.saveAtExit();
+        const std::string saved = readBytes(standardFile());
+        if (run == 0) {
+            first = saved;
+        }
+        EXPECT_EQ(firstDifference(first, saved), "");
+    }
 }
 
 // An empty file holds nothing to lose: a fresh scene is spawned in its place. The writer's
