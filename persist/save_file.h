@@ -30,12 +30,17 @@ constexpr int32_t MAX_SAVED_POSITION = 1'000'000'000;
 // empty store put there.
 constexpr size_t MAX_SAVED_KLOTS = 3'000;
 
+// The most bytes of a file that are read: five times the writer's largest file (3,000 klots
+// at the position limit with every link, about 204 KB), which leaves room for an editor's
+// UTF-16 and blank lines.
+constexpr uint64_t MAX_SAVE_FILE_BYTES = uint64_t{1} << 20;
+
 // Bounds that keep a hostile file from taking unbounded memory or time.
 struct SaveReadLimits {
     // A text with more klots than this is no scene at all: not one of its klots is given.
     size_t maxKlots = MAX_SAVED_KLOTS;
     // Bytes past this many are not read, as if the file ended there.
-    uint64_t maxBytes = uint64_t{256} << 20;
+    uint64_t maxBytes = MAX_SAVE_FILE_BYTES;
 };
 
 // A neighbour number that names no klot.

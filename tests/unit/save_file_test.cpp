@@ -484,6 +484,8 @@ TEST_F(SaveFile, AReadingThatStopsSaysWhereAndWhy) {
         {"a link line cut short", text + "3 -1", ReadStop{Why::EndsWithinALine, 8}},
         {"a header cut short", "~g", ReadStop{Why::EndsWithinALine, 1}},
         {"cut by the size limit", text, ReadStop{Why::TooLong, 4}, {MAX_SAVED_KLOTS, 40}},
+        {"blanks past the size cap", text + std::string(MAX_SAVE_FILE_BYTES, ' ') + "0",
+         ReadStop{Why::TooLong, 8}},
         {"past the klot limit", text, std::nullopt, {1, 1000}},
     };
     for (const Case& c : cases) {
