@@ -70,6 +70,20 @@ std::error_code lastError() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
+// Bytes free for this user on the file system of path's folder; nothing when unknown.
+std::optional<uintmax_t> roomBeside(const fs::path& path) {
+    constexpr uintmax_t UNKNOWN = static_cast<uintmax_t>(-1);
+    // The folder with a separator after it: without one Wine answers for the file system
+    // above a mount point.
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::absolute(path, error).parent_path() / "", error);
+    if (error || space.capacity == UNKNOWN) {
+        return std::nullopt;
+    }
+    // libstdc++ for Windows leaves a zero it is told as unknown.
+    return space.available == UNKNOWN ? 0 : space.available;
+}
+
 // The Windows runtime reports a write that the disk took only in part as "Invalid argument",
 // or reports nothing: with less room left on the disk than the bytes given, the disk is full.
 std::error_code reasonForFailedWrite(const fs::path& path, uintmax_t bytesGiven) {
@@ -77,11 +91,9 @@ std::error_code reasonForFailedWrite(const fs::path& path, uintmax_t bytesGiven)
     if (reported != std::errc::invalid_argument && reported != std::errc::io_error) {
         return reported;
     }
-    std::error_code unknown;
-    const fs::space_info space = fs::space(fs::absolute(path, unknown).parent_path(), unknown);
-    return !unknown && space.available < bytesGiven
-               ? std::make_error_code(std::errc::no_space_on_device)
-               : reported;
+    const std::optional<uintmax_t> room = roomBeside(path);
+    return room && *room < bytesGiven ? std::make_error_code(std::errc::no_space_on_device)
+                                      : reported;
 }
 
 // A new file written in chunks and forced to disk; the first step that fails names the

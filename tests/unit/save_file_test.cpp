@@ -630,4 +630,15 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
 }
 #endif
 
+#ifdef _WIN32
+// Windows has its devices in every folder; NUL would read as an empty scene and swallow saves.
+TEST_F(SaveFile, TheNulDeviceIsRefusedAsADevice) {
+    std::error_code error;
+    EXPECT_FALSE(readSaveFileAt(L"NUL", error));
+    EXPECT_EQ(error.message(), "Is a device, not a file");
+    EXPECT_FALSE(replaceFile(toFilePath(L"NUL"), "-1\r\n", error));
+    EXPECT_EQ(error.message(), "Is a device, not a file");
+}
+#endif
+
 }  // namespace
