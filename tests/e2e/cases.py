@@ -563,7 +563,8 @@ def failed_exit_save_names_its_reason(desktop):
 def full_disk_never_costs_the_file(desktop):
     """A start file of too many klots on a disk with 32 KB free: the copy it needs does not
     fit, so the file is not saved over and the exit, once room is freed, saves beside it. The
-    next start keeps it whole; a disk full again at the exit names the reason."""
+    next start keeps it whole before its exit saves over it; a disk full again at the exit
+    names the reason and leaves the file as it was."""
     huge = ("~g 0\r\n~d 0\r\n" + "".join(f"{i} 500 500 1779908 \r\n" for i in range(3001)) +
             "-1\r\n").encode()
     path = desktop.windows_path(desktop.path(SAVE_FILE))
@@ -595,24 +596,26 @@ def full_disk_never_costs_the_file(desktop):
               f"the box of the second start says {text!r}")
         check(read_bytes(desktop.path(SAVE_FILE + ".damaged")) == huge,
               "the copy kept aside is not the file")
-        # Room for less than the scene; none at all would keep the probe's Wine from starting
-        # in this folder.
-        fill_leaving(desktop.work, 4096)
         desktop.key("Return")
         desktop.wait_until_gone("Klotterin Save File")
         wait_for_rows(desktop, ISOLATED)
         desktop.key("Escape")
-        # The save has failed once its box shows; the probe's Wine, started in this folder,
-        # may fail for want of room as well.
-        desktop.wait_for_window("Save Failed")
-        os.remove(desktop.path("filler"))
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        saved = read_bytes(desktop.path(SAVE_FILE))
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+        # Room for less than the scene's file.
+        fill_leaving(desktop.work, 4096)
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
         desktop.wait_for_dialog("Save Failed")
         expected = f"The scene could not be saved to\n{path}\nNo space left on device."
         text = desktop.message_text("Save Failed")
         check(text == expected, f"the box says {text!r}, not {expected!r}")
         desktop.key("Return")
         check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-        check(read_bytes(desktop.path(SAVE_FILE)) == huge, "a failed save changed the file")
+        check(read_bytes(desktop.path(SAVE_FILE)) == saved, "a failed save changed the file")
         check(not os.path.exists(desktop.path(SAVE_FILE + ".tmp")),
               "the failed save left its temporary file")
 
