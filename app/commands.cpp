@@ -3,7 +3,6 @@
 #include "app/platform.h"
 #include "app/save_messages.h"
 #include "app/scene.h"
-#include "klots/play_area.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 
@@ -19,11 +18,11 @@ namespace {
 // closes as its system sees fit (Wine's as if its default button had been pressed), so once
 // the program is quitting its answer is no choice of the user's and the command does nothing.
 bool confirmed(Scene& scene, const wchar_t* text, const wchar_t* caption) {
-    return scene.platform.askYesNo(text, caption) && scene.running;
+    return scene.platform().askYesNo(text, caption) && scene.running();
 }
 
 std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstring> path) {
-    return scene.running ? path : std::nullopt;
+    return scene.running() ? path : std::nullopt;
 }
 
 void resetScene(Scene& scene) {
@@ -31,10 +30,7 @@ void resetScene(Scene& scene) {
                    L"Reset Your Klots?")) {
         return;
     }
-    scene.store.clear();
-    scene.store.spawn();
-    bringInside(scene.store, PlayArea::of(scene.physics));
-    scene.show();
+    scene.respawn();
 }
 
 bool fileExists(const std::wstring& path) {
@@ -43,7 +39,7 @@ bool fileExists(const std::wstring& path) {
 }
 
 void saveSceneAs(Scene& scene) {
-    const auto path = chosen(scene, scene.platform.chooseSaveFile());
+    const auto path = chosen(scene, scene.platform().chooseSaveFile());
     if (!path) {
         return;
     }
@@ -56,7 +52,7 @@ void saveSceneAs(Scene& scene) {
 }
 
 void loadScene(Scene& scene) {
-    const auto path = chosen(scene, scene.platform.chooseOpenFile());
+    const auto path = chosen(scene, scene.platform().chooseOpenFile());
     if (!path) {
         return;
     }
@@ -65,32 +61,23 @@ void loadScene(Scene& scene) {
     // The scene and the switches stay as they were unless the file holds a scene; one whose
     // beginning reads gives what reads, if the user wants that.
     if (!saved || !saved->recognised) {
-        scene.platform.showMessage(describeFailedLoad(*path, saved, openError),
-                                   LOAD_FAILED_CAPTION);
+        scene.platform().showMessage(describeFailedLoad(*path, saved, openError),
+                                     LOAD_FAILED_CAPTION);
         return;
     }
     if (!saved->complete &&
         !confirmed(scene, askLoadInPart(*path, *saved).c_str(), LOAD_IN_PART_CAPTION)) {
         return;
     }
-    scene.store.clear();
-    applySceneData(*saved, scene.store, scene.physics);
-    bringInside(scene.store, PlayArea::of(scene.physics));
-    scene.show();
-}
-
-void choosePalette(Scene& scene, int paletteId) {
-    scene.store.applyPalette(paletteId);
-    scene.show();
+    scene.replaceWith(*saved);
 }
 
 }  // namespace
 
 void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
-    const MenuItem gravity = scene.physics.isGravityOn()
-                                 ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
-                                 : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
-    const MenuItem debug = scene.physics.isDebugDrawOn()
+    const MenuItem gravity = scene.gravityOn() ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
+                                               : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
+    const MenuItem debug = scene.debugOverlayOn()
                                ? MenuItem{CMD_DEBUG_DRAW_OFF, L"Turn Debug Draw OFF"}
                                : MenuItem{CMD_DEBUG_DRAW_ON, L"Turn Debug Draw ON"};
     const MenuItem separator{0, nullptr};
@@ -119,7 +106,7 @@ void dispatchCommand(Scene& scene, uint32_t id) {
         case CMD_AMETHYST:
         case CMD_TOPAZ:
         case CMD_PERIDOT:
-            choosePalette(scene, static_cast<int>(id));
+            scene.choosePalette(static_cast<int>(id));
             return;
         case CMD_RESET:
             resetScene(scene);
@@ -134,20 +121,20 @@ void dispatchCommand(Scene& scene, uint32_t id) {
             scene.quit();
             return;
         case CMD_GRAVITY_ON:
-            scene.physics.setGravity(GRAVITY_ON);
+            scene.setGravity(true);
             return;
         case CMD_GRAVITY_OFF:
-            scene.physics.setGravity(0.0f);
+            scene.setGravity(false);
             return;
         case CMD_THUMB_GRAVITY:
-            scene.physics.toggleGravity();
+            scene.setGravity(!scene.gravityOn());
             return;
         case CMD_DEBUG_DRAW_ON:
         case CMD_DEBUG_DRAW_OFF:
-            scene.physics.toggleDebugDraw();
+            scene.setDebugOverlay(!scene.debugOverlayOn());
             return;
         default:
             break;
     }
-    scene.platform.showMessage(L"You pressed option:" + std::to_wstring(id), L"Klotterin Alert");
+    scene.platform().showMessage(L"You pressed option:" + std::to_wstring(id), L"Klotterin Alert");
 }

@@ -2,7 +2,8 @@
 
 // The few services the scene asks of the system. platform/win32 implements them with the
 // Windows calls; platform/headless implements them for tests, benchmarks and the headless
-// driver, and records what was asked of it.
+// driver, and records what was asked of it. What the shell measures of the screen it hands
+// to the scene itself (app/desktop.h).
 
 #include "klots/sound_player.h"
 #include "physics/pixel_point.h"
@@ -14,10 +15,9 @@ struct FrameBuffer;
 
 class Platform : public SoundPlayer {
 public:
-    // The taskbar's window rectangle, if there is a taskbar whose rectangle can be read.
-    virtual std::optional<ScreenRect> taskbarRect() = 0;
-    // Shows the frame buffer on screen (the layered window on Windows); only the pixels
-    // inside `changed` differ from the last frame shown.
+    // Shows the frame on screen (the layered window on Windows); only the pixels inside
+    // `changed` differ from the last frame shown. The frame stays the scene's: the shell
+    // copies what it needs before it returns.
     virtual void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) = 0;
 
     // Modal boxes without an owner. askYesNo returns true for Yes.

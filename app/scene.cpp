@@ -10,53 +10,83 @@
 #include <filesystem>
 #include <system_error>
 
-void Scene::createWorld() {
-    const std::optional<ScreenRect> taskbar = platform.taskbarRect();
-    const int32_t floor =
-        taskbar ? floorHeightForTaskbar(*taskbar, window.screenWidth, window.screenHeight) : 0;
-    physics.create(window.screenWidth, window.screenHeight, floor);
+void Scene::takeDesktop(const Desktop& desktop) {
+    const Monitor monitor = playMonitor(desktop);
+    const int32_t width = monitor.bounds.right - monitor.bounds.left;
+    const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
+    window.resize(width, height);
+    hitMap_.resize(window.screenWidth, window.screenHeight);
+    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
 }
 
-void Scene::changeScreen() {
+void Scene::changeDesktop(const Desktop& desktop) {
     store.endInteraction();
     store.releaseAllBodies();
     const bool gravity = physics.isGravityOn();
-    createWorld();
-    physics.setGravity(gravity ? GRAVITY_ON : 0.0f);
+    takeDesktop(desktop);
+    setGravity(gravity);
+    settleIn();
+}
+
+void Scene::settleIn() {
     bringInside(store, PlayArea::of(physics));
     show();
     wake();
 }
 
+void Scene::respawn() {
+    store.clear();
+    store.spawn();
+    settleIn();
+}
+
+void Scene::replaceWith(const SceneData& data) {
+    store.clear();
+    applySceneData(data, store, physics);
+    settleIn();
+}
+
+void Scene::choosePalette(int paletteId) {
+    store.applyPalette(paletteId);
+    show();
+}
+
+void Scene::setGravity(bool on) {
+    physics.setGravity(on ? GRAVITY_ON : 0.0f);
+    wake();
+}
+
+void Scene::setDebugOverlay(bool on) {
+    physics.setDebugDraw(on);
+    redraw();
+    wake();
+}
+
 std::wstring Scene::locateSaveFile() {
-    const std::optional<std::wstring> known = platform.knownFolderPath();
+    const std::optional<std::wstring> known = platform_.knownFolderPath();
     const std::wstring folder = saveFolderFor(known);
     if (known) {
-        platform.debugOutput(L"Got Folder Path: ");
-        platform.debugOutput(folder);
-        platform.debugOutput(L"\n");
+        platform_.debugOutput(L"Got Folder Path: ");
+        platform_.debugOutput(folder);
+        platform_.debugOutput(L"\n");
     } else {
-        platform.debugOutput(L"NO Folder Path\n");
+        platform_.debugOutput(L"NO Folder Path\n");
     }
     saveFolder = absolutePath(folder);
     return standardSavePathIn(folder);
 }
 
-void Scene::start() {
-    createWorld();
+void Scene::start(const Desktop& desktop) {
+    takeDesktop(desktop);
     const RestoredScene restored = restoreScene(locateSaveFile());
     savePath = restored.savePath;
     if (restored.scene) {
-        applySceneData(*restored.scene, store, physics);
+        replaceWith(*restored.scene);
     } else {
-        store.spawn();
+        respawn();
     }
-    bringInside(store, PlayArea::of(physics));
-    show();
-    // The klots have no bodies yet, so the resting world would need no pass.
-    wake();
     if (!restored.unread.empty()) {
-        platform.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
+        platform_.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
     }
 }
 
@@ -79,14 +109,14 @@ bool Scene::needsPass() const {
     return !physics.isResting();
 }
 
-void Scene::runPass(float frameTime) {
+void Scene::runPass(float seconds) {
     if (!needsPass()) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
-    physics.step(frameTime);
+    physics.step(seconds);
     redraw();
 }
 
@@ -96,7 +126,7 @@ void Scene::redraw() {
     }
     const std::optional<ScreenRect> area = renderer.render(window, store, physics);
     if (area) {
-        platform.presentFrame(window.frame, *area);
+        present(*area);
     }
     stillPasses_ = area ? 0 : stillPasses_ + 1;
     movedSinceSeat_ = movedSinceSeat_ || area.has_value();
@@ -120,6 +150,12 @@ bool Scene::seatedOnShownPixels() {
     movedSinceSeat_ = false;
     stillPasses_ = 0;
     return false;
+}
+
+// The hit map tells what is on screen, so it changes once the frame is shown.
+void Scene::present(const ScreenRect& area) {
+    platform_.presentFrame(window.frame, area);
+    hitMap_.update(window.frame, area);
 }
 
 void Scene::show() {
@@ -167,7 +203,7 @@ void Scene::standAside(bool aside) {
         letGo();
         window.clear();
         if (window.frame.width > 0 && window.frame.height > 0) {
-            platform.presentFrame(window.frame, {0, 0, window.frame.width, window.frame.height});
+            present({0, 0, window.frame.width, window.frame.height});
         }
     } else {
         renderer.invalidate();
@@ -179,7 +215,7 @@ void Scene::standAside(bool aside) {
 bool Scene::saveTo(const std::wstring& path) {
     const std::error_code error = writeScene(path);
     if (error) {
-        platform.showMessage(describeFailedSave(path, error), SAVE_FAILED_CAPTION);
+        platform_.showMessage(describeFailedSave(path, error), SAVE_FAILED_CAPTION);
     }
     return !error;
 }

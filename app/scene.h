@@ -1,47 +1,37 @@
 #pragma once
 
+#include "app/desktop.h"
 #include "app/platform.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
+#include "render/hit_map.h"
 #include "render/overlay_window.h"
 
 #include <string>
 #include <system_error>
+
+struct SceneData;
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
 // the headless driver, or a test) makes one and hands it every event.
 class Scene {
 public:
-    explicit Scene(Platform& platform) : platform(platform), store(physics, platform) {}
+    explicit Scene(Platform& platform) : platform_(platform), store(physics, platform) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Platform& platform;
-    OverlayWindow window;
-    PhysicsWorld physics;
-    KlotStore store;
-    FrameRenderer renderer;
-    // The program runs while it is true; it is only ever cleared.
-    bool running = true;
-    // Where the scene is restored from and saved to, fixed at start; empty when the exit
-    // saves nowhere.
-    std::wstring saveFolder;
-    std::wstring savePath;
+    // Builds the world for the desktop the shell measured, restores the saved scene or spawns
+    // a fresh one, and shows the first frame; then says once which save files it could not
+    // take whole.
+    void start(const Desktop& desktop);
+    // The desktop changed (its size, its panels): the interaction ends, the world is built for
+    // the new screen with the same switches, every assembly is brought inside it, and the
+    // whole frame is shown.
+    void changeDesktop(const Desktop& desktop);
 
-    // After the shell has measured the screen and given the window its frame: builds the
-    // world for the screen and its taskbar, restores the saved scene or spawns a fresh one,
-    // and shows the first frame; then says once which save files it could not take whole.
-    void start();
-    // Builds the world for the window's screen and the taskbar the platform reports.
-    void createWorld();
-    // The screen's size or its taskbar changed, and the shell has measured the window again
-    // and given it its new frame: the interaction ends, the world is built for the new screen
-    // with the same switches, every assembly is brought inside it, and the whole frame is
-    // drawn.
-    void changeScreen();
     // Whether a pass would change anything: the mouse holds an assembly, an event has
     // changed the scene since the last pass, or a body is awake. Bodies that have not moved
     // the picture for a second and move no faster than a pixel in a few seconds are put to
@@ -49,20 +39,12 @@ public:
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.
-    void runPass(float frameTime);
-    // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
-    void wake() {
-        changed_ = true;
-        seats_ = 0;
-    }
-    // Draws the whole frame and presents it.
-    void show();
+    void runPass(float seconds);
     // A pointer event from the hook; true when it is consumed. Nothing is while standing
     // aside.
     bool onPointer(PointerEvent event, PixelPoint point);
     // Esc pressed anywhere: ends the program, unless it stands aside. True when it was taken.
     bool onEscape();
-    void quit() { running = false; }
 
     // A full-screen program took the foreground (true) or left it (false). Aside, the klots
     // are hidden by one transparent present, no pass runs, and no pointer event or Esc is
@@ -71,27 +53,77 @@ public:
     void standAside(bool aside);
     bool standingAside() const { return aside_; }
 
-    // Writes the scene to path, making the save folder first; false when it was not written,
-    // which a message box then names with its reason.
-    bool saveTo(const std::wstring& path);
+    // The program runs until quit; it never runs again.
+    bool running() const { return running_; }
+    void quit() { running_ = false; }
+
     // The end of the shut-down: the scene as shown to the default save file.
     void saveAtExit();
     // The same at the end of the Windows session, which allows no message box.
     void saveAtSessionEnd();
 
+    // The pixels last drawn; a shell's presentFrame copies the changed part into its own
+    // surface.
+    const FrameBuffer& frame() const { return window.frame; }
+    // What the last frame shown has where.
+    const HitMap& hitMap() const { return hitMap_; }
+
+    size_t klotCount() const { return store.klots.size(); }
+
+    // What the commands ask for.
+    Platform& platform() const { return platform_; }
+    // The scene replaced by a fresh spawn or by a file's, brought inside the screen and shown.
+    void respawn();
+    void replaceWith(const SceneData& data);
+    void choosePalette(int paletteId);
+    bool gravityOn() const { return physics.isGravityOn(); }
+    void setGravity(bool on);
+    // The debug overlay shows at once.
+    bool debugOverlayOn() const { return physics.isDebugDrawOn(); }
+    void setDebugOverlay(bool on);
+    // Writes the scene to path, making the save folder first; false when it was not written,
+    // which a message box then names with its reason.
+    bool saveTo(const std::wstring& path);
+    // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
+    void wake() {
+        changed_ = true;
+        seats_ = 0;
+    }
+
 private:
+    // Tests reach the parts through their fixture.
+    friend class TestScene;
+
+    // The frame, the hit map and the world for the screen the desktop gives.
+    void takeDesktop(const Desktop& desktop);
+    // Every assembly brought inside the screen, the whole frame shown, the next pass run.
+    void settleIn();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
+    // Draws the whole frame and presents it.
+    void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
+    void present(const ScreenRect& area);
     // Ends what the mouse holds, as the release of its button would.
     void letGo();
     // At rest: true once the world lies as a load of the scene's file would lay it, else
     // rebuilds every body there.
     bool seatedOnShownPixels();
 
+    Platform& platform_;
+    OverlayWindow window;
+    PhysicsWorld physics;
+    KlotStore store;
+    FrameRenderer renderer;
+    HitMap hitMap_;
+    bool running_ = true;
+    // Where the scene is restored from and saved to, fixed at start; empty when the exit
+    // saves nowhere.
+    std::wstring saveFolder;
+    std::wstring savePath;
     bool changed_ = true;
     bool aside_ = false;
     // Passes in a row that changed no pixel.

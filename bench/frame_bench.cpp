@@ -27,12 +27,12 @@ struct FirstStart {
         parts.freshCore(WIDTH, HEIGHT, 40);
         parts.store.spawn();
         row = parts.addRow(4, 1500, 500).front();
-        parts.scene.show();
+        parts.test.show();
         parts.settle();
     }
 
     void wholeFrame() {
-        parts.scene.show();
+        parts.test.show();
         benchmark::DoNotOptimize(parts.overlay.frame.bits);
         benchmark::ClobberMemory();
     }

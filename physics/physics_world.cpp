@@ -59,20 +59,6 @@ float longestSubStepFor(int32_t screenHeight) {
     return std::min(LONGEST_SUB_STEP, 0.5f * SHORTEST_BODY_HEIGHT / topSpeed);
 }
 
-int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth,
-                              int32_t screenHeight) {
-    const int32_t height = taskbar.bottom - taskbar.top;
-    const int32_t width = taskbar.right - taskbar.left;
-    // A taskbar docked to a side or the top is as tall as the screen or starts at its top
-    // edge; standing the floor on it would put the floor at the top of the screen.
-    const bool alongBottom =
-        taskbar.top > 0 && taskbar.bottom >= screenHeight && width >= screenWidth / 2;
-    if (!alongBottom || height <= 0 || height >= screenHeight) {
-        return 0;
-    }
-    return height;
-}
-
 void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
     releaseDrag();
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));

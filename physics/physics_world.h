@@ -26,7 +26,7 @@ constexpr float SHORTEST_BODY_HEIGHT = 25.5f * METRES_PER_PIXEL;
 // one sub-step.
 float longestSubStepFor(int32_t screenHeight);
 
-// The simulation world of one screen: a floor on the taskbar's top edge, a ceiling on the
+// The simulation world of one screen: a floor on the work area's bottom edge, a ceiling on the
 // top of the screen and a wall beyond each side. It also owns the drag joint. It knows
 // nothing of klots: a body's user data is whatever the caller put there, 0 on the bounds.
 struct PhysicsWorld {
@@ -92,6 +92,3 @@ private:
     };
     JointWatch jointWatch;
 };
-
-// Pixels of taskbar that the floor stands on: only a taskbar along the bottom edge counts.
-int32_t floorHeightForTaskbar(const ScreenRect& taskbar, int32_t screenWidth, int32_t screenHeight);

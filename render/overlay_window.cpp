@@ -4,22 +4,16 @@
 #include <cstddef>
 #include <cstring>
 
-void OverlayWindow::measureScreen(int32_t width, int32_t height) {
+void OverlayWindow::resize(int32_t width, int32_t height) {
     screenWidth = std::max(width, 0);
     screenHeight = std::max(height, 0);
-    depth.assign(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight), 0u);
-}
-
-void OverlayWindow::attachFrame(uint8_t* bits) {
+    const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
+    depth.assign(pixels, 0u);
+    ownPixels.assign(pixels * 4u, 0u);
     frame.width = screenWidth;
     frame.height = screenHeight;
-    frame.stride = ((screenWidth * 32 + 31) / 8) & ~3;
-    frame.bits = bits;
-}
-
-void OverlayWindow::allocateFrame() {
-    ownPixels.assign(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 4u, 0u);
-    attachFrame(ownPixels.data());
+    frame.stride = screenWidth * 4;
+    frame.bits = ownPixels.data();
 }
 
 void OverlayWindow::clear() {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// A top-down 32-bit image of premultiplied blue, green, red, alpha bytes. On Windows the
-// pixels belong to the shell's DIB section; elsewhere to the overlay's own storage.
+// A top-down 32-bit image of premultiplied blue, green, red, alpha bytes, in the overlay's own
+// storage; a shell copies what changed into its own surface when it presents.
 struct FrameBuffer {
     int32_t width = 0;
     int32_t height = 0;
@@ -14,21 +14,24 @@ struct FrameBuffer {
     uint8_t* bits = nullptr;
 };
 
-// The portable half of the overlay window: the screen size measured at set-up, the frame
-// buffer the renderer writes and the depth buffer (larger is nearer, 0 is empty). The
-// Windows handles live in the shell. Colours are 0x00BBGGRR values.
+// The portable half of the overlay window: the screen's size, the frame buffer the renderer
+// writes and the depth buffer (larger is nearer, 0 is empty). The system's handles live in
+// the shell. Colours are 0x00BBGGRR values.
 struct OverlayWindow {
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     FrameBuffer frame;
     std::vector<uint32_t> depth;
 
-    // Takes the measured screen size and allocates a zeroed depth buffer for it.
-    void measureScreen(int32_t width, int32_t height);
-    // Points the frame buffer at the shell's pixel memory (screenWidth x screenHeight x 4).
-    void attachFrame(uint8_t* bits);
-    // Gives the frame buffer storage of its own, for builds without a DIB section.
-    void allocateFrame();
+    OverlayWindow() = default;
+    // The frame points into the window's own storage: a copy would share it.
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
+    OverlayWindow(OverlayWindow&&) = default;
+    OverlayWindow& operator=(OverlayWindow&&) = default;
+
+    // A screen of this size: zeroed frame and depth buffers for it.
+    void resize(int32_t width, int32_t height);
     // Zeroes the frame's pixels and the depth buffer, all of them or those inside area
     // (which must lie inside the frame).
     void clear();

@@ -5,7 +5,6 @@
 // main-loop passes with a fixed frame time. The boxes the program would show go to stderr.
 
 #include "app/scene.h"
-#include "klots/play_area.h"
 #include "persist/save_file.h"
 #include "persist/utf8.h"
 #include "platform/headless/headless_platform.h"
@@ -192,13 +191,15 @@ void reportBoxes(const HeadlessPlatform& headless) {
 
 // The scene a start would show, a fresh spawn, or the given save file.
 bool setUpScene(Scene& scene, const Options& o) {
+    const Desktop desktop = oneMonitorDesktop(o.width, o.height, o.taskbar);
     if (!o.fresh && !o.load) {
-        scene.start();
+        scene.start(desktop);
         return true;
     }
-    scene.createWorld();
+    // A scene that is not started has no save file of its own to read or keep.
+    scene.changeDesktop(desktop);
     if (o.fresh) {
-        scene.store.spawn();
+        scene.respawn();
     } else {
         std::error_code error;
         const std::optional<SceneData> saved = readSaveFileAt(fromUtf8(*o.load), error);
@@ -212,10 +213,8 @@ bool setUpScene(Scene& scene, const Options& o) {
                          o.load->c_str(), MAX_SAVED_KLOTS);
             return false;
         }
-        applySceneData(*saved, scene.store, scene.physics);
+        scene.replaceWith(*saved);
     }
-    bringInside(scene.store, PlayArea::of(scene.physics));
-    scene.show();
     return true;
 }
 
@@ -223,31 +222,20 @@ int main(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
 
     HeadlessPlatform headless;
-    if (o.taskbar > 0) {
-        headless.taskbar = ScreenRect{0, o.height - o.taskbar, o.width, o.height};
-    }
     Scene scene(headless);
-    scene.window.measureScreen(o.width, o.height);
-    scene.window.allocateFrame();
     if (!setUpScene(scene, o)) {
         reportBoxes(headless);
         return 1;
     }
-    PhysicsWorld& physics = scene.physics;
-    if (o.gravity && !physics.isGravityOn()) {
-        physics.toggleGravity();
+    if (o.gravity) {
+        scene.setGravity(true);
     }
     if (o.debug) {
-        physics.setDebugDraw(true);
+        scene.setDebugOverlay(true);
     }
 
     for (int32_t pass = 0; pass < o.frames; ++pass) {
         scene.runPass(o.frameTime);
-    }
-    // Without a pass the last frame is the start's; with the switches changed since, draw
-    // it again so the picture shows them.
-    if (o.frames == 0 && o.debug) {
-        scene.show();
     }
 
     bool saved = !o.save || scene.saveTo(fromUtf8(*o.save));
@@ -260,14 +248,14 @@ int main(int argc, char** argv) {
     if (!saved) {
         return 1;
     }
-    const FrameBuffer& frame = scene.window.frame;
+    const FrameBuffer& frame = scene.frame();
     if (!writePng(o.out, frame.width, frame.height, composeOver(frame, o.background))) {
         std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.out.c_str());
         return 1;
     }
     std::printf("%s: %d x %d, %zu klots, %d passes of %g s, gravity %s, outlines %s\n",
-                o.out.c_str(), o.width, o.height, scene.store.klots.size(), o.frames,
-                static_cast<double>(o.frameTime), physics.isGravityOn() ? "on" : "off",
-                physics.isDebugDrawOn() ? "on" : "off");
+                o.out.c_str(), o.width, o.height, scene.klotCount(), o.frames,
+                static_cast<double>(o.frameTime), scene.gravityOn() ? "on" : "off",
+                scene.debugOverlayOn() ? "on" : "off");
     return 0;
 }

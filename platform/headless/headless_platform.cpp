@@ -31,8 +31,9 @@ std::optional<T> takeFront(std::deque<T>& queue) {
 
 HeadlessPlatform::HeadlessPlatform() : knownFolder(dataHomeFromEnvironment()) {}
 
-std::optional<ScreenRect> HeadlessPlatform::taskbarRect() {
-    return taskbar;
+Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight) {
+    const ScreenRect bounds{0, 0, width, height};
+    return {{Monitor{bounds, {0, 0, width, height - panelHeight}, true}}};
 }
 
 void HeadlessPlatform::presentFrame(const FrameBuffer&, const ScreenRect& changed) {

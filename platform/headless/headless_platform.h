@@ -1,9 +1,10 @@
 #pragma once
 
 // The seam without a window system: tests, benchmarks and the headless driver set what the
-// system would report (taskbar, dialog answers, known folder) and read back what the scene
-// asked of it (frames presented, sounds, boxes, debugger output).
+// system would report (dialog answers, known folder) and read back what the scene asked of
+// it (frames presented, sounds, boxes, debugger output).
 
+#include "app/desktop.h"
 #include "app/platform.h"
 
 #include <deque>
@@ -17,16 +18,18 @@ struct HeadlessMessage {
     std::wstring caption;
 };
 
+// One primary monitor of this size with a panel of panelHeight pixels along its bottom edge
+// (none for 0), as the driver's options and the tests describe the screen.
+Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight = 0);
+
 class HeadlessPlatform final : public Platform {
 public:
-    // No taskbar, nothing queued or recorded, and the known folder from the environment
-    // (XDG_DATA_HOME, else HOME/.local/share).
+    // Nothing queued or recorded, and the known folder from the environment (XDG_DATA_HOME,
+    // else HOME/.local/share).
     HeadlessPlatform();
 
-    // What the system reports.
-    std::optional<ScreenRect> taskbar;
-    // Answers for the next questions and dialogs, taken from the front; a question with no
-    // answer queued is answered No, a dialog is cancelled.
+    // What the system reports. Answers for the next questions and dialogs, taken from the front; a
+    // question with no answer queued is answered No, a dialog is cancelled.
     std::deque<bool> yesNoAnswers;
     std::deque<std::wstring> saveFileAnswers;
     std::deque<std::wstring> openFileAnswers;
@@ -45,7 +48,6 @@ public:
     std::vector<HeadlessMessage> questions;
     std::vector<std::wstring> debugLines;
 
-    std::optional<ScreenRect> taskbarRect() override;
     void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;

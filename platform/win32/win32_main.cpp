@@ -69,9 +69,9 @@ void runLoop(Scene& scene) {
     const LONGLONG period = refreshPeriod();
     LONGLONG nextPass = readCounter();
     bool fineTimer = false;
-    while (scene.running) {
+    while (scene.running()) {
         pumpMessages(scene);
-        if (!scene.running) {
+        if (!scene.running()) {
             break;
         }
         if (!scene.needsPass()) {
@@ -140,7 +140,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     Win32Platform platform;
     Scene scene(platform);
     initOverlayWindow(hInstance, scene);
-    scene.start();
+    // Measured once the overlay's taskbar button is there: Wine 8 shows its taskbar only then.
+    scene.start(measureDesktop());
     previousCounter = readCounter();
     runLoop(scene);
 

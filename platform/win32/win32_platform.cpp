@@ -6,15 +6,6 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
-std::optional<ScreenRect> Win32Platform::taskbarRect() {
-    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
-    RECT rect{};
-    if (!taskbar || !GetWindowRect(taskbar, &rect)) {
-        return std::nullopt;
-    }
-    return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
-}
-
 void Win32Platform::playSound(int resourceId) {
     PlaySoundA(MAKEINTRESOURCEA(resourceId), shell.instance, SND_RESOURCE | SND_ASYNC);
 }

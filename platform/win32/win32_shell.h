@@ -2,7 +2,7 @@
 
 // The Windows half of the overlay window: every handle the shell holds for the life of the
 // process, and the scene it serves. The portable half (screen size, frame and depth
-// buffers) is the scene's window. Hook and window procedures get no user pointer, so they
+// buffers) is the scene's. Hook and window procedures get no user pointer, so they
 // reach the scene through `shell`.
 
 #ifdef _WIN32
@@ -13,6 +13,7 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include "app/desktop.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
 #include "resources/resource_ids.h"
@@ -22,7 +23,6 @@ class Scene;
 // The services of the seam, with the Windows calls.
 class Win32Platform final : public Platform {
 public:
-    std::optional<ScreenRect> taskbarRect() override;
     void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
@@ -41,10 +41,11 @@ struct Win32Shell {
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     char tipText[128]{};
-    // The frame buffer's system side; the scene's frame bits point into the DIB section.
+    // The surface a present copies the scene's frame into: a DIB section of the screen's size.
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
+    uint8_t* surface = nullptr;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
@@ -57,9 +58,12 @@ extern Win32Shell shell;
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
-// frame buffer, first frame and tray icon. A failed hook installation shows only as the
-// scene no longer running.
+// surface and tray icon. A failed hook installation shows only as the scene no longer
+// running.
 void initOverlayWindow(HINSTANCE instance, Scene& scene);
+// Every monitor with its work area, the primary first; the desktop window's rectangle as the
+// one monitor where none can be listed.
+Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Both low-level hooks; false (after the failure box) when either cannot be installed.

@@ -4,6 +4,8 @@
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -26,14 +28,14 @@ void registerWindowClass() {
     RegisterClassExW(&windowClass);
 }
 
-// The 32-bit top-down DIB section the renderer writes into; false after the failure box.
-bool createFrameBuffer(OverlayWindow& overlay) {
+// The 32-bit top-down DIB section presents copy the frame into; false after the failure box.
+bool createSurface(int32_t width, int32_t height) {
     shell.memoryDc = CreateCompatibleDC(nullptr);
     if (shell.memoryDc) {
         BITMAPINFOHEADER& header = shell.info.bmiHeader;
         header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = overlay.screenWidth;
-        header.biHeight = -overlay.screenHeight;
+        header.biWidth = width;
+        header.biHeight = -height;
         header.biPlanes = 1;
         header.biBitCount = 32;
         header.biCompression = BI_RGB;
@@ -41,20 +43,19 @@ bool createFrameBuffer(OverlayWindow& overlay) {
         shell.bitmap =
             CreateDIBSection(shell.memoryDc, &shell.info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (shell.bitmap) {
-            overlay.attachFrame(static_cast<uint8_t*>(bits));
+            shell.surface = static_cast<uint8_t*>(bits);
             return true;
         }
         DeleteDC(shell.memoryDc);
         shell.memoryDc = nullptr;
         shell.info = BITMAPINFO{};
     }
-    overlay.frame = FrameBuffer{};
     MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
-// The old frame's memory goes with its bitmap and memory DC.
-void releaseFrameBuffer() {
+// The old surface's memory goes with its bitmap and memory DC.
+void releaseSurface() {
     if (shell.bitmap) {
         DeleteObject(shell.bitmap);
         shell.bitmap = nullptr;
@@ -64,28 +65,102 @@ void releaseFrameBuffer() {
         shell.memoryDc = nullptr;
     }
     shell.info = BITMAPINFO{};
+    shell.surface = nullptr;
 }
 
-// The primary screen as the process measures it.
-RECT desktopRect() {
-    RECT desktop{};
-    GetWindowRect(GetDesktopWindow(), &desktop);
+BOOL CALLBACK addMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(handle, &info)) {
+        const RECT& b = info.rcMonitor;
+        const RECT& w = info.rcWork;
+        reinterpret_cast<Desktop*>(data)->monitors.push_back(
+            {{b.left, b.top, b.right, b.bottom},
+             {w.left, w.top, w.right, w.bottom},
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// Windows already puts the primary's top-left at 0, 0. Wine 8 leaves its taskbar in the work
+// area; on Windows the taskbar lies outside it already.
+Desktop measureDesktop() {
+    Desktop desktop;
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&desktop));
+    std::stable_partition(desktop.monitors.begin(), desktop.monitors.end(),
+                          [](const Monitor& m) { return m.primary; });
+    if (desktop.monitors.empty()) {
+        RECT whole{};
+        GetWindowRect(GetDesktopWindow(), &whole);
+        const ScreenRect bounds{whole.left, whole.top, whole.right, whole.bottom};
+        desktop.monitors.push_back({bounds, bounds, true});
+    }
+    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    RECT rect{};
+    if (taskbar && GetWindowRect(taskbar, &rect)) {
+        for (Monitor& monitor : desktop.monitors) {
+            leaveOutBottomPanel(monitor, {rect.left, rect.top, rect.right, rect.bottom});
+        }
+    }
     return desktop;
 }
 
-// A new resolution, a rotated display or a moved taskbar: the window, its frame and the
-// world follow the screen as it is now.
-void followScreen() {
-    Scene& scene = *shell.scene;
-    const RECT desktop = desktopRect();
-    releaseFrameBuffer();
-    scene.window.measureScreen(desktop.right, desktop.bottom);
-    if (!createFrameBuffer(scene.window)) {
-        return;
+namespace {
+
+// The surface's dirty part shown in the layered window, which takes the surface's size.
+void updateWindow(SIZE size, RECT dirty) {
+    HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
+    POINT destination{0, 0};
+    ClientToScreen(shell.hwnd, &destination);
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    HDC screen = GetDC(shell.hwnd);
+    UPDATELAYEREDWINDOWINFO update{};
+    update.cbSize = sizeof(update);
+    update.hdcDst = screen;
+    update.pptDst = &destination;
+    update.psize = &size;
+    update.hdcSrc = shell.memoryDc;
+    update.pptSrc = &source;
+    update.pblend = &blend;
+    update.dwFlags = ULW_ALPHA;
+    update.prcDirty = &dirty;
+    if (!UpdateLayeredWindowIndirect(shell.hwnd, &update)) {
+        char text[300];
+        std::snprintf(text, sizeof(text), "Failed to update window: 0x%lx", GetLastError());
+        wchar_t wide[300];
+        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
+        MessageBoxW(nullptr, wide, L"Error", MB_OK);
     }
-    SetWindowPos(shell.hwnd, HWND_TOPMOST, 0, 0, desktop.right, desktop.bottom, SWP_NOACTIVATE);
-    shell.displayDpi = measureDisplayDpi(desktop.right, desktop.bottom);
-    scene.changeScreen();
+    ReleaseDC(shell.hwnd, screen);
+    SelectObject(shell.memoryDc, replaced);
+}
+
+// The window and its surface take the size of the screen the scene plays on; false when the
+// surface cannot be made.
+bool fitScreen(const Desktop& desktop) {
+    const ScreenRect screen = playMonitor(desktop).bounds;
+    const int32_t width = screen.right - screen.left;
+    const int32_t height = screen.bottom - screen.top;
+    releaseSurface();
+    if (!createSurface(width, height)) {
+        return false;
+    }
+    // A transparent surface until the scene presents; the window takes its size.
+    updateWindow({width, height}, {0, 0, width, height});
+    shell.displayDpi = measureDisplayDpi(width, height);
+    return true;
+}
+
+// A new resolution, a rotated display or a moved taskbar: the window, its surface and the
+// scene follow the screen as it is now.
+void followScreen() {
+    const Desktop desktop = measureDesktop();
+    if (fitScreen(desktop)) {
+        shell.scene->changeDesktop(desktop);
+    }
 }
 
 // The thumbnail button sends its id in the low word and THBN_CLICKED in the high word; every
@@ -115,50 +190,31 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
         return;
     }
     ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
-
-    const RECT desktop = desktopRect();
-    scene.window.measureScreen(desktop.right, desktop.bottom);
-    if (!createFrameBuffer(scene.window)) {
+    if (!fitScreen(measureDesktop())) {
         return;
     }
     GdiFlush();
-
-    // The store is still empty: a transparent frame that gives the window the screen's size.
-    scene.show();
-    shell.displayDpi = measureDisplayDpi(scene.window.screenWidth, scene.window.screenHeight);
     addTrayIcon();
     watchForFullScreen();
 }
 
-// Only the changed rectangle is copied to the screen; the window keeps the rest.
+// The frame's changed rectangle is copied into the surface and only that part to the screen;
+// the window keeps the rest.
 void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
-    POINT destination{0, 0};
-    ClientToScreen(shell.hwnd, &destination);
-    SIZE size{frame.width, frame.height};
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const RECT dirty{changed.left, changed.top, changed.right, changed.bottom};
-    HDC screen = GetDC(shell.hwnd);
-    UPDATELAYEREDWINDOWINFO update{};
-    update.cbSize = sizeof(update);
-    update.hdcDst = screen;
-    update.pptDst = &destination;
-    update.psize = &size;
-    update.hdcSrc = shell.memoryDc;
-    update.pptSrc = &source;
-    update.pblend = &blend;
-    update.dwFlags = ULW_ALPHA;
-    update.prcDirty = &dirty;
-    if (!UpdateLayeredWindowIndirect(shell.hwnd, &update)) {
-        char text[300];
-        std::snprintf(text, sizeof(text), "Failed to update window: 0x%lx", GetLastError());
-        wchar_t wide[300];
-        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
-        MessageBoxW(nullptr, wide, L"Error", MB_OK);
+    const int32_t width = std::min<int32_t>(frame.width, shell.info.bmiHeader.biWidth);
+    const int32_t height = std::min<int32_t>(frame.height, -shell.info.bmiHeader.biHeight);
+    const int32_t left = std::max(changed.left, 0);
+    const int32_t right = std::min(changed.right, width);
+    if (shell.surface == nullptr || left >= right) {
+        return;
     }
-    ReleaseDC(shell.hwnd, screen);
-    SelectObject(shell.memoryDc, replaced);
+    const auto surfaceStride = static_cast<ptrdiff_t>(shell.info.bmiHeader.biWidth) * 4;
+    for (int32_t row = std::max(changed.top, 0); row < std::min(changed.bottom, height); ++row) {
+        std::memcpy(shell.surface + row * surfaceStride + 4 * left,
+                    frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left,
+                    static_cast<size_t>(right - left) * 4u);
+    }
+    updateWindow({width, height}, {left, changed.top, right, changed.bottom});
 }
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

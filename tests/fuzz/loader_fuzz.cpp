@@ -68,7 +68,7 @@ void checkWalks(TestScene& t) {
         }
     }
     checkInvariants(t);
-    t.scene.show();
+    t.test.show();
 }
 
 void checkNothingFromNoScene(const SceneData& scene) {

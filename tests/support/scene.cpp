@@ -14,15 +14,11 @@ void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar
     store.lastCursor = PixelPoint{};
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};
-    scene.running = true;
-    if (taskbar > 0) {
-        headless.taskbar = ScreenRect{0, screenHeight - taskbar, screenWidth, screenHeight};
-    }
+    scene.running_ = true;
+    desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
     overlay = OverlayWindow{};
-    overlay.measureScreen(screenWidth, screenHeight);
-    overlay.allocateFrame();
     physics = PhysicsWorld{};
-    scene.createWorld();
+    scene.takeDesktop(desktop);
 }
 
 std::vector<Klot*> TestScene::addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,

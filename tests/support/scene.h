@@ -30,9 +30,17 @@ public:
 
     HeadlessPlatform headless;
     Scene scene{headless};
+    // The screen the scene was made for, to start it on.
+    Desktop desktop;
     OverlayWindow& overlay = scene.window;
     PhysicsWorld& physics = scene.physics;
     KlotStore& store = scene.store;
+    FrameRenderer& renderer = scene.renderer;
+
+    // The scene's own steps that no shell calls alone.
+    void show() { scene.show(); }
+    std::wstring& savePath() { return scene.savePath; }
+    std::wstring& saveFolder() { return scene.saveFolder; }
 
     // Adds klots to the store and links them; positions follow the grid from (x, y).
     std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
@@ -67,6 +75,7 @@ public:
     OverlayWindow& overlay = test.overlay;
     PhysicsWorld& physics = test.physics;
     KlotStore& store = test.store;
+    Desktop& desktop = test.desktop;
 
     void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0) {
         test.reset(screenWidth, screenHeight, taskbar);

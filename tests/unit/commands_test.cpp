@@ -96,7 +96,7 @@ TEST_F(Commands, UnknownCommandsShowTheirNumber) {
 
 TEST_F(Commands, ExitEndsTheLoop) {
     dispatchCommand(scene, CMD_EXIT);
-    EXPECT_FALSE(scene.running);
+    EXPECT_FALSE(scene.running());
 }
 
 TEST_F(Commands, ResetAsksAndOnlyYesRespawns) {

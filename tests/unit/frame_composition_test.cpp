@@ -32,7 +32,7 @@ constexpr uint32_t OVERLAY_DEPTH = 0xFFFFD8F0u;
 // A scene's parts, and its whole frame composed without presenting it.
 class SceneFrame : public SceneParts {
 public:
-    void render() { scene.renderer.render(overlay, store, physics); }
+    void render() { test.renderer.render(overlay, store, physics); }
 };
 
 class FrameComposition : public ::testing::Test, protected SceneFrame {};
@@ -73,7 +73,8 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
     store.update();
     physics.debugDrawOn = true;
     overlay = OverlayWindow{};
-    overlay.measureScreen(1920, 1080);
+    overlay.resize(1920, 1080);
+    overlay.frame = FrameBuffer{};
     render();
     EXPECT_TRUE(depthAllZero(overlay));
 }
@@ -81,7 +82,7 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
 TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     freshCore(1920, 1080);
     store.add(Klot::create(100, 500, RED_BRICK));
-    scene.show();
+    test.show();
     EXPECT_EQ(headless.framesPresented, 1);
     ASSERT_FALSE(depthAllZero(overlay));
     EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE);
@@ -90,7 +91,7 @@ TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     const std::vector<uint8_t> first = frameBytes(overlay);
     const std::vector<uint32_t> firstDepth = overlay.depth;
     std::fill(overlay.depth.begin(), overlay.depth.end(), 0xFFFFFFFFu);
-    scene.show();
+    test.show();
     EXPECT_EQ(headless.framesPresented, 2);
     EXPECT_EQ(frameBytes(overlay), first);
     EXPECT_EQ(overlay.depth, firstDepth);
@@ -225,11 +226,11 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     store.add(Klot::create(100, 500, RED_BRICK));
     store.update();
 
-    scene.show();
+    test.show();
     const std::vector<uint8_t> off = frameBytes(overlay);
 
     physics.debugDrawOn = true;
-    scene.show();
+    test.show();
     const std::vector<uint8_t> on = frameBytes(overlay);
 
     float floorTop = -1e9f;
@@ -254,15 +255,15 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     EXPECT_GT(outlineOverKlot, 30);
 
     physics.debugDrawOn = false;
-    scene.show();
+    test.show();
     EXPECT_EQ(frameBytes(overlay), off);
     physics.debugDrawOn = true;
-    scene.show();
+    test.show();
     EXPECT_EQ(frameBytes(overlay), on);
 
     // Without a world there is nothing to outline.
     std::unique_ptr<b2World> world = std::move(physics.world);
-    scene.show();
+    test.show();
     EXPECT_EQ(frameBytes(overlay), off);
     physics.world = std::move(world);
 }
@@ -291,10 +292,10 @@ TEST_F(FrameComposition, AFrameAllocatesNothing) {
     store.spawn();
     store.update();
     physics.debugDrawOn = true;
-    scene.show();
+    test.show();
     allocations = 0;
     countingAllocations = true;
-    scene.show();
+    test.show();
     countingAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(store.klots.size(), 100u);

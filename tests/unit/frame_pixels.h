@@ -42,8 +42,7 @@ inline std::vector<uint8_t> frameBytes(const OverlayWindow& window) {
 // The window made anew at the given size, with its own zeroed frame and depth buffers.
 inline void freshOverlay(OverlayWindow& window, int32_t width, int32_t height) {
     window = OverlayWindow{};
-    window.measureScreen(width, height);
-    window.allocateFrame();
+    window.resize(width, height);
 }
 
 // The rows of a region as text: '#' where a pixel's depth value is not 0, '.' elsewhere.

@@ -16,14 +16,13 @@ protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
         store.spawn();
-        scene.show();
+        test.show();
     }
 
     // The frame and depth buffer a renderer that has drawn nothing before makes of the scene.
     testing::AssertionResult sameAsWholeRedraw() {
         OverlayWindow reference;
-        reference.measureScreen(overlay.screenWidth, overlay.screenHeight);
-        reference.allocateFrame();
+        reference.resize(overlay.screenWidth, overlay.screenHeight);
         FrameRenderer fresh;
         fresh.render(reference, store, physics);
         const size_t bytes = static_cast<size_t>(overlay.frame.stride) * overlay.frame.height;

@@ -89,7 +89,7 @@ protected:
         freshCore(1920, 1080, 40);
         addRow(4, 500, 400, 3132917);
         store.add(Klot::create(1200, 700, 1779908));
-        scene.show();
+        test.show();
         ASSERT_TRUE(settle());
         shownFrame = frameBytes(overlay);
         shownDepth = overlay.depth;
@@ -135,7 +135,7 @@ TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 520, 410));
     EXPECT_EQ(store.mode, InteractionMode::Idle);
     EXPECT_FALSE(scene.onEscape());
-    EXPECT_TRUE(scene.running);
+    EXPECT_TRUE(scene.running());
     dispatchCommand(scene, CMD_AMETHYST);
     EXPECT_EQ(headless.framesPresented, presented);
     EXPECT_TRUE(frameAllZero(overlay));

@@ -179,7 +179,7 @@ TEST_F(KlotRendering, DepthKeyEndsOnACyclicLeftChain) {
         EXPECT_TRUE(key == KEY_AT_100_500 || key == keyOfB) << key;
     }
     EXPECT_EQ(keyOf(*c), (1080u - 300u + 1u) * 1920u - 300u);
-    scene.renderer.render(overlay, store, physics);
+    test.renderer.render(overlay, store, physics);
     EXPECT_NE(depthAt(overlay, 305, 310), 0u);
 }
 

@@ -156,7 +156,7 @@ TEST_F(MouseInteraction, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
         return tower;
     };
     buildTower();
-    scene.show();
+    test.show();
     const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
     ASSERT_EQ(redRows.size(), 17u);
     for (const int32_t y : redRows) {
@@ -177,7 +177,7 @@ TEST_F(MouseInteraction, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt) {
     const std::vector<Klot*> blue = addRow(2, 1200, 318, BLUE);
     addRow(2, 1200, 336, TOWER_ROW_COLOURS[4]);
     store.update();
-    scene.show();
+    test.show();
     for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
         const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
         ASSERT_EQ(rows.size(), 17u);

@@ -35,39 +35,15 @@ TEST(PixelPoint, ConvertsWithTruncationAndTheShortFactor) {
     EXPECT_EQ(PixelPoint::fromMetres({std::nanf(""), 0.0f}, SCREEN_HEIGHT).x, 0);
 }
 
-struct TaskbarCase {
-    const char* name;
-    ScreenRect rect;
-    int32_t floorHeight;
-};
-
-class TaskbarFloor : public testing::TestWithParam<TaskbarCase> {};
-
-// Only a taskbar along the bottom edge lifts the floor; a side or top one must not move
-// the floor to the top of the screen.
-TEST_P(TaskbarFloor, FloorStandsOnABottomTaskbarOnly) {
-    const TaskbarCase& c = GetParam();
-    EXPECT_EQ(floorHeightForTaskbar(c.rect, 1920, 1080), c.floorHeight);
-}
-
-INSTANTIATE_TEST_SUITE_P(Docking, TaskbarFloor,
-                         testing::Values(TaskbarCase{"bottom", {0, 1040, 1920, 1080}, 40},
-                                         TaskbarCase{"left", {0, 0, 62, 1080}, 0},
-                                         TaskbarCase{"right", {1858, 0, 1920, 1080}, 0},
-                                         TaskbarCase{"top", {0, 0, 1920, 40}, 0},
-                                         TaskbarCase{"unreadable", {0, 0, 0, 0}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 class PhysicsWorldTest : public testing::Test, protected SceneParts {};
 
-TEST_F(PhysicsWorldTest, BoundsFollowScreenAndTaskbar) {
+TEST_F(PhysicsWorldTest, BoundsFollowScreenAndWorkArea) {
     freshCore(1920, 1080, 40);
     EXPECT_NEAR(floorTopMetres(physics), 40 * 0.0151515f, 1e-5f);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 
     freshCore(1920, 1080);
-    headless.taskbar = ScreenRect{0, 0, 62, 1080};
-    scene.createWorld();
+    scene.changeDesktop({{Monitor{{0, 0, 1920, 1080}, {62, 0, 1920, 1080}, true}}});
     EXPECT_NEAR(floorTopMetres(physics), 0.0f, 1e-5f);
 }
 

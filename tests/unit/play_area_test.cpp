@@ -276,7 +276,7 @@ TEST_F(PlayAreaTest, StartAndResetBringTheirScenesInside) {
     const Shape before = shapeOf(store);
     store.clear();
     write(folder / "Klotterin" / "gamestate.klot", offScreen);
-    scene.start();
+    scene.start(desktop);
     ASSERT_EQ(shapeOf(store), before);
     EXPECT_TRUE(boxesInside(store, physics));
 }

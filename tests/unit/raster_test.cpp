@@ -246,11 +246,10 @@ TEST_F(Raster, EmptyFrameBufferIsNeverTouched) {
         overlay.drawCircle(20, 20, 10, RED, 9, 1.0f);
         overlay.plotCirclePoints(20, 20, 3, 5, RED, 9, 1.0f);
     };
-    // A failed frame set-up: the screen is measured and the depth buffer exists, but the
-    // frame buffer is 0 x 0.
+    // The depth buffer exists, but the frame is 0 x 0: every pixel clips against the frame.
     overlay = OverlayWindow{};
-    overlay.measureScreen(1920, 1080);
-    ASSERT_EQ(overlay.frame.width, 0);
+    overlay.resize(1920, 1080);
+    overlay.frame = FrameBuffer{};
     drawEverything();
     EXPECT_TRUE(depthAllZero(overlay));
 

@@ -114,7 +114,7 @@ protected:
 
 TEST_F(SaveFile, EmptyStoreWritesThreeLinesAndMakesTheSaveFolder) {
     // The save folder is fixed at start.
-    scene.start();
+    scene.start(desktop);
     store.clear();
     physics.setGravity(GRAVITY_ON);
     physics.setDebugDraw(false);

@@ -98,9 +98,9 @@ TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     EXPECT_EQ(saveFolderFor(known), folder);
     EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
-    scene.start();
-    EXPECT_EQ(scene.saveFolder, folder);
-    EXPECT_EQ(scene.savePath, folder + L"gamestate.klot");
+    scene.start(desktop);
+    EXPECT_EQ(test.saveFolder(), folder);
+    EXPECT_EQ(test.savePath(), folder + L"gamestate.klot");
     EXPECT_EQ(headless.debugLines, folderLines());
 }
 
@@ -109,8 +109,8 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
     EXPECT_EQ(standardSavePathIn(L"." + SEP), L"." + SEP + L"gamestate.klot");
 
     headless.knownFolder.reset();
-    scene.start();
-    EXPECT_EQ(scene.saveFolder, fs::current_path().wstring() + SEP);
+    scene.start(desktop);
+    EXPECT_EQ(test.saveFolder(), fs::current_path().wstring() + SEP);
     EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
 
     // The working directory of the start, whatever it has become by the exit.
@@ -160,14 +160,14 @@ TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
         }
         store.clear();
         headless.debugLines.clear();
-        scene.start();
-        EXPECT_EQ(scene.savePath, c.expected) << c.name;
+        scene.start(desktop);
+        EXPECT_EQ(test.savePath(), c.expected) << c.name;
         EXPECT_EQ(headless.debugLines, folderLines()) << c.name;
     }
 }
 
 TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
-    scene.start();
+    scene.start(desktop);
     ASSERT_FALSE(store.klots.empty());
     std::vector<PixelPoint> spawned;
     for (const auto& k : store.klots) {
@@ -179,7 +179,7 @@ TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
     ASSERT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
 
     store.clear();
-    scene.start();
+    scene.start(desktop);
     std::vector<PixelPoint> loaded;
     for (const auto& k : store.klots) {
         loaded.push_back(k->pos);
@@ -224,7 +224,7 @@ TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
         SCOPED_TRACE("run " + std::to_string(run));
         freshCore(1920, 1080, 40);
         headless.knownFolder = known;
-        scene.start();
+        scene.start(desktop);
         ASSERT_TRUE(comeToRest());
         scene.saveAtExit();
         const std::string saved = readBytes(standardFile());
@@ -240,14 +240,14 @@ TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
 TEST_F(SaveLocation, AnEmptyFileIsNoSceneButAnEmptySceneIs) {
     fs::create_directories(standardFile().parent_path());
     writeBytes(standardFile(), "");
-    scene.start();
+    scene.start(desktop);
     EXPECT_GE(store.klots.size(), 100u);
     EXPECT_TRUE(headless.messages.empty());
     EXPECT_FALSE(fs::exists(kept(1)));
 
     store.clear();
     writeBytes(standardFile(), "~g 1\r\n~d 0\r\n-1\r\n");
-    scene.start();
+    scene.start(desktop);
     EXPECT_TRUE(store.klots.empty());
     EXPECT_TRUE(physics.isGravityOn());
 }
@@ -296,10 +296,10 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         }
         store.clear();
         headless.messages.clear();
-        scene.start();
+        scene.start(desktop);
         const fs::path savedTo =
             std::string(c.savedTo) == "standard" ? standardFile() : root / "work" / c.savedTo;
-        EXPECT_EQ(scene.savePath, savedTo.wstring());
+        EXPECT_EQ(test.savePath(), savedTo.wstring());
         if (c.klotsLoaded > 0) {
             EXPECT_EQ(store.klots.size(), c.klotsLoaded);
         } else {
@@ -323,7 +323,7 @@ TEST_F(SaveLocation, AStartFileReadInPartIsKeptAsideOnceAndToldOfOnce) {
     fs::create_directories(standardFile().parent_path());
     const std::string damaged = replaced(TWO_KLOTS, "1 100 900", "1 nan 900");
     writeBytes(standardFile(), damaged);
-    scene.start();
+    scene.start(desktop);
     ASSERT_EQ(store.klots.size(), 1u);
     EXPECT_EQ(readBytes(kept(1)), damaged);
     ASSERT_EQ(headless.messages.size(), 1u);
@@ -338,7 +338,7 @@ TEST_F(SaveLocation, AStartFileReadInPartIsKeptAsideOnceAndToldOfOnce) {
     scene.saveAtExit();
     store.clear();
     headless.messages.clear();
-    scene.start();
+    scene.start(desktop);
     EXPECT_EQ(store.klots.size(), 1u);
     EXPECT_TRUE(headless.messages.empty());
 
@@ -346,7 +346,7 @@ TEST_F(SaveLocation, AStartFileReadInPartIsKeptAsideOnceAndToldOfOnce) {
     const std::string cut = TWO_KLOTS.substr(0, 18);
     writeBytes(standardFile(), cut);
     store.clear();
-    scene.start();
+    scene.start(desktop);
     EXPECT_EQ(readBytes(kept(1)), damaged);
     EXPECT_EQ(readBytes(kept(2)), cut);
 }
@@ -355,7 +355,7 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
     fs::create_directories(standardFile().parent_path());
     const std::string huge = tooManyKlotsFile();
     writeBytes(standardFile(), huge);
-    scene.start();
+    scene.start(desktop);
     EXPECT_LT(store.klots.size(), 1000u);
     EXPECT_FALSE(physics.isGravityOn());
     ASSERT_EQ(headless.messages.size(), 1u);
@@ -375,7 +375,7 @@ TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
         writeBytes(kept(number), "copy " + std::to_string(number));
     }
     writeBytes(standardFile(), OTHER_PROGRAMS_FILE);
-    scene.start();
+    scene.start(desktop);
     EXPECT_FALSE(fs::exists(kept(100)));
     EXPECT_EQ(readBytes(kept(99)), "copy 99");
     fs::path instead = standardFile();
@@ -393,7 +393,7 @@ TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
 
 TEST_F(SaveLocation, AFolderInTheSaveFilesPlaceStaysAndTheExitSaysWhyItSavedNothing) {
     fs::create_directories(standardFile());
-    scene.start();
+    scene.start(desktop);
     EXPECT_GE(store.klots.size(), 100u);
     EXPECT_TRUE(headless.messages.empty());
     EXPECT_FALSE(fs::exists(kept(1)));
@@ -418,7 +418,7 @@ TEST_F(SaveLocation, TwoThousandPaletteLinesLoadWithOneFrame) {
         palettes += "~c 1001\r\n";
     }
     writeBytes(standardFile(), palettes + TWO_KLOTS);
-    scene.start();
+    scene.start(desktop);
     ASSERT_EQ(store.klots.size(), 2u);
     EXPECT_EQ(store.klots[0]->color, 1779908u);
     EXPECT_EQ(headless.framesPresented, 1);
@@ -473,7 +473,7 @@ TEST_F(SaveLocation, OnAFullDiskNothingIsSavedOverThatWasNotKeptWhole) {
     fs::path instead = standardFile();
     instead += ".new";
 
-    scene.start();
+    scene.start(desktop);
     EXPECT_FALSE(fs::exists(kept(1)));
     ASSERT_EQ(headless.messages.size(), 1u);
     EXPECT_NE(headless.messages[0].text.find(L"It could not be kept aside. No space left on "
@@ -490,9 +490,9 @@ TEST_F(SaveLocation, OnAFullDiskNothingIsSavedOverThatWasNotKeptWhole) {
 
     store.clear();
     headless.messages.clear();
-    scene.start();
+    scene.start(desktop);
     EXPECT_TRUE(readBytes(kept(1)) == huge) << "the copy is not the file";
-    EXPECT_EQ(scene.savePath, standardFile().wstring());
+    EXPECT_EQ(test.savePath(), standardFile().wstring());
     disk.fillLeaving(folder / "filler", 0);
     headless.messages.clear();
     scene.saveAtExit();
@@ -528,7 +528,7 @@ TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
         c.make(standardFile());
         store.clear();
         headless.messages.clear();
-        scene.start();
+        scene.start(desktop);
         EXPECT_GE(store.klots.size(), 100u);
         EXPECT_TRUE(headless.messages.empty());
         scene.saveAtExit();
@@ -567,7 +567,7 @@ TEST_F(SaveLocation, AStartFileThatCannotBeOpenedIsMovedAsideNotReplaced) {
         if (geteuid() == 0 && setuid(NOBODY) != 0) {
             _exit(2);
         }
-        scene.start();
+        scene.start(desktop);
         const bool told = headless.messages.size() == 1 &&
                           headless.messages[0].text.find(L"cannot be opened. Permission denied.") !=
                               std::wstring::npos &&

@@ -14,19 +14,16 @@ protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
         store.spawn();
-        scene.show();
+        test.show();
         dispatchCommand(scene, CMD_GRAVITY_ON);
         for (int pass = 0; pass < 240; ++pass) {
             scene.runPass(1.0f / 30.0f);
         }
     }
 
-    // The shell's part: the screen measured again, the frame given its new size.
+    // The shell's part: the desktop measured again.
     void newScreen(int32_t width, int32_t height, int32_t taskbar) {
-        headless.taskbar = ScreenRect{0, height - taskbar, width, height};
-        overlay.measureScreen(width, height);
-        overlay.allocateFrame();
-        scene.changeScreen();
+        scene.changeDesktop(oneMonitorDesktop(width, height, taskbar));
     }
 
     // Every face on the screen, its bottom row at most on the floor's top face.
@@ -71,8 +68,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
 
     // The frame drawn since is the frame drawn whole.
     OverlayWindow reference;
-    reference.measureScreen(1280, 720);
-    reference.allocateFrame();
+    reference.resize(1280, 720);
     FrameRenderer().render(reference, store, physics);
     EXPECT_EQ(std::memcmp(reference.frame.bits, overlay.frame.bits, 1280u * 720u * 4u), 0);
 }
