@@ -94,6 +94,8 @@ namespace {
 
 // A second of passes at 60 Hz.
 constexpr int STILL_PASSES_TO_REST = 60;
+// A sixth of a second.
+constexpr int STILL_PASSES_TO_SEAT = 10;
 // Rebuilds at one rest; one or two find the place where a rebuild moves nothing.
 constexpr int MOST_SEATS = 4;
 
@@ -130,26 +132,29 @@ void Scene::redraw() {
     }
     stillPasses_ = area ? 0 : stillPasses_ + 1;
     movedSinceSeat_ = movedSinceSeat_ || area.has_value();
-    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving() && seatedOnShownPixels()) {
-        physics.sleepAll();
+    if (stillPasses_ >= STILL_PASSES_TO_SEAT && !physics.isMoving()) {
+        seatOnShownPixels();
+        if (stillPasses_ >= STILL_PASSES_TO_REST) {
+            physics.sleepAll();
+        }
     }
 }
 
 // The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
 // up to half a pixel from where it came to rest, which can press two resting assemblies
 // into each other and make the solver push one a pixel on after every restart. So a scene
-// at rest is laid as its file would lay it, until that moves no pixel: from the first exit
-// on, each start then saves the file it read.
-bool Scene::seatedOnShownPixels() {
+// that has stopped moving is laid as its file would lay it, soon enough for any such push
+// to be over before it rests, and again until that moves no pixel: from the first exit on,
+// each start then saves the file it read.
+void Scene::seatOnShownPixels() {
     if (!movedSinceSeat_ || seats_ >= MOST_SEATS || store.mode != InteractionMode::Idle) {
-        return true;
+        return;
     }
     store.releaseAllBodies();
     store.createMissingBodies();
     ++seats_;
     movedSinceSeat_ = false;
     stillPasses_ = 0;
-    return false;
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.

@@ -109,9 +109,9 @@ private:
     void present(const ScreenRect& area);
     // Ends what the mouse holds, as the release of its button would.
     void letGo();
-    // At rest: true once the world lies as a load of the scene's file would lay it, else
-    // rebuilds every body there.
-    bool seatedOnShownPixels();
+    // Once still: rebuilds every body where a load of the scene's file would put it, unless
+    // the last rebuild moved no pixel.
+    void seatOnShownPixels();
 
     Platform& platform_;
     OverlayWindow window;

@@ -58,7 +58,7 @@ void checkWalks(TestScene& t) {
         (void)depthKey(*k, t.overlay, store.klots.size());
     }
     if (store.klots.size() > MOST_KLOTS_WITH_BODIES) {
-        t.scene.show();
+        t.show();
         return;
     }
     store.update();
@@ -68,7 +68,7 @@ void checkWalks(TestScene& t) {
         }
     }
     checkInvariants(t);
-    t.test.show();
+    t.show();
 }
 
 void checkNothingFromNoScene(const SceneData& scene) {
