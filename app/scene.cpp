@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
     const Monitor monitor = playMonitor(desktop);
@@ -94,10 +95,22 @@ namespace {
 
 // A second of passes at 60 Hz.
 constexpr int STILL_PASSES_TO_REST = 60;
-// A sixth of a second.
-constexpr int STILL_PASSES_TO_SEAT = 10;
-// Rebuilds at one rest; one or two find the place where a rebuild moves nothing.
-constexpr int MOST_SEATS = 4;
+// Layings of a scene at rest before the exit saves it; one or two find the place where a
+// laying moves nothing.
+constexpr int MOST_LAYINGS = 4;
+// Steps of 1/60 s after a laying: until a sixth of a second moves no pixel, at most two
+// seconds.
+constexpr int STILL_STEPS = 10;
+constexpr int MOST_STEPS = 120;
+
+std::vector<PixelPoint> placesOf(const KlotStore& store) {
+    std::vector<PixelPoint> places;
+    places.reserve(store.klots.size());
+    for (const auto& k : store.klots) {
+        places.push_back(k->pos);
+    }
+    return places;
+}
 
 }  // namespace
 
@@ -131,30 +144,9 @@ void Scene::redraw() {
         present(*area);
     }
     stillPasses_ = area ? 0 : stillPasses_ + 1;
-    movedSinceSeat_ = movedSinceSeat_ || area.has_value();
-    if (stillPasses_ >= STILL_PASSES_TO_SEAT && !physics.isMoving()) {
-        seatOnShownPixels();
-        if (stillPasses_ >= STILL_PASSES_TO_REST) {
-            physics.sleepAll();
-        }
+    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+        physics.sleepAll();
     }
-}
-
-// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
-// up to half a pixel from where it came to rest, which can press two resting assemblies
-// into each other and make the solver push one a pixel on after every restart. So a scene
-// that has stopped moving is laid as its file would lay it, soon enough for any such push
-// to be over before it rests, and again until that moves no pixel: from the first exit on,
-// each start then saves the file it read.
-void Scene::seatOnShownPixels() {
-    if (!movedSinceSeat_ || seats_ >= MOST_SEATS || store.mode != InteractionMode::Idle) {
-        return;
-    }
-    store.releaseAllBodies();
-    store.createMissingBodies();
-    ++seats_;
-    movedSinceSeat_ = false;
-    stillPasses_ = 0;
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
@@ -234,9 +226,37 @@ void Scene::keepShownPlaces() {
     }
 }
 
+// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
+// up to half a pixel from where it came to rest, which can press two resting assemblies
+// into each other and make the solver push one a pixel on at the next start. So the exit
+// saves a scene at rest as the next start will find it once still: laid as its file lays
+// it and stepped out of sight, until a laying moves no pixel. A scene still moving is saved
+// as shown.
+void Scene::layAsLoaded() {
+    if (aside_ || needsPass()) {
+        return;
+    }
+    for (int laying = 0; laying < MOST_LAYINGS; ++laying) {
+        const std::vector<PixelPoint> laid = placesOf(store);
+        store.releaseAllBodies();
+        store.createMissingBodies();
+        int stillSteps = 0;
+        for (int step = 0; step < MOST_STEPS && stillSteps < STILL_STEPS; ++step) {
+            const std::vector<PixelPoint> before = placesOf(store);
+            physics.step(1.0f / 60.0f);
+            store.update();
+            stillSteps = placesOf(store) == before && !physics.isMoving() ? stillSteps + 1 : 0;
+        }
+        if (placesOf(store) == laid) {
+            return;
+        }
+    }
+}
+
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     keepShownPlaces();
+    layAsLoaded();
     if (!savePath.empty()) {
         saveTo(savePath);
     }
@@ -244,6 +264,7 @@ void Scene::saveAtExit() {
 
 void Scene::saveAtSessionEnd() {
     keepShownPlaces();
+    layAsLoaded();
     if (!savePath.empty()) {
         writeScene(savePath);
     }

@@ -85,10 +85,7 @@ public:
     // which a message box then names with its reason.
     bool saveTo(const std::wstring& path);
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
-    void wake() {
-        changed_ = true;
-        seats_ = 0;
-    }
+    void wake() { changed_ = true; }
 
 private:
     // Tests reach the parts through their fixture.
@@ -102,6 +99,8 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
+    // A scene at rest as a load of its file leaves it once still.
+    void layAsLoaded();
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
@@ -109,9 +108,6 @@ private:
     void present(const ScreenRect& area);
     // Ends what the mouse holds, as the release of its button would.
     void letGo();
-    // Once still: rebuilds every body where a load of the scene's file would put it, unless
-    // the last rebuild moved no pixel.
-    void seatOnShownPixels();
 
     Platform& platform_;
     OverlayWindow window;
@@ -128,8 +124,4 @@ private:
     bool aside_ = false;
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
-    // Rebuilds of the bodies since the last change from outside, and whether a pixel has
-    // changed since the last one.
-    int seats_ = 0;
-    bool movedSinceSeat_ = true;
 };

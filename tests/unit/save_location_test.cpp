@@ -209,9 +209,9 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 }
 
 // A first start at rest and its exit, then restarts that each come to rest and exit: every
-// restart saves the file it read, byte for byte. With the headless driver's passes of
-// 0.0333333 s two spawned rows came to rest pressed together, and the first restart pushed
-// one a pixel on.
+// restart saves the file it read, byte for byte, with gravity off and on. With the headless
+// driver's passes of 0.0333333 s two spawned rows came to rest pressed together, and the
+// first restart pushed one a pixel on; with gravity, piles sank a pixel for three restarts.
 TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
     const auto comeToRest = [this] {
         for (int pass = 0; pass < 3600 && scene.needsPass(); ++pass) {
@@ -219,19 +219,26 @@ TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
         }
         return !scene.needsPass();
     };
-    std::string first;
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        freshCore(1920, 1080, 40);
-        headless.knownFolder = known;
-        scene.start(desktop);
-        ASSERT_TRUE(comeToRest());
-        scene.saveAtExit();
-        const std::string saved = readBytes(standardFile());
-        if (run == 0) {
-            first = saved;
+    for (const bool gravity : {false, true}) {
+        SCOPED_TRACE(gravity ? "gravity on" : "gravity off");
+        fs::remove(standardFile());
+        std::string first;
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            freshCore(1920, 1080, 40);
+            headless.knownFolder = known;
+            scene.start(desktop);
+            if (run == 0) {
+                scene.setGravity(gravity);
+            }
+            ASSERT_TRUE(comeToRest());
+            scene.saveAtExit();
+            const std::string saved = readBytes(standardFile());
+            if (run == 0) {
+                first = saved;
+            }
+            EXPECT_EQ(firstDifference(first, saved), "");
         }
-        EXPECT_EQ(firstDifference(first, saved), "");
     }
 }
 
