@@ -65,14 +65,18 @@ def small_file_system(folder, size):
         raise Skipped(f"cannot mount a small file system on {folder} "
                       f"({result.stderr.strip()}): a full disk needs root or CAP_SYS_ADMIN")
     try:
+        check(os.path.ismount(folder), f"no file system was mounted on {folder}")
         yield
     finally:
         subprocess.run(["umount", "--lazy", folder], check=False)
 
 
 def fill_leaving(folder, free):
-    """Takes all room of the folder's file system but free bytes with the file 'filler'."""
+    """Takes all room of the folder's small file system but free bytes with the file
+    'filler'."""
     status = os.statvfs(folder)
+    check(status.f_blocks * status.f_frsize <= 1 << 20,
+          f"{folder} is not on a small file system: it would fill the machine's disk")
     with open(os.path.join(folder, "filler"), "wb") as out:
         out.write(b"x" * max(status.f_bavail * status.f_frsize - free, 0))
 

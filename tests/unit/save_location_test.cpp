@@ -452,9 +452,12 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& why() const { return why_; }
 
-    // Takes all room but the given bytes with a file of that name.
+    // Takes all room but the given bytes with a file of that name; never on a disk that is
+    // not this small one.
     void fillLeaving(const fs::path& filler, uintmax_t free) const {
-        writeBytes(filler, std::string(fs::space(folder_).available - free, 'x'));
+        const fs::space_info space = fs::space(folder_);
+        ASSERT_LE(space.capacity, uintmax_t{1} << 20);
+        writeBytes(filler, std::string(space.available - free, 'x'));
     }
 
 private:
