@@ -1,5 +1,6 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -27,7 +28,7 @@ void dragRowAcross(benchmark::State& state, SceneParts& s) {
         step = (step + 1) % 16;
         benchmark::DoNotOptimize(s.mouseAt(PointerEvent::Move, grip.x + step, grip.y + step));
     }
-    if (s.store.mode != InteractionMode::Drag) {
+    if (s.interaction.mode() != InteractionMode::Drag) {
         state.SkipWithError("the drag ended");
     }
     state.counters["klots"] = static_cast<double>(s.store.klots.size());
@@ -39,7 +40,7 @@ void dragRowAcross(benchmark::State& state, SceneParts& s) {
 void BM_DragMoveFirstStartScene(benchmark::State& state) {
     SceneParts s;
     s.freshCore(1920, 1080, 40);
-    s.store.spawn();
+    spawn(s.store);
     dragRowAcross(state, s);
 }
 BENCHMARK(BM_DragMoveFirstStartScene);
@@ -49,7 +50,7 @@ void BM_DragMoveTenThousandKlots(benchmark::State& state) {
     SceneParts s;
     s.freshCore(1920, 1080, 40);
     while (s.store.klots.size() < 10000) {
-        s.store.spawn();
+        spawn(s.store);
     }
     dragRowAcross(state, s);
 }

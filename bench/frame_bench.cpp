@@ -4,6 +4,7 @@
 // row of four klots moves (goal: at most 2 % of a whole frame). BM_PassesAgainstWholeFrame
 // times all three alternately in one loop and reports the ratios.
 
+#include "klots/spawning.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ struct FirstStart {
 
     FirstStart() {
         parts.freshCore(WIDTH, HEIGHT, 40);
-        parts.store.spawn();
+        spawn(parts.store);
         row = parts.addRow(4, 1500, 500).front();
         parts.test.show();
         parts.settle();

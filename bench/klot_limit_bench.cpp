@@ -6,6 +6,7 @@
 // passes run before, 2 (just loaded) or 30 (piled up, when a pass costs the most). The limit
 // is the largest N at which both stay at interactive speed, well within 100 ms.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"

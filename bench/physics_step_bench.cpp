@@ -3,6 +3,7 @@
 // most simulated time per step) for the two seconds in which most of them land.
 
 #include "klots/klot_store.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -22,7 +23,7 @@ void BM_FirstStartFallStep(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.freshCore(1920, 1080, 40);
-        s.store.spawn();
+        spawn(s.store);
         s.store.update();
         s.physics.setGravity(GRAVITY_ON);
         state.ResumeTiming();

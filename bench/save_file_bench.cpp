@@ -1,6 +1,7 @@
 // Saving and loading a scene of 100,000 klots, against writing and reading the same bytes
 // with nothing but the C library and a stream, in the same run.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -33,7 +34,7 @@ public:
         freshCore();
         headless.knownFolder = folder_.wstring();
         addGrid(COLUMNS, ROWS, 0, 0);
-        bytes_ = formatSaveFile(store, physics);
+        bytes_ = formatSaveFile(sceneDataOf(store, physics));
     }
     ~SceneOnDisk() { store.clear(); }
     fs::path file(const char* name) const { return folder_ / name; }

@@ -1,5 +1,7 @@
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -21,7 +23,7 @@ void measureUpdate(benchmark::State& state, SceneParts& s) {
 void BM_UpdateFirstStartScene(benchmark::State& state) {
     SceneParts s;
     s.freshCore(1920, 1080, 40);
-    s.store.spawn();
+    spawn(s.store);
     measureUpdate(state, s);
 }
 BENCHMARK(BM_UpdateFirstStartScene);
@@ -49,7 +51,7 @@ void BM_BuildTenThousandKlotBody(benchmark::State& state) {
         // before a body can be released.
         s.physics.step(0.0f);
         BodySet bodies;
-        grid.front()->releaseBodies(bodies);
+        releaseBodies(grid.front(), bodies);
         bodies.destroyAll(s.physics);
         state.ResumeTiming();
     }

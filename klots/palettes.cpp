@@ -28,19 +28,19 @@ size_t paletteColumn(int paletteId) {
 
 }  // namespace
 
-void Klot::recolor(int paletteId) {
+void recolor(Klot* k, int paletteId) {
     for (const auto& slot : PALETTES) {
         for (uint32_t value : slot) {
-            if (value == color) {
-                color = slot[paletteColumn(paletteId)];
+            if (value == k->color) {
+                k->color = slot[paletteColumn(paletteId)];
                 return;
             }
         }
     }
 }
 
-void KlotStore::applyPalette(int paletteId) {
-    for (const auto& k : klots) {
-        k->recolor(paletteId);
+void applyPalette(KlotStore& store, int paletteId) {
+    for (const auto& k : store.klots) {
+        recolor(k.get(), paletteId);
     }
 }

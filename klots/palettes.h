@@ -1,7 +1,16 @@
 #pragma once
 
+struct Klot;
+struct KlotStore;
+
 // The four palettes, by the ids of the commands that choose them.
 constexpr int PALETTE_BASIC_COLORS = 1000;
 constexpr int PALETTE_AMETHYST = 1001;
 constexpr int PALETTE_TOPAZ = 1002;
 constexpr int PALETTE_PERIDOT = 1003;
+
+// The klot's colour in the palette: each colour belongs to one slot of the four palettes; a
+// colour of no slot stays as it is.
+void recolor(Klot* k, int paletteId);
+// Recolours every klot.
+void applyPalette(KlotStore& store, int paletteId);

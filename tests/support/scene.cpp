@@ -1,5 +1,7 @@
 #include "tests/support/scene.h"
 
+#include "app/scene_file.h"
+#include "klots/link_walks.h"
 #include "persist/save_file.h"
 
 #include <system_error>
@@ -9,9 +11,10 @@ TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar)
 }
 
 void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+    interaction.forget();
+    interaction.swallowRightUp_ = false;
+    interaction.lastCursor_ = PixelPoint{};
     store.clear();
-    store.swallowRightUp = false;
-    store.lastCursor = PixelPoint{};
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};
     scene.running_ = true;
@@ -29,10 +32,10 @@ std::vector<Klot*> TestScene::addGrid(int32_t columns, int32_t rows, int32_t x, 
         for (int32_t c = 0; c < columns; ++c) {
             Klot* k = store.add(Klot::create(x + c * GRID_X, y + r * GRID_Y, color));
             if (c > 0) {
-                k->linkLeft(grid.back(), false);
+                linkLeft(k, grid.back(), false);
             }
             if (r > 0) {
-                k->linkAbove(grid[static_cast<size_t>((r - 1) * columns + c)]);
+                linkAbove(k, grid[static_cast<size_t>((r - 1) * columns + c)]);
             }
             grid.push_back(k);
         }

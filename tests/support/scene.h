@@ -35,7 +35,11 @@ public:
     OverlayWindow& overlay = scene.window;
     PhysicsWorld& physics = scene.physics;
     KlotStore& store = scene.store;
+    MouseInteraction& interaction = scene.interaction;
     FrameRenderer& renderer = scene.renderer;
+
+    // As after a carry's press whose klots went: the right button's release is still to come.
+    void awaitCarryRelease() { interaction.swallowRightUp_ = true; }
 
     // The scene's own steps that no shell calls alone.
     void show() { scene.show(); }
@@ -75,6 +79,7 @@ public:
     OverlayWindow& overlay = test.overlay;
     PhysicsWorld& physics = test.physics;
     KlotStore& store = test.store;
+    MouseInteraction& interaction = test.interaction;
     Desktop& desktop = test.desktop;
 
     void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0) {

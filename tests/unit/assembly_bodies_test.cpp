@@ -1,5 +1,7 @@
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -41,10 +43,10 @@ TEST_F(AssemblyBodies, OffsetsFollowTheGridFromTheAnchor) {
     // Spawning makes rows from right to left, so the right-hand klot comes first.
     Klot* right = store.add(Klot::create(415, 300, 1779908));
     Klot* left = store.add(Klot::create(400, 300, 1779908));
-    right->linkLeft(left, false);
+    linkLeft(right, left, false);
     Klot* lower = store.add(Klot::create(700, 318, 1779908));
     Klot* upper = store.add(Klot::create(700, 300, 1779908));
-    lower->linkAbove(upper);
+    linkAbove(lower, upper);
     store.update();
 
     EXPECT_EQ(left->anchor(), right);
@@ -61,7 +63,7 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
     std::vector<Klot*> grid = addGrid(3, 3, 300, 300);
     store.update();
     BodySet bodies;
-    grid[4]->releaseBodies(bodies);
+    releaseBodies(grid[4], bodies);
     ASSERT_EQ(bodies.bodies().size(), 1u);
     for (Klot* k : grid) {
         EXPECT_FALSE(k->hasBody());
@@ -73,14 +75,14 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
 
 TEST_F(AssemblyBodies, SetStaticSwitchesTheAssemblyBody) {
     Klot* bodiless = store.add(Klot::create(100, 100, 1779908));
-    bodiless->setStatic(true);
+    setStatic(bodiless, true);
     EXPECT_FALSE(bodiless->hasBody());
 
     std::vector<Klot*> row = addRow(2, 300, 300);
     store.update();
-    row[1]->setStatic(true);
+    setStatic(row[1], true);
     EXPECT_EQ(row[0]->body->GetType(), b2_staticBody);
-    row[1]->setStatic(false);
+    setStatic(row[1], false);
     EXPECT_EQ(row[0]->body->GetType(), b2_dynamicBody);
     EXPECT_TRUE(row[0]->body->IsAwake());
 }
@@ -93,7 +95,7 @@ TEST_F(AssemblyBodies, MissingBodiesAreBuiltAtRestFromLogicalPositions) {
     column[0]->body->SetLinearVelocity({2.0f, 0.0f});
 
     BodySet bodies;
-    column[0]->releaseBodies(bodies);
+    releaseBodies(column[0], bodies);
     bodies.destroyAll(physics);
     column[1]->below = nullptr;
     column[2]->above = nullptr;

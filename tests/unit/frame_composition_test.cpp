@@ -1,4 +1,6 @@
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "render/debug_overlay.h"
@@ -126,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TestScene& t) {
                       Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
                       Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
-                      right->linkLeft(left, false);
+                      linkLeft(right, left, false);
                   },
                   110, 505, RED_FACE},
         CoverCase{"RowRightKlotLaterWins",
                   [](TestScene& t) {
                       Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
                       Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
-                      right->linkLeft(left, false);
+                      linkLeft(right, left, false);
                   },
                   110, 505, YELLOW_SIDE},
         CoverCase{"HigherRowCoversLowerDrawnLater",
@@ -289,7 +291,7 @@ TEST_F(FrameComposition, AFrameAllocatesNothing) {
         __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
     ASSERT_TRUE(hooked);
     freshCore(1920, 1080, 40);
-    store.spawn();
+    spawn(store);
     store.update();
     physics.debugDrawOn = true;
     test.show();

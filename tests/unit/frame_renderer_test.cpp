@@ -1,5 +1,6 @@
 #include "render/frame_renderer.h"
 #include "app/commands.h"
+#include "klots/spawning.h"
 #include "render/overlay_window.h"
 #include "tests/support/scene.h"
 
@@ -15,7 +16,7 @@ class FrameRendererTest : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        store.spawn();
+        spawn(store);
         test.show();
     }
 

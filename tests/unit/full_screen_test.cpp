@@ -133,7 +133,7 @@ TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
     EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 600, 300));
     EXPECT_FALSE(mouseAt(PointerEvent::RightDown, 520, 410));
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 520, 410));
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_FALSE(scene.onEscape());
     EXPECT_TRUE(scene.running());
     dispatchCommand(scene, CMD_AMETHYST);
@@ -163,15 +163,15 @@ TEST_F(StandingAside, EndsADragOrACarryAsIfLetGo) {
     ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 505, 410));
     mouseAt(PointerEvent::Move, 560, 380);
     scene.standAside(true);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     scene.standAside(false);
     EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 560, 380));
 
     ASSERT_TRUE(mouseAt(PointerEvent::RightDown, 1205, 710));
-    ASSERT_EQ(store.mode, InteractionMode::Carry);
+    ASSERT_EQ(interaction.mode(), InteractionMode::Carry);
     scene.standAside(true);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     scene.standAside(false);
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 1205, 710));
 }

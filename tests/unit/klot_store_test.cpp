@@ -1,5 +1,7 @@
 #include "klots/klot_store.h"
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
+#include "klots/link_walks.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -40,7 +42,7 @@ TEST_F(KlotTest, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
         EXPECT_EQ(k->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
     }
     Klot* leftNeighbour = store.add(Klot::create(85, 100, 1779908));
-    k->linkLeft(leftNeighbour, false);
+    linkLeft(k, leftNeighbour, false);
     EXPECT_FALSE(k->contains(100, 105));
     EXPECT_TRUE(k->contains(101, 105));
 }
@@ -52,7 +54,7 @@ TEST_F(KlotStoreTest, KlotAtReturnsTheFirstInStoreOrder) {
     EXPECT_EQ(store.klotAt(500, 500), nullptr);
 }
 
-TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
+TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndTheDragJointWithThem) {
     addRow(4, 200, 300);
     addColumn(3, 600, 300);
     store.add(Klot::create(900, 300, 1779908));
@@ -61,17 +63,12 @@ TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
 
     b2Body* picked = physics.pick(physics.toMetres({205, 305}));
     ASSERT_NE(picked, nullptr);
-    store.mode = InteractionMode::Drag;
-    store.dragged = anchorOf(picked);
     ASSERT_NE(physics.mouseJoint, nullptr);
 
     store.clear();
     EXPECT_TRUE(store.klots.empty());
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
     EXPECT_EQ(physics.mouseJoint, nullptr);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
-    EXPECT_EQ(store.dragged, nullptr);
-    EXPECT_EQ(store.snapTo, nullptr);
 }
 
 // With gravity off, a body built for an assembly at rest must read back the positions it was
@@ -88,8 +85,8 @@ TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
     for (int rebuild = 0; rebuild < 30; ++rebuild) {
         settle(3);
         BodySet bodies;
-        lone->releaseBodies(bodies);
-        grid[4]->releaseBodies(bodies);
+        releaseBodies(lone, bodies);
+        releaseBodies(grid[4], bodies);
         bodies.destroyAll(physics);
     }
     settle(3);

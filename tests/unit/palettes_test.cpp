@@ -1,3 +1,4 @@
+#include "klots/palettes.h"
 #include "app/commands.h"
 #include "klots/klot_store.h"
 #include "tests/support/scene.h"
@@ -16,7 +17,7 @@ TEST_F(Palettes, RecolourKeepsTheSlot) {
     } steps[] = {{CMD_AMETHYST, 15985150},    {CMD_TOPAZ, 14935486},   {CMD_PERIDOT, 10222535},
                  {CMD_BASIC_COLORS, 1779908}, {CMD_PERIDOT, 10222535}, {1005, 1779908}};
     for (const auto& step : steps) {
-        red->recolor(step.palette);
+        recolor(red, step.palette);
         EXPECT_EQ(red->color, step.colour) << step.palette;
     }
 }
@@ -25,7 +26,7 @@ TEST_F(Palettes, ColoursOutsideTheTableNeverChange) {
     for (uint32_t colour : {15922162u, 123456u, 0u}) {
         Klot* k = store.add(Klot::create(0, 0, colour));
         for (int palette : {1000, 1001, 1002, 1003}) {
-            k->recolor(palette);
+            recolor(k, palette);
             EXPECT_EQ(k->color, colour);
         }
     }

@@ -1,3 +1,4 @@
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot.h"
 #include "klots/klot_store.h"
@@ -53,7 +54,7 @@ TEST_F(Picking, PickJoinsTheBodyToTheFloorWithTheDragSettings) {
 TEST_F(Picking, StaticBodyIsPickedWithoutForceAndTurnsDynamic) {
     Klot* k = store.add(Klot::create(300, 300, 1));
     store.update();
-    k->setStatic(true);
+    setStatic(k, true);
     ASSERT_EQ(pickAnchor(physics.toMetres({305, 305})), k);
     EXPECT_EQ(physics.mouseJoint->GetMaxForce(), 0.0f) << "the mass was read while static";
     EXPECT_EQ(k->body->GetType(), b2_dynamicBody);
@@ -175,7 +176,7 @@ TEST_F(Picking, DestroyingTheDraggedBodyForgetsTheJoint) {
     store.update();
     ASSERT_NE(physics.pick(physics.toMetres({305, 305})), nullptr);
     BodySet bodies;
-    row[1]->releaseBodies(bodies);
+    releaseBodies(row[1], bodies);
     bodies.destroyAll(physics);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     physics.updateDragTarget();

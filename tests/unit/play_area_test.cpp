@@ -1,7 +1,9 @@
 #include "klots/play_area.h"
 #include "app/commands.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/spawning.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
@@ -143,7 +145,7 @@ void addAssembliesAllAround(SceneParts& s) {
     s.addRow(2, -500, 400);
     std::vector<Klot*> ell = s.addColumn(2, 3000, 300);
     Klot* foot = s.store.add(Klot::create(3015, 318, 1779908));
-    ell[1]->linkRight(foot);
+    linkRight(ell[1], foot);
     s.addRow(4, 600, -300);
     s.addColumn(3, 900, 2000);
     s.store.add(Klot::create(MAX_SAVED_POSITION, -MAX_SAVED_POSITION, 1779908));
@@ -241,12 +243,12 @@ TEST_F(PlayAreaTest, MovedAssembliesGetNewBodiesAndTheOthersKeepTheirs) {
 // opened on 1280 x 720.
 TEST_F(PlayAreaTest, ASceneSavedOnALargerScreenLoadsInsideASmallerOne) {
     on({1920, 1080, 40});
-    store.spawn();
+    spawn(store);
     addRow(4, 1860, 500);
     physics.setGravity(GRAVITY_ON);
     runPasses(120);
     store.update();
-    const std::string saved = formatSaveFile(store, physics);
+    const std::string saved = formatSaveFile(sceneDataOf(store, physics));
     const Shape before = shapeOf(store);
 
     on({1280, 720, 40});
@@ -267,12 +269,12 @@ TEST_F(PlayAreaTest, StartAndResetBringTheirScenesInside) {
     ASSERT_EQ(store.klots.size(), 261u);
     EXPECT_TRUE(boxesInside(store, physics));
     on({800, 600, 0});
-    store.spawn();
+    spawn(store);
     EXPECT_FALSE(boxesInside(store, physics));
 
     on({1280, 720, 40});
     addAssembliesAllAround(*this);
-    const std::string offScreen = formatSaveFile(store, physics);
+    const std::string offScreen = formatSaveFile(sceneDataOf(store, physics));
     const Shape before = shapeOf(store);
     store.clear();
     write(folder / "Klotterin" / "gamestate.klot", offScreen);

@@ -1,6 +1,8 @@
 #include "persist/save_file.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
@@ -98,9 +100,9 @@ protected:
     void expectSoundGraph() {
         EXPECT_TRUE(linksSymmetric());
         for (const auto& k : store.klots) {
-            k->layoutDraw(k->pos.x, k->pos.y);
-            k->canDetachBelow();
-            k->canDetachAbove();
+            layoutDraw(k.get(), k->pos.x, k->pos.y);
+            canDetachBelow(k.get());
+            canDetachAbove(k.get());
             assemblyOf(k.get());
         }
         store.update();
@@ -128,14 +130,14 @@ TEST_F(SaveFile, TwoKlotRowIsWrittenByteForByte) {
     physics.setGravity(GRAVITY_ON);
     Klot* right = store.add(Klot::create(115, 900, RED));
     Klot* left = store.add(Klot::create(100, 900, RED));
-    right->linkLeft(left, false);
+    linkLeft(right, left, false);
     const fs::path file = folder / "row.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     EXPECT_EQ(readBytes(file), TWO_KLOT_ROW);
 }
 
 TEST_F(SaveFile, SpawnedAndJoinedSceneSurvivesARoundTrip) {
-    store.spawn();
+    spawn(store);
     addGrid(3, 4, 300, 200, 3132917);
     for (int i = 0; i < 30; ++i) {
         store.update();
@@ -463,7 +465,7 @@ TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
     store.add(Klot::create(0, 1'000'001'088, RED));
     store.add(Klot::create(-2'000'000'000, 500, RED));
     addRow(2, 100, 100);
-    const SceneData scene = readSaveFile(formatSaveFile(store, physics));
+    const SceneData scene = readSaveFile(formatSaveFile(sceneDataOf(store, physics)));
     EXPECT_TRUE(scene.recognised && scene.complete);
     ASSERT_EQ(scene.klots.size(), 4u);
     EXPECT_EQ(scene.klots[0].y, MAX_SAVED_POSITION);
@@ -549,7 +551,7 @@ TEST_F(SaveFile, AWriteThatFailsLeavesThePreviousFile) {
     addRow(5, 100, 100);
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     const std::string previous = readBytes(file);
-    store.spawn();
+    spawn(store);
 
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     bool saved = true;
@@ -571,7 +573,7 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
     addRow(5, 100, 100);
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     const std::string previous = readBytes(file);
-    store.spawn();
+    spawn(store);
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -588,7 +590,7 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
 
     // The next save is not hindered by what the killed one left behind.
     ASSERT_TRUE(scene.saveTo(file.wstring()));
-    EXPECT_EQ(readBytes(file), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(file), formatSaveFile(sceneDataOf(store, physics)));
     EXPECT_FALSE(fs::exists(temporaryFor(file)));
 }
 #endif

@@ -1,5 +1,6 @@
 #include "persist/save_location.h"
 #include "app/scene.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
@@ -252,7 +253,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         EXPECT_EQ(headless.messages.size(), c.standard ? 1u : 0u);
 
         scene.saveAtExit();
-        EXPECT_EQ(readBytes(savedTo), formatSaveFile(store, physics));
+        EXPECT_EQ(readBytes(savedTo), formatSaveFile(sceneDataOf(store, physics)));
         for (const auto& [path, bytes] : files) {
             if (bytes && path != savedTo) {
                 EXPECT_EQ(readBytes(path), *bytes) << path;
@@ -309,7 +310,7 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
               std::wstring::npos);
     EXPECT_EQ(readBytes(kept(1)), huge + "-1\n");
     scene.saveAtExit();
-    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics)));
 }
 
 // Every name for a copy taken: the earlier copies stay, and the user learns that this one

@@ -53,7 +53,7 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
         ASSERT_TRUE(mouseAt(M::LeftDown, 105, 108)) << c.name;
         mouseAt(M::Move, 125, 109);
         runPasses(20);
-        ASSERT_EQ(store.mode, c.mode) << c.name;
+        ASSERT_EQ(interaction.mode(), c.mode) << c.name;
         const PixelPoint shown[2] = {store.klots[0]->drawPos, store.klots[1]->drawPos};
 
         scene.saveAtExit();

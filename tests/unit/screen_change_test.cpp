@@ -1,5 +1,6 @@
 #include "app/commands.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "render/frame_renderer.h"
 #include "tests/support/scene.h"
 
@@ -13,7 +14,7 @@ class ScreenChange : public ::testing::Test, protected SceneParts {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        store.spawn();
+        spawn(store);
         test.show();
         dispatchCommand(scene, CMD_GRAVITY_ON);
         for (int pass = 0; pass < 240; ++pass) {
@@ -51,7 +52,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     EXPECT_EQ(PlayArea::of(physics).floorY, 690);
     EXPECT_EQ(overlay.frame.width, 1280);
     EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(store.klots.size(), klots);

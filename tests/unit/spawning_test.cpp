@@ -1,3 +1,4 @@
+#include "klots/spawning.h"
 #include "klots/classic_random.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
@@ -36,7 +37,7 @@ class Spawn : public testing::Test, protected SceneParts {};
 class Sounds : public testing::Test, protected SceneParts {};
 
 TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
-    store.spawn();
+    spawn(store);
     const std::set<uint32_t> colours = {15922162, 1779908, 3132917, 4888395, 11233549};
     int rows = 0;
     for (size_t i = 0; i < store.klots.size();) {
@@ -66,20 +67,20 @@ TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
 // The first start of every build spawns this scene; the same value under Wine proves the
 // Windows program starts with it too.
 TEST_F(Spawn, FirstStartSceneIsTheSameOnEveryBuild) {
-    store.spawn();
+    spawn(store);
     const size_t count = store.klots.size();
     const uint64_t hash = sceneHash(store);
     EXPECT_EQ(count, 261u);
     EXPECT_EQ(hash, 15381940757306715691u);
 
     store.clear();
-    store.spawn();
+    spawn(store);
     EXPECT_NE(sceneHash(store), hash) << "a Reset in the same run gives another scene";
 }
 
 TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
     freshCore(1920, 1080, 40);
-    store.spawn();
+    spawn(store);
     physics.setGravity(GRAVITY_ON);
     for (int pass = 0; pass < 60; ++pass) {
         store.update();
