@@ -18,8 +18,8 @@ void Scene::takeDesktop(const Desktop& desktop) {
     const int32_t width = monitor.bounds.right - monitor.bounds.left;
     const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
     window.resize(width, height);
-    hitMap_.resize(window.screenWidth, window.screenHeight);
-    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
+    hitMap_.resize(window.frame.width, window.frame.height);
+    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
 }
 
 void Scene::changeDesktop(const Desktop& desktop) {
@@ -47,7 +47,7 @@ void Scene::respawn() {
 void Scene::replaceWith(const SceneData& data) {
     interaction.forget();
     store.clear();
-    applySceneData(data, store, physics);
+    applySceneData(data, store, physics, renderer);
     settleIn();
 }
 
@@ -62,7 +62,7 @@ void Scene::setGravity(bool on) {
 }
 
 void Scene::setDebugOverlay(bool on) {
-    physics.setDebugDraw(on);
+    renderer.setDebugOverlay(on);
     redraw();
     wake();
 }
@@ -219,6 +219,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, sceneDataOf(store, physics), error);
+    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
     return error;
 }

@@ -80,7 +80,7 @@ public:
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.
-    bool debugOverlayOn() const { return physics.isDebugDrawOn(); }
+    bool debugOverlayOn() const { return renderer.debugOverlayOn(); }
     void setDebugOverlay(bool on);
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.

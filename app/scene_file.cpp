@@ -3,13 +3,15 @@
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
+#include "render/frame_renderer.h"
 
 #include <vector>
 
-SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics) {
+SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics,
+                      const FrameRenderer& view) {
     SceneData scene;
     scene.gravity = physics.isGravityOn();
-    scene.debugDraw = physics.isDebugDrawOn();
+    scene.debugDraw = view.debugOverlayOn();
     KlotMap<int32_t> numbers;
     for (size_t i = 0; i < store.klots.size(); ++i) {
         numbers.insert(store.klots[i].get(), static_cast<int32_t>(i));
@@ -29,12 +31,13 @@ SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics) {
     return scene;
 }
 
-void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics) {
+void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics,
+                    FrameRenderer& view) {
     if (scene.gravity) {
         physics.setGravity(*scene.gravity ? GRAVITY_ON : 0.0f);
     }
     if (scene.debugDraw) {
-        physics.setDebugDraw(*scene.debugDraw);
+        view.setDebugOverlay(*scene.debugDraw);
     }
     std::vector<Klot*> added;
     added.reserve(scene.klots.size());

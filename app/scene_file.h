@@ -5,13 +5,17 @@
 
 #include "persist/save_file.h"
 
+class FrameRenderer;
 struct KlotStore;
 struct PhysicsWorld;
 
 // The store's klots in store order with their links by store number (a neighbour outside the
-// store is none), and the switches as they are.
-SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics);
+// store is none), and the switches as they are: gravity the world's, the debug overlay the
+// view's.
+SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics,
+                      const FrameRenderer& view);
 
 // Appends the scene's klots to the store, linked among themselves, and sets the switches the
-// scene names on the world.
-void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics);
+// scene names.
+void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics,
+                    FrameRenderer& view);

@@ -46,7 +46,7 @@ void loadAndStart(benchmark::State& state, SceneParts& s) {
     const int64_t count = state.range(0);
     s.freshCore(WIDTH, HEIGHT, TASKBAR);
     const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
-    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics);
+    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics, s.renderer);
     const auto started = std::chrono::steady_clock::now();
     s.runPasses(1);
     const std::chrono::duration<double, std::milli> firstPass =

@@ -34,7 +34,7 @@ public:
         freshCore();
         headless.knownFolder = folder_.wstring();
         addGrid(COLUMNS, ROWS, 0, 0);
-        bytes_ = formatSaveFile(sceneDataOf(store, physics));
+        bytes_ = formatSaveFile(sceneDataOf(store, physics, renderer));
     }
     ~SceneOnDisk() { store.clear(); }
     fs::path file(const char* name) const { return folder_ / name; }
@@ -101,7 +101,8 @@ void BM_Load(benchmark::State& state) {
         disk.store.clear();
         state.ResumeTiming();
         std::ifstream file(path, std::ios::binary);
-        applySceneData(readSaveFile(*file.rdbuf(), limits), disk.store, disk.physics);
+        applySceneData(readSaveFile(*file.rdbuf(), limits), disk.store, disk.physics,
+                       disk.renderer);
     }
     countBytes(state, disk);
 }

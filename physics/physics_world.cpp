@@ -150,18 +150,6 @@ bool PhysicsWorld::isGravityOn() const {
     return gravity.y != 0.0f;
 }
 
-void PhysicsWorld::setDebugDraw(bool on) {
-    debugDrawOn = on;
-}
-
-void PhysicsWorld::toggleDebugDraw() {
-    debugDrawOn = !debugDrawOn;
-}
-
-bool PhysicsWorld::isDebugDrawOn() const {
-    return debugDrawOn;
-}
-
 b2Body* PhysicsWorld::createBody() {
     b2BodyDef bodyDef;
     bodyDef.type = b2_dynamicBody;

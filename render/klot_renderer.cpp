@@ -317,8 +317,8 @@ uint32_t depthKey(const Klot& k, const OverlayWindow& window, size_t klotCount) 
         leftmost = leftmost->left;
     }
     // Two's-complement arithmetic, done unsigned so that it wraps instead of overflowing.
-    const auto height = static_cast<uint32_t>(window.screenHeight);
-    const auto width = static_cast<uint32_t>(window.screenWidth);
+    const auto height = static_cast<uint32_t>(window.frame.height);
+    const auto width = static_cast<uint32_t>(window.frame.width);
     return (height - static_cast<uint32_t>(leftmost->drawPos.y) + 1u) * width -
            static_cast<uint32_t>(leftmost->drawPos.x);
 }
@@ -350,7 +350,7 @@ void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d, const 
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
         blitRow(sprite.words.data() + at, sprite.visited.data() + at,
-                window.depth.data() + static_cast<ptrdiff_t>(row) * window.screenWidth + firstCol,
+                window.depth.data() + static_cast<ptrdiff_t>(row) * window.frame.width + firstCol,
                 frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * firstCol,
                 lastCol - firstCol + 1, d);
     }

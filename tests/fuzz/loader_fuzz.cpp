@@ -70,7 +70,8 @@ void checkNothingFromNoScene(const SceneData& scene) {
 
 // Read, apply, write, read again: the same switches and klots, read whole.
 void checkRoundTrip(const SceneData& first, const TestScene& t) {
-    const SceneData again = readSaveFile(formatSaveFile(sceneDataOf(t.store, t.physics)), LIMITS);
+    const SceneData again =
+        readSaveFile(formatSaveFile(sceneDataOf(t.store, t.physics, t.renderer)), LIMITS);
     if (!again.recognised || !again.complete) {
         broken("the writer's text did not read back whole");
     }
@@ -94,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.store.clear();
     // Switches a text does not name stay off, so that the round trip knows them.
     t.physics.setGravity(0.0f);
-    t.physics.setDebugDraw(false);
+    t.renderer.setDebugOverlay(false);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const SceneData scene = readSaveFile(text, LIMITS);
     checkNothingFromNoScene(scene);
-    applySceneData(scene, t.store, t.physics);
+    applySceneData(scene, t.store, t.physics, t.renderer);
     checkRoundTrip(scene, t);
     checkInvariants(t);
     checkWalks(t);

@@ -77,13 +77,13 @@ bool TestScene::load(const std::wstring& path) {
     std::error_code ignored;
     const std::optional<SceneData> saved = readSaveFileAt(path, ignored);
     if (saved) {
-        applySceneData(*saved, store, physics);
+        applySceneData(*saved, store, physics, renderer);
     }
     return saved.has_value();
 }
 
 void TestScene::read(std::string_view text) {
-    applySceneData(readSaveFile(text), store, physics);
+    applySceneData(readSaveFile(text), store, physics, renderer);
 }
 
 bool TestScene::settle() {

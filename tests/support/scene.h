@@ -80,6 +80,7 @@ public:
     PhysicsWorld& physics = test.physics;
     KlotStore& store = test.store;
     MouseInteraction& interaction = test.interaction;
+    FrameRenderer& renderer = test.renderer;
     Desktop& desktop = test.desktop;
 
     void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0) {

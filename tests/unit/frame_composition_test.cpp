@@ -73,7 +73,7 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
     freshCore(1920, 1080);
     addRow(4, 100, 500);
     store.update();
-    physics.debugDrawOn = true;
+    renderer.setDebugOverlay(true);
     overlay = OverlayWindow{};
     overlay.resize(1920, 1080);
     overlay.frame = FrameBuffer{};
@@ -167,7 +167,7 @@ protected:
     // The metres whose pixel, converted back, is exactly (x, y).
     b2Vec2 metresAt(int32_t x, int32_t y) const {
         return {(static_cast<float>(x) + 0.5f) / 66.0f,
-                (static_cast<float>(overlay.screenHeight - y) + 0.5f) / 66.0f};
+                (static_cast<float>(overlay.frame.height - y) + 0.5f) / 66.0f};
     }
 
     OverlayDebugDraw drawer{overlay, 1080};
@@ -231,7 +231,7 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     test.show();
     const std::vector<uint8_t> off = frameBytes(overlay);
 
-    physics.debugDrawOn = true;
+    renderer.setDebugOverlay(true);
     test.show();
     const std::vector<uint8_t> on = frameBytes(overlay);
 
@@ -256,10 +256,10 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     }
     EXPECT_GT(outlineOverKlot, 30);
 
-    physics.debugDrawOn = false;
+    renderer.setDebugOverlay(false);
     test.show();
     EXPECT_EQ(frameBytes(overlay), off);
-    physics.debugDrawOn = true;
+    renderer.setDebugOverlay(true);
     test.show();
     EXPECT_EQ(frameBytes(overlay), on);
 
@@ -293,7 +293,7 @@ TEST_F(FrameComposition, AFrameAllocatesNothing) {
     freshCore(1920, 1080, 40);
     spawn(store);
     store.update();
-    physics.debugDrawOn = true;
+    renderer.setDebugOverlay(true);
     test.show();
     allocations = 0;
     countingAllocations = true;

@@ -23,8 +23,9 @@ protected:
     // The frame and depth buffer a renderer that has drawn nothing before makes of the scene.
     testing::AssertionResult sameAsWholeRedraw() {
         OverlayWindow reference;
-        reference.resize(overlay.screenWidth, overlay.screenHeight);
+        reference.resize(overlay.frame.width, overlay.frame.height);
         FrameRenderer fresh;
+        fresh.setDebugOverlay(renderer.debugOverlayOn());
         fresh.render(reference, store, physics);
         const size_t bytes = static_cast<size_t>(overlay.frame.stride) * overlay.frame.height;
         if (std::memcmp(reference.frame.bits, overlay.frame.bits, bytes) != 0) {

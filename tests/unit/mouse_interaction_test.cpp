@@ -132,7 +132,7 @@ std::vector<int32_t> rowsShowing(const OverlayWindow& window, int32_t x, uint32_
     const Bgra face{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                     static_cast<uint8_t>(color), 255};
     std::vector<int32_t> rows;
-    for (int32_t y = 0; y < window.screenHeight; ++y) {
+    for (int32_t y = 0; y < window.frame.height; ++y) {
         if (pixelAt(window, x, y) == face) {
             rows.push_back(y);
         }

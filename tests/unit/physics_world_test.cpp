@@ -98,12 +98,6 @@ TEST_F(PhysicsWorldTest, GravityAndOverlaySwitches) {
     physics.setGravity(GRAVITY_ON);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
-
-    EXPECT_FALSE(physics.isDebugDrawOn());
-    physics.toggleDebugDraw();
-    EXPECT_TRUE(physics.isDebugDrawOn());
-    physics.setDebugDraw(false);
-    EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
 TEST_F(PhysicsWorldTest, GravityWakesKlotsAsleepInMidAir) {

@@ -248,7 +248,7 @@ TEST_F(PlayAreaTest, ASceneSavedOnALargerScreenLoadsInsideASmallerOne) {
     physics.setGravity(GRAVITY_ON);
     runPasses(120);
     store.update();
-    const std::string saved = formatSaveFile(sceneDataOf(store, physics));
+    const std::string saved = formatSaveFile(sceneDataOf(store, physics, renderer));
     const Shape before = shapeOf(store);
 
     on({1280, 720, 40});
@@ -274,7 +274,7 @@ TEST_F(PlayAreaTest, StartAndResetBringTheirScenesInside) {
 
     on({1280, 720, 40});
     addAssembliesAllAround(*this);
-    const std::string offScreen = formatSaveFile(sceneDataOf(store, physics));
+    const std::string offScreen = formatSaveFile(sceneDataOf(store, physics, renderer));
     const Shape before = shapeOf(store);
     store.clear();
     write(folder / "Klotterin" / "gamestate.klot", offScreen);

@@ -119,7 +119,7 @@ TEST_F(SaveFile, EmptyStoreWritesThreeLinesAndMakesTheSaveFolder) {
     scene.start(desktop);
     store.clear();
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(false);
+    renderer.setDebugOverlay(false);
     const fs::path file = folder / "empty.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     EXPECT_EQ(readBytes(file), "~g 1\r\n~d 0\r\n-1\r\n");
@@ -145,18 +145,18 @@ TEST_F(SaveFile, SpawnedAndJoinedSceneSurvivesARoundTrip) {
     }
     store.update();
     physics.setGravity(0.0f);
-    physics.setDebugDraw(true);
+    renderer.setDebugOverlay(true);
     const std::string before = describeStore();
     const fs::path file = folder / "scene.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
 
     store.clear();
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(false);
+    renderer.setDebugOverlay(false);
     ASSERT_TRUE(load(file.wstring()));
     EXPECT_EQ(describeStore(), before);
     EXPECT_FALSE(physics.isGravityOn());
-    EXPECT_TRUE(physics.isDebugDrawOn());
+    EXPECT_TRUE(renderer.debugOverlayOn());
     for (const auto& k : store.klots) {
         EXPECT_EQ(k->drawPos, k->pos);
         EXPECT_FALSE(k->hasBody());
@@ -190,10 +190,10 @@ TEST_F(SaveFile, HeaderLinesSetTheSwitchesAndStopAtAnUnreadableNumber) {
     };
     for (const Case& c : cases) {
         physics.setGravity(c.gravityBefore ? GRAVITY_ON : 0.0f);
-        physics.setDebugDraw(c.debugBefore);
+        renderer.setDebugOverlay(c.debugBefore);
         loadText(c.text);
         EXPECT_EQ(physics.isGravityOn(), c.gravityAfter) << c.text;
-        EXPECT_EQ(physics.isDebugDrawOn(), c.debugAfter) << c.text;
+        EXPECT_EQ(renderer.debugOverlayOn(), c.debugAfter) << c.text;
         EXPECT_EQ(store.klots.size(), c.klots) << c.text;
     }
 }
@@ -320,7 +320,7 @@ TEST_F(SaveFile, ReadingStopsAtTheLimits) {
     const std::string threeKlots = "0 1 1 1 \n1 2 2 2 \n2 3 3 3 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n";
     const auto readWithin = [&](const SaveReadLimits& limits) {
         const SceneData scene = readSaveFile(threeKlots, limits);
-        applySceneData(scene, store, physics);
+        applySceneData(scene, store, physics, renderer);
         return scene;
     };
     SceneData scene = readWithin({3, 1000});
@@ -450,7 +450,7 @@ TEST_F(SaveFile, EachTextSaysHowMuchOfItReadAsAScene) {
     for (const Case& c : cases) {
         store.clear();
         const SceneData scene = readSaveFile(c.text);
-        applySceneData(scene, store, physics);
+        applySceneData(scene, store, physics, renderer);
         EXPECT_EQ(describeStore(), c.scene) << c.name;
         EXPECT_EQ(scene.recognised, c.recognised) << c.name;
         EXPECT_EQ(scene.complete, c.complete) << c.name;
@@ -465,7 +465,7 @@ TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
     store.add(Klot::create(0, 1'000'001'088, RED));
     store.add(Klot::create(-2'000'000'000, 500, RED));
     addRow(2, 100, 100);
-    const SceneData scene = readSaveFile(formatSaveFile(sceneDataOf(store, physics)));
+    const SceneData scene = readSaveFile(formatSaveFile(sceneDataOf(store, physics, renderer)));
     EXPECT_TRUE(scene.recognised && scene.complete);
     ASSERT_EQ(scene.klots.size(), 4u);
     EXPECT_EQ(scene.klots[0].y, MAX_SAVED_POSITION);
@@ -475,11 +475,11 @@ TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
 
 TEST_F(SaveFile, LoadReportsOnlyWhetherTheFileOpened) {
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(true);
+    renderer.setDebugOverlay(true);
     EXPECT_FALSE(load((folder / "missing.klot").wstring()));
     EXPECT_FALSE(load(folder.wstring()));
     EXPECT_TRUE(physics.isGravityOn());
-    EXPECT_TRUE(physics.isDebugDrawOn());
+    EXPECT_TRUE(renderer.debugOverlayOn());
 
     writeBytes(folder / "separator.klot", "-1");
     EXPECT_TRUE(load((folder / "separator.klot").wstring()));
@@ -590,7 +590,7 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
 
     // The next save is not hindered by what the killed one left behind.
     ASSERT_TRUE(scene.saveTo(file.wstring()));
-    EXPECT_EQ(readBytes(file), formatSaveFile(sceneDataOf(store, physics)));
+    EXPECT_EQ(readBytes(file), formatSaveFile(sceneDataOf(store, physics, renderer)));
     EXPECT_FALSE(fs::exists(temporaryFor(file)));
 }
 #endif

@@ -253,7 +253,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         EXPECT_EQ(headless.messages.size(), c.standard ? 1u : 0u);
 
         scene.saveAtExit();
-        EXPECT_EQ(readBytes(savedTo), formatSaveFile(sceneDataOf(store, physics)));
+        EXPECT_EQ(readBytes(savedTo), formatSaveFile(sceneDataOf(store, physics, renderer)));
         for (const auto& [path, bytes] : files) {
             if (bytes && path != savedTo) {
                 EXPECT_EQ(readBytes(path), *bytes) << path;
@@ -310,7 +310,7 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
               std::wstring::npos);
     EXPECT_EQ(readBytes(kept(1)), huge + "-1\n");
     scene.saveAtExit();
-    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics)));
+    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics, renderer)));
 }
 
 // Every name for a copy taken: the earlier copies stay, and the user learns that this one
