@@ -12,7 +12,7 @@ namespace {
 // and finds nothing: the most a move costs while no preview is shown.
 constexpr PixelPoint ROW_AT{1700, 900};
 
-void dragRowAcross(benchmark::State& state, SceneParts& s) {
+void dragRowAcross(benchmark::State& state, TestScene& s) {
     s.addRow(4, ROW_AT.x, ROW_AT.y);
     s.store.update();
     s.physics.step(1.0f / 60.0f);
@@ -38,7 +38,7 @@ void dragRowAcross(benchmark::State& state, SceneParts& s) {
 
 // The first-start scene: 261 klots in 100 rows.
 void BM_DragMoveFirstStartScene(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     s.freshCore(1920, 1080, 40);
     spawn(s.store);
     dragRowAcross(state, s);
@@ -47,7 +47,7 @@ BENCHMARK(BM_DragMoveFirstStartScene);
 
 // Spawned scenes added until there are 10,000 klots or more.
 void BM_DragMoveTenThousandKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     s.freshCore(1920, 1080, 40);
     while (s.store.klots.size() < 10000) {
         spawn(s.store);

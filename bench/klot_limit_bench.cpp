@@ -42,7 +42,7 @@ std::string overlappingKlots(int64_t count) {
 
 // The scene as a start loads it, with a limit of its own so that any N reads, and its first
 // passes.
-void loadAndStart(benchmark::State& state, SceneParts& s) {
+void loadAndStart(benchmark::State& state, TestScene& s) {
     const int64_t count = state.range(0);
     s.freshCore(WIDTH, HEIGHT, TASKBAR);
     const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
@@ -57,7 +57,7 @@ void loadAndStart(benchmark::State& state, SceneParts& s) {
 }
 
 void BM_PassOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     for (auto _ : state) {
         s.runPasses(1);
@@ -68,7 +68,7 @@ void BM_PassOfOverlappingKlots(benchmark::State& state) {
 // Each press takes the next klot in store order at its middle, and is released again
 // unmeasured.
 void BM_PressToLiftOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     size_t next = 0;
     for (auto _ : state) {

@@ -17,7 +17,7 @@ constexpr int PASSES = 60;
 constexpr float PASS_TIME = 1.0f / 30.0f;
 
 void BM_FirstStartFallStep(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     using Clock = std::chrono::steady_clock;
     Clock::duration stepping{};
     for (auto _ : state) {

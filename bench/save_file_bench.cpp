@@ -28,7 +28,7 @@ constexpr int32_t ROWS = 1000;
 
 // A grid of 100 by 1,000 linked klots in a folder of its own, which also serves as the
 // known folder so that no save reaches the user's data.
-class SceneOnDisk : public SceneParts {
+class SceneOnDisk : public TestScene {
 public:
     SceneOnDisk() {
         freshCore();

@@ -5,18 +5,6 @@
 #include "klots/link_walks.h"
 #include "klots/sound_player.h"
 #include "physics/physics_world.h"
-#include "resources/resource_ids.h"
-
-#include <array>
-
-namespace {
-
-constexpr std::array<int, 4> ATTACH_SOUNDS = {ATTACH_SOUND_1, ATTACH_SOUND_2, ATTACH_SOUND_3,
-                                              ATTACH_SOUND_4};
-constexpr std::array<int, 4> DETACH_SOUNDS = {DETACH_SOUND_1, DETACH_SOUND_2, DETACH_SOUND_3,
-                                              DETACH_SOUND_4};
-
-}  // namespace
 
 Klot* KlotStore::add(std::unique_ptr<Klot> klot) {
     klots.push_back(std::move(klot));

@@ -2,6 +2,7 @@
 
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
 
 #include <array>
 #include <cmath>
@@ -13,7 +14,8 @@ constexpr int32_t SPAWN_WIDTH = 1000;
 constexpr int32_t SPAWN_HEIGHT = 768;
 
 // White, then the four slot colours of Basic Colors.
-constexpr std::array<uint32_t, 5> SPAWN_COLORS = {15922162, 1779908, 3132917, 4888395, 11233549};
+constexpr std::array<uint32_t, 5> SPAWN_COLORS = {WHITE, BASIC_RED, BASIC_YELLOW, BASIC_GREEN,
+                                                  BASIC_BLUE};
 
 // A klot at a random place: y is drawn before x.
 std::unique_ptr<Klot> randomKlot(ClassicRandom& random, uint32_t color) {

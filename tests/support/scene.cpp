@@ -7,10 +7,10 @@
 #include <system_error>
 
 TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
-    reset(screenWidth, screenHeight, taskbar);
+    freshCore(screenWidth, screenHeight, taskbar);
 }
 
-void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     interaction.forget();
     interaction.swallowRightUp_ = false;
     interaction.lastCursor_ = PixelPoint{};
@@ -61,11 +61,11 @@ bool TestScene::linksSymmetric() const {
     return true;
 }
 
-void TestScene::runPasses(int passes) {
+void TestScene::runPasses(int passes, float seconds) {
     for (int i = 0; i < passes; ++i) {
         store.update();
         physics.updateDragTarget();
-        physics.step(1.0f / 60.0f);
+        physics.step(seconds);
     }
 }
 

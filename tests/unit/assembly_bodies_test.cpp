@@ -2,6 +2,7 @@
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -12,10 +13,10 @@
 
 namespace {
 
-class AssemblyBodies : public testing::Test, protected SceneParts {};
+class AssemblyBodies : public testing::Test, protected TestScene {};
 
 TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
-    Klot* k = store.add(Klot::create(400, 300, 1779908));
+    Klot* k = store.add(Klot::create(400, 300, BASIC_RED));
     store.update();
     ASSERT_TRUE(k->hasBody());
     EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}, physics.screenHeight));
@@ -41,11 +42,11 @@ TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
 
 TEST_F(AssemblyBodies, OffsetsFollowTheGridFromTheAnchor) {
     // Spawning makes rows from right to left, so the right-hand klot comes first.
-    Klot* right = store.add(Klot::create(415, 300, 1779908));
-    Klot* left = store.add(Klot::create(400, 300, 1779908));
+    Klot* right = store.add(Klot::create(415, 300, BASIC_RED));
+    Klot* left = store.add(Klot::create(400, 300, BASIC_RED));
     linkLeft(right, left, false);
-    Klot* lower = store.add(Klot::create(700, 318, 1779908));
-    Klot* upper = store.add(Klot::create(700, 300, 1779908));
+    Klot* lower = store.add(Klot::create(700, 318, BASIC_RED));
+    Klot* upper = store.add(Klot::create(700, 300, BASIC_RED));
     linkAbove(lower, upper);
     store.update();
 
@@ -74,7 +75,7 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
 }
 
 TEST_F(AssemblyBodies, SetStaticSwitchesTheAssemblyBody) {
-    Klot* bodiless = store.add(Klot::create(100, 100, 1779908));
+    Klot* bodiless = store.add(Klot::create(100, 100, BASIC_RED));
     setStatic(bodiless, true);
     EXPECT_FALSE(bodiless->hasBody());
 

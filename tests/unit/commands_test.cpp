@@ -19,7 +19,7 @@
 
 namespace {
 
-class Commands : public testing::Test, protected SceneParts {
+class Commands : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();

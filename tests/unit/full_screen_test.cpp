@@ -1,5 +1,6 @@
 #include "app/full_screen.h"
 #include "app/commands.h"
+#include "klots/palettes.h"
 #include "tests/support/scene.h"
 #include "tests/unit/frame_pixels.h"
 
@@ -83,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the scene standing aside ---------------------------------------------------------------
 
-class StandingAside : public testing::Test, protected SceneParts {
+class StandingAside : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        addRow(4, 500, 400, 3132917);
-        store.add(Klot::create(1200, 700, 1779908));
-        test.show();
+        addRow(4, 500, 400, BASIC_YELLOW);
+        store.add(Klot::create(1200, 700, BASIC_RED));
+        show();
         ASSERT_TRUE(settle());
         shownFrame = frameBytes(overlay);
         shownDepth = overlay.depth;
@@ -116,7 +117,7 @@ TEST_F(StandingAside, HidesTheKlotsWithOneTransparentPresentOfTheWholeFrame) {
 // Gravity on and a klot in the air: nothing falls, nothing is taken, Esc ends nothing, and a
 // command that redraws (a palette) does not show the klots again.
 TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
-    Klot* falling = store.add(Klot::create(1600, 100, 1779908));
+    Klot* falling = store.add(Klot::create(1600, 100, BASIC_RED));
     dispatchCommand(scene, CMD_GRAVITY_ON);
     scene.runPass(1.0f / 60.0f);
     const b2Vec2 before = falling->body->GetPosition();

@@ -85,7 +85,7 @@ std::optional<PointerEvent> randomEvent(Xorshift& rng, InteractionMode mode) {
     return PointerEvent::Move;
 }
 
-class InteractionRandom : public ::testing::Test, protected SceneParts {
+class InteractionRandom : public ::testing::Test, protected TestScene {
 protected:
     // The first-start scene plus a few columns and grids, or, for a scene full of splits and
     // snaps, only columns and grids crowded into a small area.

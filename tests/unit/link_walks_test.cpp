@@ -2,6 +2,7 @@
 #include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -15,19 +16,19 @@
 namespace {
 
 Klot* lone(TestScene& t, int32_t x, int32_t y) {
-    return t.store.add(Klot::create(x, y, 1779908));
+    return t.store.add(Klot::create(x, y, BASIC_RED));
 }
 
-class LinkWalks : public testing::Test, protected SceneParts {
+class LinkWalks : public testing::Test, protected TestScene {
 protected:
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
 };
 
 TEST_F(LinkWalks, LinkLeftWithPlacementMovesTheOtherAssemblyBesideThisKlot) {
-    Klot* k = lone(test, 200, 300);
+    Klot* k = lone(*this, 200, 300);
     k->drawPos = {210, 290};
-    Klot* other = lone(test, 700, 40);
-    Klot* otherNeighbour = lone(test, 685, 40);
+    Klot* other = lone(*this, 700, 40);
+    Klot* otherNeighbour = lone(*this, 685, 40);
     linkLeft(other, otherNeighbour, false);
 
     linkLeft(k, other, true);
@@ -46,14 +47,14 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
     //   l  c  r  r2
     //   .  b  .
     //   .  b2 b3
-    Klot* c = lone(test, 100, 100);
-    Klot* l = lone(test, 85, 100);
-    Klot* r = lone(test, 115, 100);
-    Klot* r2 = lone(test, 130, 100);
-    Klot* a = lone(test, 100, 82);
-    Klot* b = lone(test, 100, 118);
-    Klot* b2 = lone(test, 100, 136);
-    Klot* b3 = lone(test, 115, 136);
+    Klot* c = lone(*this, 100, 100);
+    Klot* l = lone(*this, 85, 100);
+    Klot* r = lone(*this, 115, 100);
+    Klot* r2 = lone(*this, 130, 100);
+    Klot* a = lone(*this, 100, 82);
+    Klot* b = lone(*this, 100, 118);
+    Klot* b2 = lone(*this, 100, 136);
+    Klot* b3 = lone(*this, 115, 136);
     linkLeft(c, l, false);
     linkRight(c, r);
     linkRight(r, r2);
@@ -139,7 +140,7 @@ Klot* closedLoop(TestScene& t) {
 class SplitTests : public LinkWalks, public testing::WithParamInterface<SplitCase> {};
 
 TEST_P(SplitTests, DecideWhetherARowCanBeSplit) {
-    Klot* k = GetParam().build(test);
+    Klot* k = GetParam().build(*this);
     EXPECT_EQ(canDetachBelow(k), GetParam().below);
     EXPECT_EQ(canDetachAbove(k), GetParam().above);
 }
@@ -161,10 +162,10 @@ struct BadGraph {
     std::function<Klot*(TestScene&)> build;
 };
 
-class BadGraphs : public testing::TestWithParam<BadGraph>, protected SceneParts {};
+class BadGraphs : public testing::TestWithParam<BadGraph>, protected TestScene {};
 
 TEST_P(BadGraphs, EveryWalkEnds) {
-    Klot* k = GetParam().build(test);
+    Klot* k = GetParam().build(*this);
     (void)assemblyOf(k);
     layoutDraw(k, 300, 300);
     moveTo(k, 300, 300, physics.screenHeight);
@@ -217,7 +218,7 @@ struct HugeAssembly {
     int32_t rows;
 };
 
-class HugeAssemblies : public testing::TestWithParam<HugeAssembly>, protected SceneParts {};
+class HugeAssemblies : public testing::TestWithParam<HugeAssembly>, protected TestScene {};
 
 TEST_P(HugeAssemblies, WalkWithoutExhaustingTheStack) {
     const HugeAssembly& shape = GetParam();

@@ -3,6 +3,8 @@
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
+#include "klots/sound_player.h"
 #include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
@@ -13,6 +15,8 @@
 #include <box2d/b2_mouse_joint.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using M = PointerEvent;
@@ -22,7 +26,7 @@ constexpr bool CONSUMED = true;
 constexpr bool PASSED_ON = false;
 
 bool isDetachSound(int id) {
-    return id == 108 || id == 112 || id == 113 || id == 114;
+    return std::ranges::find(DETACH_SOUNDS, id) != DETACH_SOUNDS.end();
 }
 
 // A lone klot to drag with a lone target 25 pixels below it, a column of two to split, a
@@ -42,7 +46,7 @@ constexpr PixelPoint DESKTOP{1500, 700};
 // The states the interaction's cases start from, each reached by real events.
 enum class From { Idle, Drag, SnapPreview, Carry, CarryAfterLeftUp, IdleAfterCarryPress };
 
-class MouseInteractionTest : public ::testing::Test, protected SceneParts {
+class MouseInteractionTest : public ::testing::Test, protected TestScene {
 protected:
     Pieces pieces{};
 
@@ -140,10 +144,10 @@ std::vector<int32_t> rowsShowing(const OverlayWindow& window, int32_t x, uint32_
     return rows;
 }
 
-constexpr uint32_t RED = 1779908;
-constexpr uint32_t BLUE = 11233549;
+constexpr uint32_t RED = BASIC_RED;
+constexpr uint32_t BLUE = BASIC_BLUE;
 // A tower of five rows of two, top down; red is the middle row.
-constexpr uint32_t TOWER_ROW_COLOURS[5] = {15922162, 4888395, RED, BLUE, 3132917};
+constexpr uint32_t TOWER_ROW_COLOURS[5] = {WHITE, BASIC_GREEN, RED, BLUE, BASIC_YELLOW};
 
 // The boxes are taller than the grid, so near the bottom of a face the pointer lies in the box
 // of the klot below as well, and on the bottom row in that box alone: a press must take the
@@ -159,7 +163,7 @@ TEST_F(MouseInteractionTest, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt
         return tower;
     };
     buildTower();
-    test.show();
+    show();
     const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
     ASSERT_EQ(redRows.size(), 17u);
     for (const int32_t y : redRows) {
@@ -180,7 +184,7 @@ TEST_F(MouseInteractionTest, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt
     const std::vector<Klot*> blue = addRow(2, 1200, 318, BLUE);
     addRow(2, 1200, 336, TOWER_ROW_COLOURS[4]);
     store.update();
-    test.show();
+    show();
     for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
         const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
         ASSERT_EQ(rows.size(), 17u);
@@ -254,7 +258,7 @@ void MouseInteractionTest::reach(From from) {
             }
             break;
         case From::IdleAfterCarryPress:
-            test.awaitCarryRelease();
+            awaitCarryRelease();
             return;
     }
     runPasses(2);

@@ -15,7 +15,7 @@
 
 namespace {
 
-class Picking : public ::testing::Test, protected SceneParts {
+class Picking : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override { freshCore(1920, 1080, 40); }
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }

@@ -2,6 +2,7 @@
 #include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
 #include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "physics/physics_world.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t RED = 1779908;
+constexpr uint32_t RED = BASIC_RED;
 
 const std::string TWO_KLOT_ROW =
     "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n-1\r\n0 1 -1 -1 -1\r\n"
@@ -60,7 +61,7 @@ private:
     std::unordered_map<const Klot*, size_t> index_;
 };
 
-class SaveFile : public ::testing::Test, protected SceneParts {
+class SaveFile : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -138,11 +139,8 @@ TEST_F(SaveFile, TwoKlotRowIsWrittenByteForByte) {
 
 TEST_F(SaveFile, SpawnedAndJoinedSceneSurvivesARoundTrip) {
     spawn(store);
-    addGrid(3, 4, 300, 200, 3132917);
-    for (int i = 0; i < 30; ++i) {
-        store.update();
-        physics.step(1.0f / 60.0f);
-    }
+    addGrid(3, 4, 300, 200, BASIC_YELLOW);
+    runPasses(30);
     store.update();
     physics.setGravity(0.0f);
     renderer.setDebugOverlay(true);

@@ -18,14 +18,14 @@ namespace {
 
 using M = PointerEvent;
 
-class ExitSave : public ::testing::Test, protected SceneParts {
+class ExitSave : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
         folder = fs::temp_directory_path() /
                  ("klotterin-exit-save-" + std::to_string(std::random_device{}()));
-        test.saveFolder() = folder.wstring();
-        test.savePath() = (folder / "gamestate.klot").wstring();
+        saveFolder() = folder.wstring();
+        savePath() = (folder / "gamestate.klot").wstring();
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -58,7 +58,7 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
 
         scene.saveAtExit();
         std::error_code error;
-        const std::optional<SceneData> saved = readSaveFileAt(test.savePath(), error);
+        const std::optional<SceneData> saved = readSaveFileAt(savePath(), error);
         ASSERT_TRUE(saved && saved->klots.size() == 2) << c.name;
         for (size_t i = 0; i < 2; ++i) {
             EXPECT_EQ((PixelPoint{saved->klots[i].x, saved->klots[i].y}), shown[i])

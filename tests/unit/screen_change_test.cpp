@@ -10,12 +10,12 @@
 
 namespace {
 
-class ScreenChange : public ::testing::Test, protected SceneParts {
+class ScreenChange : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
         spawn(store);
-        test.show();
+        show();
         dispatchCommand(scene, CMD_GRAVITY_ON);
         for (int pass = 0; pass < 240; ++pass) {
             scene.runPass(1.0f / 30.0f);

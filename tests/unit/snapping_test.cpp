@@ -2,6 +2,7 @@
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "klots/mouse_interaction.h"
+#include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -18,13 +19,13 @@ using M = PointerEvent;
 using Mode = InteractionMode;
 
 bool isAttachSound(int id) {
-    return id == 107 || id == 109 || id == 110 || id == 111;
+    return std::ranges::find(ATTACH_SOUNDS, id) != ATTACH_SOUNDS.end();
 }
 bool isDetachSound(int id) {
     return id == 108 || id == 112 || id == 113 || id == 114;
 }
 
-class Snapping : public ::testing::Test, protected SceneParts {
+class Snapping : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override { freshCore(1920, 1080); }
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }

@@ -1,6 +1,8 @@
 #include "klots/spawning.h"
 #include "klots/classic_random.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
+#include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -33,12 +35,12 @@ TEST(ClassicRandom, FollowsTheRuntimeRecurrenceFromOne) {
     EXPECT_EQ(random.next(), 6334);
 }
 
-class Spawn : public testing::Test, protected SceneParts {};
-class Sounds : public testing::Test, protected SceneParts {};
+class Spawn : public testing::Test, protected TestScene {};
+class Sounds : public testing::Test, protected TestScene {};
 
 TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
     spawn(store);
-    const std::set<uint32_t> colours = {15922162, 1779908, 3132917, 4888395, 11233549};
+    const std::set<uint32_t> colours = {WHITE, BASIC_RED, BASIC_YELLOW, BASIC_GREEN, BASIC_BLUE};
     int rows = 0;
     for (size_t i = 0; i < store.klots.size();) {
         const Klot* first = store.klots[i].get();
@@ -97,16 +99,16 @@ TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
     for (int i = 0; i < 8; ++i) {
         store.playDetachSound();
     }
-    const std::set<int> attach = {107, 109, 110, 111};
-    const std::set<int> detach = {108, 112, 113, 114};
+    const std::set<int> attach(ATTACH_SOUNDS.begin(), ATTACH_SOUNDS.end());
+    const std::set<int> detach(DETACH_SOUNDS.begin(), DETACH_SOUNDS.end());
     ASSERT_EQ(headless.soundsPlayed.size(), 16u);
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_TRUE(attach.count(headless.soundsPlayed[i]));
         EXPECT_TRUE(detach.count(headless.soundsPlayed[i + 8]));
     }
     // The draws 41 % 4 = 1, 18467 % 4 = 3 pick the second and fourth attach sounds.
-    EXPECT_EQ(headless.soundsPlayed[0], 109);
-    EXPECT_EQ(headless.soundsPlayed[1], 111);
+    EXPECT_EQ(headless.soundsPlayed[0], ATTACH_SOUND_2);
+    EXPECT_EQ(headless.soundsPlayed[1], ATTACH_SOUND_4);
 }
 
 }  // namespace
