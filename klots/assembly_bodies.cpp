@@ -19,7 +19,6 @@ constexpr float BOX_HALF_HEIGHT = 12.75f * METRES_PER_PIXEL;
 constexpr float STEP_X = GRID_X * METRES_PER_PIXEL;
 constexpr float STEP_Y = GRID_Y * METRES_PER_PIXEL;
 constexpr float DENSITY = 1.0f;
-constexpr float FRICTION = 0.3f;
 static_assert(BOX_RIGHT == 0.20454524f && BOX_LEFT == 0.11363625f &&
               BOX_HALF_HEIGHT == 0.19318162f && STEP_X == 0.2272725f && STEP_Y == 0.27272698f);
 // The world cuts its steps short enough for bodies of this height and taller.

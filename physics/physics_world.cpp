@@ -37,7 +37,7 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     shape.SetAsBox(box.halfWidth, box.halfHeight);
     b2FixtureDef fixtureDef;
     fixtureDef.shape = &shape;
-    fixtureDef.friction = 0.3f;
+    fixtureDef.friction = FRICTION;
     fixtureDef.density = 1.0f;
     body->CreateFixture(&fixtureDef);
     body->SetTransform(box.centre, 0.0f);

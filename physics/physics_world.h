@@ -10,6 +10,8 @@
 class b2Body;
 class b2MouseJoint;
 
+// The friction of every shape, the bounds' and the klots' alike.
+constexpr float FRICTION = 0.3f;
 // The gravity the switch turns on, in metres per second squared.
 constexpr float GRAVITY_ON = -10.0f;
 // The longest time one step simulates, however long the pass took.

@@ -36,7 +36,7 @@ TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
     EXPECT_NEAR(right * 66.0f, 13.5f, 1e-3f);
     EXPECT_NEAR(bottom * 66.0f, -12.75f, 1e-3f);
     EXPECT_NEAR(top * 66.0f, 12.75f, 1e-3f);
-    EXPECT_FLOAT_EQ(k->shape->GetFriction(), 0.3f);
+    EXPECT_FLOAT_EQ(k->shape->GetFriction(), FRICTION);
     EXPECT_FLOAT_EQ(k->shape->GetDensity(), 1.0f);
 }
 
