@@ -208,40 +208,28 @@ TEST_F(SaveFile, PaletteHeaderLeavesEveryColourAsItWas) {
     EXPECT_EQ(headless.framesPresented, framesBefore);
 }
 
-TEST_F(SaveFile, OtherLayoutsOfTheSameSceneLoadTheSame) {
-    loadText(TWO_KLOT_ROW);
-    const std::string expected = describeStore();
-    ASSERT_EQ(expected, "115 900 1779908 1 -1 -1 -1;100 900 1779908 -1 -1 0 -1;");
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"bare line feeds",
-         "~g 1\n~d 0\n0 115 900 1779908 \n1 100 900 1779908 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n"},
-        {"all numbers on one line",
-         "~g 1\n~d 0\n0 115 900 1779908 1 100 900 1779908 -1 0 1 -1 -1 -1 1 -1 -1 0 -1"},
-        {"numbers split across lines",
-         "~g 1\r\n~d 0\r\n0\r\n115\t900\r\n\r\n1779908 1 100 900 1779908 -1 0 1 -1 -1 -1"},
-        {"link on one klot's line only",
-         "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n"},
-        {"klot numbers that are not positions",
-         "7 115 900 1779908 \n+3 100 900 1779908 \n-5\n0 1 -1 -1 -1\n"},
-    };
-    for (const Case& c : cases) {
-        loadText(c.text);
-        EXPECT_EQ(describeStore(), expected) << c.name;
-        EXPECT_TRUE(linksSymmetric()) << c.name;
-    }
-}
-
-TEST_F(SaveFile, DamagedTextKeepsWhatWasReadBeforeIt) {
+// Each text gives the scene it says, in whatever layout, and a damaged one what was read
+// before the damage.
+TEST_F(SaveFile, EachTextLoadsWhatItSaysAndDamageKeepsWhatCameBefore) {
+    const std::string row = "115 900 1779908 1 -1 -1 -1;100 900 1779908 -1 -1 0 -1;";
     struct Case {
         const char* name;
         std::string text;
         std::string scene;
     };
     const Case cases[] = {
+        {"the writer's own layout", TWO_KLOT_ROW, row},
+        {"bare line feeds",
+         "~g 1\n~d 0\n0 115 900 1779908 \n1 100 900 1779908 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n",
+         row},
+        {"all numbers on one line",
+         "~g 1\n~d 0\n0 115 900 1779908 1 100 900 1779908 -1 0 1 -1 -1 -1 1 -1 -1 0 -1", row},
+        {"numbers split across lines",
+         "~g 1\r\n~d 0\r\n0\r\n115\t900\r\n\r\n1779908 1 100 900 1779908 -1 0 1 -1 -1 -1", row},
+        {"link on one klot's line only",
+         "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n", row},
+        {"klot numbers that are not positions",
+         "7 115 900 1779908 \n+3 100 900 1779908 \n-5\n0 1 -1 -1 -1\n", row},
         {"empty", "", ""},
         {"only the separator", "-1\r\n", ""},
         {"klot line cut short", "0 115 900", ""},
@@ -267,6 +255,7 @@ TEST_F(SaveFile, DamagedTextKeepsWhatWasReadBeforeIt) {
     for (const Case& c : cases) {
         loadText(c.text);
         EXPECT_EQ(describeStore(), c.scene) << c.name;
+        EXPECT_TRUE(linksSymmetric()) << c.name;
     }
 }
 
