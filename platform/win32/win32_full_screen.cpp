@@ -93,19 +93,29 @@ void follow(HWND window) {
     }
 }
 
+bool isFullScreen(HWND window) {
+    return coversAsFullScreen(factsOf(window), primaryMonitor());
+}
+
 }  // namespace
 
+// While the foreground passes from one window to the next there is none for a moment (Wine
+// tells the overlay of its deactivation then): the next one decides.
 void checkForFullScreen() {
     HWND foreground = GetForegroundWindow();
     follow(foreground);
-    shell.scene->standAside(foreground != nullptr &&
-                            coversAsFullScreen(factsOf(foreground), primaryMonitor()));
+    if (foreground != nullptr) {
+        shell.scene->standAside(isFullScreen(foreground));
+    }
 }
 
-void noticeForegroundChange() {
-    if (shell.scene->standingAside() && GetForegroundWindow() != followedWindow) {
-        checkForFullScreen();
+bool fullScreenTakesInput() {
+    HWND foreground = GetForegroundWindow();
+    if (foreground == followedWindow) {
+        return shell.scene->standingAside();
     }
+    PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+    return foreground != nullptr ? isFullScreen(foreground) : shell.scene->standingAside();
 }
 
 void watchForFullScreen() {

@@ -34,13 +34,13 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 }  // namespace
 
 // Esc pressed down (a key-down message, not a system key) ends the program from anywhere,
-// unless it stands aside for a full-screen program. A box or dialog open then is ended by the
+// unless a full-screen program has the foreground. A box or dialog open then is ended by the
 // quit message, whose modal loop takes it; the tray menu's loop lets it pass, so the menu is
 // closed as well.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
-    noticeForegroundChange();
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && shell.scene->onEscape()) {
+    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !fullScreenTakesInput() &&
+        shell.scene->onEscape()) {
         PostQuitMessage(0);
         EndMenu();
         return 1;
@@ -49,14 +49,15 @@ LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
 }
 
 // The event's own point: inside the hook the cursor position still holds the one before it.
-// A handled event that is not consumed goes on without the further hooks; standing aside,
-// no event is handled.
+// Every event not consumed goes on to the further hooks; with a full-screen program in front
+// none is handled.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    noticeForegroundChange();
     const std::optional<PointerEvent> event = pointerEventFor(message);
-    if (event && !shell.scene->standingAside()) {
+    if (code >= 0 && event && !fullScreenTakesInput()) {
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        return shell.scene->onPointer(*event, overlayPoint(info->pt)) ? 1 : 0;
+        if (shell.scene->onPointer(*event, overlayPoint(info->pt))) {
+            return 1;
+        }
     }
     return CallNextHookEx(nullptr, code, message, data);
 }

@@ -56,6 +56,10 @@ struct Win32Shell {
 extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
+// Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
+// end-to-end tests wait for when they need the scene at rest.
+constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
@@ -79,10 +83,12 @@ int measureDisplayDpi(int32_t width, int32_t height);
 void watchForFullScreen();
 void checkForFullScreen();
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
-// change shows only in the overlay's activation or, once a full-screen program has left, in
-// the input that follows. The hooks call this first; standing aside, a foreground that is no longer
-// the one looked at is looked at again. It never presents, so the hooks stay short.
-void noticeForegroundChange();
+// change shows only in the overlay's activation or in the input that follows. The hooks ask
+// this first, for every event: whether a full-screen program has the foreground, so that the
+// event is its own. A foreground that is not the one looked at last is judged on the spot and
+// posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
+// back: the hooks never present, so they stay short.
+bool fullScreenTakesInput();
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton();

@@ -239,8 +239,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             dispatchCommand(*shell.scene, commandFrom(wParam));
             return 0;
         case WM_ACTIVATEAPP:
+        case WM_FOREGROUND_CHANGED:
             checkForFullScreen();
             return 0;
+        case WM_QUERY_AT_REST:
+            return shell.scene->needsPass() ? 0 : 1;
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
                 showTrayMenu();

@@ -230,10 +230,13 @@ class Desktop:
             with open(path, "wb") as out:
                 out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
             print(f"screen at the failure: {path}")
-        for entry in sorted(os.listdir(self.work)):
-            source = os.path.join(self.work, entry)
-            if os.path.isfile(source):
-                shutil.copy(source, os.path.join(self.artifacts, f"{self.name}-{entry}"))
+        for folder in (self.work, self.root):
+            for entry in sorted(os.listdir(folder)):
+                source = os.path.join(folder, entry)
+                if os.path.isfile(source):
+                    shutil.copy(source, os.path.join(self.artifacts, f"{self.name}-{entry}"))
+        for program in self.programs:
+            print(f"{program.process.args[1:]}: exit {program.process.poll()}")
 
     # ---- the program -------------------------------------------------------------------
 
@@ -255,9 +258,10 @@ class Desktop:
                               capture_output=True, text=True, timeout=timeout)
 
     def probe_start(self, *args):
+        log = open(os.path.join(self.root, f"probe-{len(self.programs)}.log"), "w")
         process = subprocess.Popen(["wine", self.probe, *args], cwd=self.work, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.programs.append(Program(process, None))
+                                   stdout=log, stderr=subprocess.STDOUT)
+        self.programs.append(Program(process, log))
         return process
 
     def windows_path(self, path):
@@ -269,6 +273,19 @@ class Desktop:
         they are: time as the program counts it."""
         result = self.probe_run("passes", str(passes), timeout=120)
         check(result.returncode == 0, f"the program did not take messages ({result.returncode})")
+
+    def wait_for_rest(self, timeout=90):
+        """Returns once the program says its scene needs no pass: nothing moves, nothing is
+        held. Messages posted to it before are handled first: the overlay's thread takes
+        sent messages before posted ones, and two looks at its queue lie around a pass."""
+        self.wait_for_passes(2)
+
+        def at_rest():
+            result = self.probe_run("at-rest")
+            check(result.returncode in (0, 4), f"the program did not answer ({result.returncode})")
+            return result.returncode == 0
+        wait_for(at_rest, timeout, "the scene to come to rest", interval=0.2)
+        return self.screenshot()
 
     def message_text(self, title):
         result = self.probe_run("text", title)
@@ -408,11 +425,21 @@ class Desktop:
         result = self.probe_run("focus", name)
         return result.stdout.rstrip("\r\n") if result.returncode == 0 else None
 
+    def x_focus(self):
+        result = subprocess.run(["xdotool", "getwindowfocus"], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        return result.stdout.strip()
+
     def wait_for_dialog(self, name, timeout=30):
-        """Waits for a dialog or message box to show and take the keyboard."""
+        """Waits for a dialog or message box to show and take the keyboard. Without a window
+        manager the X focus falls back to the window under the pointer when a popup menu
+        closes, and keys then go to the Wine window there, the overlay, whatever Wine's focus
+        is: the dialog is given the X focus too, as a click on it would."""
         window = self.wait_for_window(name, timeout)
         wait_for(lambda: self.focused_text(name) is not None, timeout,
                  f"{name!r} to take the keyboard")
+        self.xdotool("windowfocus", window)
+        wait_for(lambda: self.x_focus() == window, timeout, f"{name!r} to have the X focus")
         return window
 
     def type_into(self, name, text, delay=30):
