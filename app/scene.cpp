@@ -2,25 +2,29 @@
 
 #include "app/platform.h"
 #include "app/save_messages.h"
+#include "app/scene_file.h"
+#include "klots/palettes.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "persist/save_location.h"
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
     const Monitor monitor = playMonitor(desktop);
     const int32_t width = monitor.bounds.right - monitor.bounds.left;
     const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
     window.resize(width, height);
-    hitMap_.resize(window.screenWidth, window.screenHeight);
-    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
+    hitMap_.resize(window.frame.width, window.frame.height);
+    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
 }
 
 void Scene::changeDesktop(const Desktop& desktop) {
-    store.endInteraction();
+    interaction.end();
     store.releaseAllBodies();
     const bool gravity = physics.isGravityOn();
     takeDesktop(desktop);
@@ -35,19 +39,21 @@ void Scene::settleIn() {
 }
 
 void Scene::respawn() {
+    interaction.forget();
     store.clear();
-    store.spawn();
+    spawn(store);
     settleIn();
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    interaction.forget();
     store.clear();
-    applySceneData(data, store, physics);
+    applySceneData(data, store, physics, renderer);
     settleIn();
 }
 
 void Scene::choosePalette(int paletteId) {
-    store.applyPalette(paletteId);
+    applyPalette(store, paletteId);
     show();
 }
 
@@ -57,7 +63,7 @@ void Scene::setGravity(bool on) {
 }
 
 void Scene::setDebugOverlay(bool on) {
-    physics.setDebugDraw(on);
+    renderer.setDebugOverlay(on);
     redraw();
     wake();
 }
@@ -94,6 +100,25 @@ namespace {
 
 // A second of passes at 60 Hz.
 constexpr int STILL_PASSES_TO_REST = 60;
+// Layings of a scene at rest before the exit saves it; one or two find the place where a
+// laying moves nothing.
+constexpr int MOST_LAYINGS = 4;
+// Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
+constexpr int STILL_STEPS = 10;
+constexpr int MOST_STEPS = 120;
+// Klot steps an exit spends on it: every laying in full for a spawn's 400 klots. A file's
+// 3,000 piled klots so get 64 steps, about three seconds at 45 ms a step
+// (bench/klot_limit_bench.cpp).
+constexpr size_t MOST_KLOT_STEPS = size_t{MOST_LAYINGS} * MOST_STEPS * 400;
+
+std::vector<PixelPoint> placesOf(const KlotStore& store) {
+    std::vector<PixelPoint> places;
+    places.reserve(store.klots.size());
+    for (const auto& k : store.klots) {
+        places.push_back(k->pos);
+    }
+    return places;
+}
 
 }  // namespace
 
@@ -101,7 +126,7 @@ bool Scene::needsPass() const {
     if (aside_) {
         return false;
     }
-    if (changed_ || store.mode != InteractionMode::Idle) {
+    if (changed_ || interaction.holds()) {
         return true;
     }
     return !physics.isResting();
@@ -130,8 +155,10 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
         return StepSave::MainThreadBusy;
     }
+    // A scene in a pass is not at rest, so it is not laid as loaded as saveAtExit may lay one
+    // (which steps the world, the main thread's now).
     keepShownPlaces();
-    stepSaveError_ = writeScene(savePath);
+    stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
     const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
     owner_.store(Owner::Saved);
     owner_.notify_all();
@@ -153,9 +180,11 @@ void Scene::redraw() {
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
+// The map first: a shell may take the window's input shape from it as it presents, and a
+// hook that reads it a moment early takes a press on a pixel about to show.
 void Scene::present(const ScreenRect& area) {
-    platform_.presentFrame(window.frame, area);
     hitMap_.update(window.frame, area);
+    platform_.presentFrame(window.frame, area);
 }
 
 void Scene::show() {
@@ -168,8 +197,8 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
-    const bool consumed = handlePointerEvent(store, event, point);
-    if (consumed || store.mode != InteractionMode::Idle) {
+    const bool consumed = interaction.handle(event, point);
+    if (consumed || interaction.holds()) {
         wake();
     }
     return consumed;
@@ -183,24 +212,13 @@ bool Scene::onEscape() {
     return true;
 }
 
-// The release that ends a carry is the right button's; a swallowed release still to come is
-// not waited for, as it will pass by while aside.
-void Scene::letGo() {
-    if (store.mode != InteractionMode::Idle) {
-        const bool carry = store.mode == InteractionMode::Carry;
-        handlePointerEvent(store, carry ? PointerEvent::RightUp : PointerEvent::LeftUp,
-                           store.lastCursor);
-    }
-    store.swallowRightUp = false;
-}
-
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
-        letGo();
+        interaction.letGo();
         window.clear();
         if (window.frame.width > 0 && window.frame.height > 0) {
             present({0, 0, window.frame.width, window.frame.height});
@@ -229,6 +247,43 @@ void Scene::keepShownPlaces() {
     }
 }
 
+// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
+// up to half a pixel from where it came to rest, which can press two resting assemblies
+// into each other and make the solver push one a pixel on at the next start. So the exit
+// saves a scene at rest as the next start will find it once still: laid as its file lays
+// it and stepped out of sight, until a laying moves no pixel. A scene still moving is saved
+// as shown.
+void Scene::layAsLoaded() {
+    if (aside_ || needsPass()) {
+        return;
+    }
+    size_t klotStepsLeft = MOST_KLOT_STEPS;
+    for (int laying = 0; laying < MOST_LAYINGS; ++laying) {
+        const std::vector<PixelPoint> laid = placesOf(store);
+        store.releaseAllBodies();
+        store.createMissingBodies();
+        if (!stepUntilStill(klotStepsLeft) || placesOf(store) == laid) {
+            return;
+        }
+    }
+}
+
+bool Scene::stepUntilStill(size_t& klotStepsLeft) {
+    int stillSteps = 0;
+    for (int step = 0; step < MOST_STEPS && stillSteps < STILL_STEPS; ++step) {
+        if (klotStepsLeft < store.klots.size()) {
+            return false;
+        }
+        klotStepsLeft -= store.klots.size();
+        const std::vector<PixelPoint> before = placesOf(store);
+        physics.step(1.0f / 60.0f);
+        store.update();
+        stillSteps = placesOf(store) == before && !physics.isMoving() ? stillSteps + 1 : 0;
+    }
+    return true;
+}
+
+// No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     if (owner_ == Owner::Saved) {
         if (stepSaveError_) {
@@ -238,7 +293,10 @@ void Scene::saveAtExit() {
         return;
     }
     keepShownPlaces();
-    saveTo(savePath);
+    layAsLoaded();
+    if (!savePath.empty()) {
+        saveTo(savePath);
+    }
 }
 
 void Scene::saveAtSessionEnd() {
@@ -246,7 +304,10 @@ void Scene::saveAtSessionEnd() {
         return;
     }
     keepShownPlaces();
-    writeScene(savePath);
+    layAsLoaded();
+    if (!savePath.empty()) {
+        writeScene(savePath);
+    }
 }
 
 std::error_code Scene::writeScene(const std::wstring& path) {
@@ -255,6 +316,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, store, physics, error);
+    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
     return error;
 }

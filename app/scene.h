@@ -21,7 +21,8 @@ struct SceneData;
 // thread; only what says so may be called from another.
 class Scene {
 public:
-    explicit Scene(Platform& platform) : platform_(platform), store(physics, platform) {}
+    explicit Scene(Platform& platform)
+        : platform_(platform), store(physics, platform), interaction(store) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -78,7 +79,7 @@ public:
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
     const FrameBuffer& frame() const { return window.frame; }
-    // What the last frame shown has where.
+    // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
     size_t klotCount() const { return store.klots.size(); }
@@ -92,7 +93,7 @@ public:
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.
-    bool debugOverlayOn() const { return physics.isDebugDrawOn(); }
+    bool debugOverlayOn() const { return renderer.debugOverlayOn(); }
     void setDebugOverlay(bool on);
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
@@ -112,18 +113,22 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
+    // A scene at rest as a load of its file leaves it once still.
+    void layAsLoaded();
+    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
+    // left run out first.
+    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
     void present(const ScreenRect& area);
-    // Ends what the mouse holds, as the release of its button would.
-    void letGo();
 
     Platform& platform_;
     OverlayWindow window;
     PhysicsWorld physics;
     KlotStore store;
+    MouseInteraction interaction;
     FrameRenderer renderer;
     HitMap hitMap_;
     std::atomic<bool> running_{true};
@@ -134,7 +139,8 @@ private:
     std::atomic<Owner> owner_{Owner::Busy};
     // Why the save of saveAtExitDuringStep failed, once it is Saved.
     std::error_code stepSaveError_;
-    // Where the scene is restored from and saved to, fixed at start.
+    // Where the scene is restored from and saved to, fixed at start; empty when the exit
+    // saves nowhere.
     std::wstring saveFolder;
     std::wstring savePath;
     bool changed_ = true;

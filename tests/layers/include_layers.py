@@ -19,11 +19,12 @@ import sys
 LAYERS = [
     # Plain #defines shared by the resource script and the code.
     ["resources"],
-    ["physics"],
+    # The world, and the save file's text: neither knows the klots.
+    ["physics", "persist"],
     ["klots"],
-    ["render", "persist"],
+    ["render"],
     ["app"],
-    ["platform/headless", "platform/win32"],
+    ["platform/headless", "platform/win32", "platform/x11"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
 # The portable core: every layer between the shared ids and the platforms.

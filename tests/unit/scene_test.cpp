@@ -20,14 +20,14 @@ namespace {
 
 using M = PointerEvent;
 
-class ExitSave : public ::testing::Test, protected SceneParts {
+class ExitSave : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
         folder = fs::temp_directory_path() /
                  ("klotterin-exit-save-" + std::to_string(std::random_device{}()));
-        test.saveFolder() = folder.wstring();
-        test.savePath() = (folder / "gamestate.klot").wstring();
+        saveFolder() = folder.wstring();
+        savePath() = (folder / "gamestate.klot").wstring();
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -55,12 +55,12 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
         ASSERT_TRUE(mouseAt(M::LeftDown, 105, 108)) << c.name;
         mouseAt(M::Move, 125, 109);
         runPasses(20);
-        ASSERT_EQ(store.mode, c.mode) << c.name;
+        ASSERT_EQ(interaction.mode(), c.mode) << c.name;
         const PixelPoint shown[2] = {store.klots[0]->drawPos, store.klots[1]->drawPos};
 
         scene.saveAtExit();
         std::error_code error;
-        const std::optional<SceneData> saved = readSaveFileAt(test.savePath(), error);
+        const std::optional<SceneData> saved = readSaveFileAt(savePath(), error);
         ASSERT_TRUE(saved && saved->klots.size() == 2) << c.name;
         for (size_t i = 0; i < 2; ++i) {
             EXPECT_EQ((PixelPoint{saved->klots[i].x, saved->klots[i].y}), shown[i])
@@ -78,13 +78,13 @@ TEST_F(ExitSave, AnotherThreadSavesDuringAStepAndThePassEndsWithoutAFrame) {
         freshCore();
         fs::remove_all(folder);
         if (!writable) {
-            fs::create_directories(test.savePath());
+            fs::create_directories(savePath());
         }
         for (int i = 0; i < 150; ++i) {
             store.add(Klot::create(900 + i % 3, 500, 1));
         }
         physics.setGravity(GRAVITY_ON);
-        test.show();
+        show();
         scene.wake();
         std::atomic<bool> done = false;
         Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
@@ -111,16 +111,16 @@ TEST_F(ExitSave, AnotherThreadSavesDuringAStepAndThePassEndsWithoutAFrame) {
         EXPECT_EQ(headless.framesPresented, framesAtSave);
         if (writable) {
             std::error_code error;
-            const std::optional<SceneData> file = readSaveFileAt(test.savePath(), error);
+            const std::optional<SceneData> file = readSaveFileAt(savePath(), error);
             ASSERT_TRUE(file && file->klots.size() == store.klots.size());
             for (size_t i = 0; i < store.klots.size(); ++i) {
                 EXPECT_EQ((PixelPoint{file->klots[i].x, file->klots[i].y}), store.klots[i]->drawPos)
                     << i;
             }
-            fs::remove(test.savePath());
+            fs::remove(savePath());
         }
         scene.saveAtExit();
-        EXPECT_EQ(fs::exists(test.savePath()), !writable) << "saved twice";
+        EXPECT_EQ(fs::exists(savePath()), !writable) << "saved twice";
         ASSERT_EQ(headless.messages.size(), writable ? 0u : 1u);
         if (!writable) {
             EXPECT_EQ(headless.messages[0].caption, L"Save Failed");
