@@ -19,6 +19,7 @@ set_source_files_properties(resources/klotterin.rc PROPERTIES OBJECT_DEPENDS "${
 set_target_properties(Klotterin PROPERTIES OUTPUT_NAME Klotterin RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # GetPhysicalCursorPos, ITaskbarList3 and the full NOTIFYICONDATAA need the Windows 7 headers.
 target_compile_definitions(Klotterin PRIVATE WINVER=0x0601 _WIN32_WINNT=0x0601 NTDDI_VERSION=0x06010000)
-target_link_libraries(Klotterin PRIVATE klotterin_core user32 gdi32 shell32 ole32 uuid comdlg32 winmm)
+target_link_libraries(Klotterin PRIVATE klotterin_core user32 gdi32 shell32 ole32 uuid comdlg32 winmm
+                      advapi32)
 target_link_options(Klotterin PRIVATE -static -static-libgcc -static-libstdc++)
 klotterin_target_options(Klotterin)

@@ -105,6 +105,13 @@ void runLoop(Scene& scene) {
     }
 }
 
+// The copy that runs shows that it does; one that has no window yet is not told.
+void tellTheRunningCopy() {
+    if (HWND running = FindWindowW(L"Klotterin", nullptr)) {
+        PostMessageW(running, RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE), 0, 0);
+    }
+}
+
 }  // namespace
 
 void shutDown(Ending ending) {
@@ -130,6 +137,7 @@ void shutDown(Ending ending) {
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        tellTheRunningCopy();
         return 1;
     }
 

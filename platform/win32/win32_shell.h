@@ -14,6 +14,7 @@
 #include <shobjidl.h>
 
 #include "app/desktop.h"
+#include "app/notices.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
 #include "resources/resource_ids.h"
@@ -29,6 +30,9 @@ public:
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> chooseSaveFile() override;
     std::optional<std::wstring> chooseOpenFile() override;
+    void showNotice(const Notice& notice) override;
+    bool startsWithDesktop() override;
+    bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 };
@@ -49,6 +53,8 @@ struct Win32Shell {
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
+    // Sent by a second start, which then ends.
+    UINT alreadyRunningMessage = 0;
     // The primary display's scale, against which the mouse hook's physical points are taken.
     int displayDpi = 96;
 };
@@ -56,6 +62,8 @@ struct Win32Shell {
 extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+// The registered message a second start sends to the overlay window of the copy that runs.
+constexpr const wchar_t* ALREADY_RUNNING_MESSAGE = L"Klotterin already running";
 constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
@@ -95,6 +103,8 @@ void releaseTaskbarList();
 void addTrayIcon();
 void removeTrayIcon();
 void showTrayMenu();
+// A balloon from the tray icon.
+void showTrayBalloon(const Notice& notice);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.

@@ -177,6 +177,7 @@ void initOverlayWindow(HINSTANCE instance, Scene& scene) {
     std::memset(shell.tipText, 0, sizeof(shell.tipText));
     std::strcpy(shell.tipText, "Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClass();
     shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
@@ -269,6 +270,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon();
                 addThumbnailButton();
+                return 0;
+            }
+            if (message != 0 && message == shell.alreadyRunningMessage) {
+                showTrayBalloon(ALREADY_RUNNING_NOTICE);
                 return 0;
             }
             return DefWindowProcW(hwnd, message, wParam, lParam);
