@@ -30,7 +30,8 @@ std::optional<std::wstring> programPath() {
 
 std::optional<std::wstring> runValue() {
     DWORD bytes = 0;
-    const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    // A REG_EXPAND_SZ value comes expanded, as REG_SZ.
+    const DWORD types = RRF_RT_REG_SZ;
     if (RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, RUN_VALUE, types, nullptr, nullptr, &bytes) !=
         ERROR_SUCCESS) {
         return std::nullopt;
