@@ -62,9 +62,12 @@ struct Win32Shell {
 extern Win32Shell shell;
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
+constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
+// Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
+// end-to-end tests wait for when they need the scene at rest.
+constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
 // The registered message a second start sends to the overlay window of the copy that runs.
 constexpr const wchar_t* ALREADY_RUNNING_MESSAGE = L"Klotterin already running";
-constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer

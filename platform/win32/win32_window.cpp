@@ -243,6 +243,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_FOREGROUND_CHANGED:
             checkForFullScreen();
             return 0;
+        case WM_QUERY_AT_REST:
+            return shell.scene->needsPass() ? 0 : 1;
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
                 showTrayMenu();

@@ -274,6 +274,19 @@ class Desktop:
         result = self.probe_run("passes", str(passes), timeout=120)
         check(result.returncode == 0, f"the program did not take messages ({result.returncode})")
 
+    def wait_for_rest(self, timeout=90):
+        """Returns once the program says its scene needs no pass: nothing moves, nothing is
+        held. Messages posted to it before are handled first: the overlay's thread takes
+        sent messages before posted ones, and two looks at its queue lie around a pass."""
+        self.wait_for_passes(2)
+
+        def at_rest():
+            result = self.probe_run("at-rest")
+            check(result.returncode in (0, 4), f"the program did not answer ({result.returncode})")
+            return result.returncode == 0
+        wait_for(at_rest, timeout, "the scene to come to rest", interval=0.2)
+        return self.screenshot()
+
     def message_text(self, title):
         result = self.probe_run("text", title)
         check(result.returncode == 0, f"no message box titled {title!r}")
