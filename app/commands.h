@@ -27,13 +27,13 @@ enum CommandId : uint32_t {
 
 // A radio item is one choice of a group (the palettes), a check item a setting of its own;
 // either shows its mark while checked.
-enum class MenuMark { None, Radio, Check };
+enum class MenuMark { Plain, Radio, Check };
 
 // One popup-menu entry; id 0 is a separator.
 struct MenuItem {
     uint32_t id;
     const wchar_t* label;
-    MenuMark mark = MenuMark::None;
+    MenuMark mark = MenuMark::Plain;
     bool checked = false;
 };
 
