@@ -7,7 +7,7 @@
 #include <shlobj.h>
 
 void Win32Platform::playSound(int resourceId) {
-    PlaySoundA(MAKEINTRESOURCEA(resourceId), shell.instance, SND_RESOURCE | SND_ASYNC);
+    PlaySoundW(MAKEINTRESOURCEW(resourceId), shell_.instance, SND_RESOURCE | SND_ASYNC);
 }
 
 void Win32Platform::showMessage(const std::wstring& text, const std::wstring& caption) {
@@ -19,7 +19,7 @@ bool Win32Platform::askYesNo(const std::wstring& text, const std::wstring& capti
 }
 
 void Win32Platform::showNotice(const Notice& notice) {
-    showTrayBalloon(notice);
+    showTrayBalloon(shell_, notice);
 }
 
 std::optional<std::wstring> Win32Platform::knownFolderPath() {

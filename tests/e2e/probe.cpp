@@ -211,7 +211,7 @@ int printVersion(const char* file) {
 }
 
 // A tooltip's tool record as the tooltip's own process lays it out: the shell may be a 64-bit
-// process beside this 32-bit one.
+// process beside a 32-bit probe, or a 32-bit one beside a 64-bit probe.
 template <typename Pointer>
 struct ToolRecord {
     UINT cbSize;
@@ -275,7 +275,7 @@ BOOL CALLBACK printTooltip(HWND window, LPARAM) {
     BOOL tooltipEmulated = FALSE;
     IsWow64Process(GetCurrentProcess(), &probeEmulated);
     IsWow64Process(process, &tooltipEmulated);
-    const bool wide = probeEmulated && !tooltipEmulated;
+    const bool wide = !tooltipEmulated && (sizeof(void*) == 8 || probeEmulated);
     const bool balloon = (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0;
     const bool shown = IsWindowVisible(window);
     const auto tools = SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0);
