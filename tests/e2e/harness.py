@@ -87,6 +87,19 @@ class Xvfb:
                 self.process.wait()
 
 
+def link_or_copy(source, target):
+    """A prefix's files as links to the template's, but for the registry files, the only ones
+    Wine writes to once a prefix is made: a copied prefix would take close to a gigabyte on disk
+    for every case."""
+    if source.endswith(".reg"):
+        return shutil.copy2(source, target)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+    return target
+
+
 def make_template_prefix(target):
     """Initialises a Wine prefix whose programs all run in one 1920 x 1080 virtual desktop,
     so that `wine program.exe` returns the program's own exit code."""
@@ -199,7 +212,7 @@ class Desktop:
         self.root = tempfile.mkdtemp(prefix=f"klotterin-e2e-{self.name}-")
         self.prefix = os.path.join(self.root, "prefix")
         self.work = os.path.join(self.root, "work")
-        shutil.copytree(self.template, self.prefix, symlinks=True)
+        shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
         os.makedirs(self.work)
         self.xvfb = Xvfb()
         self.env = wine_environment(self.prefix, self.xvfb.display)
