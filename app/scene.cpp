@@ -3,7 +3,10 @@
 #include "app/notices.h"
 #include "app/platform.h"
 #include "app/save_messages.h"
+#include "app/scene_file.h"
+#include "klots/palettes.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "persist/save_location.h"
@@ -17,12 +20,12 @@ void Scene::takeDesktop(const Desktop& desktop) {
     const int32_t width = monitor.bounds.right - monitor.bounds.left;
     const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
     window.resize(width, height);
-    hitMap_.resize(window.screenWidth, window.screenHeight);
-    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
+    hitMap_.resize(window.frame.width, window.frame.height);
+    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
 }
 
 void Scene::changeDesktop(const Desktop& desktop) {
-    store.endInteraction();
+    interaction.end();
     store.releaseAllBodies();
     const bool gravity = physics.isGravityOn();
     takeDesktop(desktop);
@@ -37,19 +40,21 @@ void Scene::settleIn() {
 }
 
 void Scene::respawn() {
+    interaction.forget();
     store.clear();
-    store.spawn();
+    spawn(store);
     settleIn();
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    interaction.forget();
     store.clear();
-    applySceneData(data, store, physics);
+    applySceneData(data, store, physics, renderer);
     settleIn();
 }
 
 void Scene::choosePalette(int paletteId) {
-    store.applyPalette(paletteId);
+    applyPalette(store, paletteId);
     show();
 }
 
@@ -59,7 +64,7 @@ void Scene::setGravity(bool on) {
 }
 
 void Scene::setDebugOverlay(bool on) {
-    physics.setDebugDraw(on);
+    renderer.setDebugOverlay(on);
     redraw();
     wake();
 }
@@ -124,7 +129,7 @@ bool Scene::needsPass() const {
     if (aside_) {
         return false;
     }
-    if (changed_ || store.mode != InteractionMode::Idle) {
+    if (changed_ || interaction.holds()) {
         return true;
     }
     return !physics.isResting();
@@ -173,8 +178,8 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
-    const bool consumed = handlePointerEvent(store, event, point);
-    if (consumed || store.mode != InteractionMode::Idle) {
+    const bool consumed = interaction.handle(event, point);
+    if (consumed || interaction.holds()) {
         wake();
     }
     return consumed;
@@ -188,24 +193,13 @@ bool Scene::onEscape() {
     return true;
 }
 
-// The release that ends a carry is the right button's; a swallowed release still to come is
-// not waited for, as it will pass by while aside.
-void Scene::letGo() {
-    if (store.mode != InteractionMode::Idle) {
-        const bool carry = store.mode == InteractionMode::Carry;
-        handlePointerEvent(store, carry ? PointerEvent::RightUp : PointerEvent::LeftUp,
-                           store.lastCursor);
-    }
-    store.swallowRightUp = false;
-}
-
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
-        letGo();
+        interaction.letGo();
         window.clear();
         if (window.frame.width > 0 && window.frame.height > 0) {
             present({0, 0, window.frame.width, window.frame.height});
@@ -293,6 +287,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, store, physics, error);
+    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
     return error;
 }
