@@ -152,7 +152,9 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     runLoop(shell);
 
     shutDown(shell, Ending::Orderly);
-    return 0;
+    // The hook thread, and the thread an Esc starts, read the shell and the scene for as long
+    // as the process lives: it ends here, before those go out of scope under them.
+    ExitProcess(0);
 }
 
 #endif  // _WIN32
