@@ -12,8 +12,9 @@ class b2MouseJoint;
 
 // The gravity the switch turns on, in metres per second squared.
 constexpr float GRAVITY_ON = -10.0f;
-// The longest time one step simulates, however long the pass took.
-constexpr float MAX_TIME_STEP = 0.033333335f;
+// The longest time one step simulates, however long the pass took: the world keeps up with
+// real time through slow presents, but a machine that stalled does not throw it far ahead.
+constexpr float MAX_TIME_STEP = 0.25f;
 // The longest sub-step a step is cut into, on any screen.
 constexpr float LONGEST_SUB_STEP = 1.0f / 120.0f;
 // No body is shorter than this: a klot's box is 25.5 pixels tall.
@@ -46,8 +47,8 @@ struct PhysicsWorld {
     // replaces the world: the caller must hold no bodies of the old one.
     void create(int32_t width, int32_t height, int32_t floorHeight);
     void updateDragTarget();
-    // Advances by the elapsed seconds, at most MAX_TIME_STEP, in equal sub-steps no longer
-    // than longestSubStepFor the screen.
+    // Advances by the real seconds since the last step, at most MAX_TIME_STEP, in equal
+    // sub-steps no longer than longestSubStepFor the screen.
     void step(float seconds);
     // No body is awake: a step would move nothing.
     bool isResting() const;
