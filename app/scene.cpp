@@ -163,14 +163,9 @@ bool Scene::onEscape() {
     return true;
 }
 
-// The release that ends a carry is the right button's; a swallowed release still to come is
-// not waited for, as it will pass by while aside.
+// A swallowed release still to come is not waited for, as it will pass by while aside.
 void Scene::letGo() {
-    if (store.mode != InteractionMode::Idle) {
-        const bool carry = store.mode == InteractionMode::Carry;
-        handlePointerEvent(store, carry ? PointerEvent::RightUp : PointerEvent::LeftUp,
-                           store.lastCursor);
-    }
+    releaseEveryButton(store);
     store.swallowRightUp = false;
 }
 

@@ -37,6 +37,9 @@ struct KlotStore {
     int32_t driftY = 0;
     // A carry's press: its release is swallowed even after the mode has moved on.
     bool swallowRightUp = false;
+    // Which buttons the events so far leave pressed; a system may lose a button's release.
+    bool leftPressed = false;
+    bool rightPressed = false;
     PixelPoint lastCursor;
 
     KlotStore(PhysicsWorld& world, SoundPlayer& sounds) : world(world), sounds(sounds) {}

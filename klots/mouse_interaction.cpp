@@ -106,22 +106,58 @@ bool onRightUp(KlotStore& store) {
     return false;
 }
 
+// With every button up nothing is held; but a carry's piece keeps its look through a left
+// drag begun meanwhile, and its release ends only the drag. So every look ends here.
+void restWhenNoButtonIsPressed(KlotStore& store) {
+    if (store.leftPressed || store.rightPressed) {
+        return;
+    }
+    for (const auto& k : store.klots) {
+        k->dragState = DragState::Normal;
+        k->held = false;
+    }
+}
+
+// A press with no release since the last one is taken as the state table says, so a lost
+// release is made good by the next one.
+bool onButton(KlotStore& store, PointerEvent event, PixelPoint point) {
+    switch (event) {
+        case PointerEvent::LeftDown:
+            store.leftPressed = true;
+            return onLeftDown(store, point);
+        case PointerEvent::RightDown:
+            store.rightPressed = true;
+            return onRightDown(store, point);
+        case PointerEvent::LeftUp: {
+            store.leftPressed = false;
+            const bool consumed = onLeftUp(store);
+            restWhenNoButtonIsPressed(store);
+            return consumed;
+        }
+        case PointerEvent::RightUp: {
+            store.rightPressed = false;
+            const bool consumed = onRightUp(store);
+            restWhenNoButtonIsPressed(store);
+            return consumed;
+        }
+        case PointerEvent::Move:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool handlePointerEvent(KlotStore& store, PointerEvent event, PixelPoint point) {
-    switch (event) {
-        case PointerEvent::Move:
-            return onMove(store, point);
-        case PointerEvent::LeftDown:
-            return onLeftDown(store, point);
-        case PointerEvent::LeftUp:
-            return onLeftUp(store);
-        case PointerEvent::RightDown:
-            return onRightDown(store, point);
-        case PointerEvent::RightUp:
-            return onRightUp(store);
+    if (event == PointerEvent::Move) {
+        return onMove(store, point);
     }
-    return false;
+    return onButton(store, event, point);
+}
+
+void releaseEveryButton(KlotStore& store) {
+    handlePointerEvent(store, PointerEvent::LeftUp, store.lastCursor);
+    handlePointerEvent(store, PointerEvent::RightUp, store.lastCursor);
 }
 
 void KlotStore::beginDrag(Klot* anchor) {

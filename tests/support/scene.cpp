@@ -11,6 +11,8 @@ TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar)
 void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     store.clear();
     store.swallowRightUp = false;
+    store.leftPressed = false;
+    store.rightPressed = false;
     store.lastCursor = PixelPoint{};
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <box2d/b2_body.h>
+
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -143,6 +146,79 @@ TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
     EXPECT_GT(previews, 20);
     EXPECT_GT(commits, 10);
     EXPECT_GT(carries, 20);
+}
+
+// What every button up must leave, whatever came before.
+std::string stuckState(const KlotStore& store, const PhysicsWorld& physics) {
+    std::string fault;
+    if (store.mode != Mode::Idle || store.dragged != nullptr || store.snapTo != nullptr) {
+        fault += "still in an interaction; ";
+    }
+    if (physics.mouseJoint != nullptr) {
+        fault += "a joint still pulls; ";
+    }
+    for (const auto& k : store.klots) {
+        if (k->dragState != DragState::Normal) {
+            fault += "a klot still looks lifted or carried; ";
+        } else if (k->drawPos != k->pos) {
+            fault += "a klot still shown at a preview; ";
+        } else if (k->isHeld() || (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
+            fault += "a klot still held or frozen; ";
+        } else {
+            continue;
+        }
+        break;
+    }
+    return fault;
+}
+
+// The system may lose a press or a release, or hand one over twice; the buttons as the events
+// that arrived tell it are what the scene must follow.
+TEST_F(InteractionRandom, EveryButtonUpLeavesNothingHeldWhateverEventsWentMissing) {
+    constexpr int SEQUENCES = 6;
+    constexpr int EVENTS = 500;
+    int checks = 0;
+    int carriedBeforeAFinalRelease = 0;
+    for (uint32_t seed = 1; seed <= SEQUENCES; ++seed) {
+        Xorshift rng{0x2545F491u * seed};
+        freshCore(1920, 1080, 40);
+        buildScene(rng, seed % 2 == 0);
+        runPasses(3);
+        bool pressed[2] = {false, false};
+        for (int event = 0; event < EVENTS; ++event) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", event " << event);
+            const PixelPoint point = randomCursor(rng, store);
+            if (rng.chance(50)) {
+                scene.onPointer(PointerEvent::Move, point);
+            } else {
+                const int button = rng.below(2);
+                // Mostly the opposite of the button's state; sometimes the same again.
+                const bool down = pressed[button] != rng.chance(85);
+                const PointerEvent e =
+                    button == 0 ? (down ? PointerEvent::LeftDown : PointerEvent::LeftUp)
+                                : (down ? PointerEvent::RightDown : PointerEvent::RightUp);
+                bool anyCarried = false;
+                for (const auto& k : store.klots) {
+                    anyCarried = anyCarried || k->dragState == DragState::Carried;
+                }
+                scene.onPointer(e, point);
+                pressed[button] = down;
+                if (!down && !pressed[0] && !pressed[1]) {
+                    // A cancelled preview's klots are shown at their body's place from the
+                    // next pass on.
+                    runPasses(1);
+                    ASSERT_EQ(stuckState(store, physics), "");
+                    ++checks;
+                    carriedBeforeAFinalRelease += anyCarried;
+                }
+            }
+            if (rng.chance(40)) {
+                runPasses(1);
+            }
+        }
+    }
+    EXPECT_GT(checks, 300);
+    EXPECT_GT(carriedBeforeAFinalRelease, 30);
 }
 
 }  // namespace
