@@ -10,6 +10,7 @@
 class b2Body;
 class b2Fixture;
 class BodySet;
+struct PhysicsWorld;
 
 // Linked neighbours sit on a grid of GRID_X by GRID_Y pixels.
 constexpr int32_t GRID_X = 15;
@@ -69,7 +70,7 @@ struct Klot {
     bool canDetachAbove();
 
     // Assembly bodies (assembly_bodies.cpp).
-    void buildShapes(b2Body* b, b2Vec2 start);
+    void buildShapes(const PhysicsWorld& world, b2Body* b, b2Vec2 start);
     void releaseBodies(BodySet& set);
     void setStatic(bool isStatic);
 

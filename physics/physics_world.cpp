@@ -39,6 +39,7 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     fixtureDef.shape = &shape;
     fixtureDef.friction = 0.3f;
     fixtureDef.density = 1.0f;
+    fixtureDef.filter.categoryBits = BOUND_CATEGORY;
     body->CreateFixture(&fixtureDef);
     body->SetTransform(box.centre, 0.0f);
     return body;
@@ -81,6 +82,13 @@ void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
     createBound(*world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, h * METRES_PER_PIXEL + T}});
     createBound(*world, {T, h * BOUND_HALF_LENGTH, {-T, h * SCREEN_MIDDLE}});
     createBound(*world, {T, h * BOUND_HALF_LENGTH, {w * METRES_PER_PIXEL + T, h * SCREEN_MIDDLE}});
+}
+
+bool PhysicsWorld::beyondBounds(b2Vec2 point) const {
+    const float right = static_cast<float>(screenWidth) * METRES_PER_PIXEL;
+    const float top = static_cast<float>(screenHeight) * METRES_PER_PIXEL;
+    const float floor = static_cast<float>(floorHeight) * METRES_PER_PIXEL;
+    return point.x < 0.0f || point.x > right || point.y > top || point.y < floor;
 }
 
 void PhysicsWorld::updateDragTarget() {

@@ -15,6 +15,10 @@ constexpr float GRAVITY_ON = -10.0f;
 // The longest time one step simulates, however long the pass took: the world keeps up with
 // real time through slow presents, but a machine that stalled does not throw it far ahead.
 constexpr float MAX_TIME_STEP = 0.25f;
+// The collision category of the floor, the ceiling and the walls, so that a shape can be
+// made that they neither push nor hold.
+constexpr uint16_t BOUND_CATEGORY = 0x0002;
+
 // The longest sub-step a step is cut into, on any screen.
 constexpr float LONGEST_SUB_STEP = 1.0f / 120.0f;
 // No body is shorter than this: a klot's box is 25.5 pixels tall.
@@ -83,6 +87,9 @@ struct PhysicsWorld {
     void releaseDrag();
 
     b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
+    // Whether a point in metres lies beyond the bounds: left or right of the walls' inner
+    // faces, above the ceiling's or below the floor's.
+    bool beyondBounds(b2Vec2 point) const;
 
 private:
     // Box2D 2.4 destroys a body's joints with it; this keeps mouseJoint from dangling.
