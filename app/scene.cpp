@@ -2,6 +2,7 @@
 
 #include "app/platform.h"
 #include "app/save_messages.h"
+#include "klots/free_place.h"
 #include "klots/play_area.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
@@ -34,16 +35,26 @@ void Scene::settleIn() {
     wake();
 }
 
+// A new scene's klots may sit deep inside each other, which would push them apart at speed
+// and keep the world busy: they are moved apart first.
+void Scene::settleNewScene() {
+    const PlayArea area = PlayArea::of(physics);
+    bringInside(store, area);
+    moveApartOverlaps(store, area);
+    show();
+    wake();
+}
+
 void Scene::respawn() {
     store.clear();
     store.spawn();
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::replaceWith(const SceneData& data) {
     store.clear();
     applySceneData(data, store, physics);
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::choosePalette(int paletteId) {

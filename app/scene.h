@@ -95,6 +95,8 @@ private:
     void takeDesktop(const Desktop& desktop);
     // Every assembly brought inside the screen, the whole frame shown, the next pass run.
     void settleIn();
+    // The same for a scene just spawned or read, with its deep overlaps moved apart.
+    void settleNewScene();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);

@@ -1,0 +1,159 @@
+#include "klots/free_place.h"
+
+#include "klots/body_set.h"
+#include "klots/klot_set.h"
+#include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "klots/play_area.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A klot's box reaches 7 pixels left and 14 right of its face corner, 9.25 up and 16.25 down
+// (assembly_bodies.cpp): boxes this close apart touch.
+constexpr int32_t BOX_WIDTH = 21;
+constexpr int32_t BOX_HEIGHT = 26;
+// Where the faces of a box's klot may lie in the area (play_area.cpp's margins).
+constexpr int32_t LEFT_MARGIN = 8;
+constexpr int32_t RIGHT_MARGIN = 15;
+constexpr int32_t TOP_MARGIN = 10;
+constexpr int32_t BOTTOM_MARGIN = 17;
+// The search walks squares around the assembly's place, this many pixels apart.
+constexpr int32_t SEARCH_STEP = 4;
+constexpr int32_t CELL = 32;
+
+// The face corners placed so far, by the cell they lie in.
+class PlacedFaces {
+public:
+    void add(PixelPoint p) { cells_[key(p.x / CELL, p.y / CELL)].push_back(p); }
+
+    bool facesOverlap(PixelPoint p) const {
+        return any(p, [p](PixelPoint q) {
+            return std::abs(q.x - p.x) < GRID_X && std::abs(q.y - p.y) < GRID_Y;
+        });
+    }
+    bool boxesTouch(PixelPoint p) const {
+        return any(p, [p](PixelPoint q) {
+            return std::abs(q.x - p.x) < BOX_WIDTH && std::abs(q.y - p.y) < BOX_HEIGHT;
+        });
+    }
+
+private:
+    static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
+
+    template <typename Near>
+    bool any(PixelPoint p, Near near) const {
+        const int32_t cx = p.x / CELL;
+        const int32_t cy = p.y / CELL;
+        for (int32_t x = cx - 1; x <= cx + 1; ++x) {
+            for (int32_t y = cy - 1; y <= cy + 1; ++y) {
+                const auto found = cells_.find(key(x, y));
+                if (found == cells_.end()) {
+                    continue;
+                }
+                for (const PixelPoint q : found->second) {
+                    if (near(q)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    std::unordered_map<int64_t, std::vector<PixelPoint>> cells_;
+};
+
+struct Room {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    bool holds(PixelPoint p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
+};
+
+bool fitsAt(const std::vector<Klot*>& assembly, PixelPoint by, const Room& room,
+            const PlacedFaces& placed) {
+    for (const Klot* k : assembly) {
+        const PixelPoint p{k->pos.x + by.x, k->pos.y + by.y};
+        if (!room.holds(p) || placed.boxesTouch(p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The shifts of one square ring, `ring` search steps out.
+template <typename Try>
+bool tryRing(int32_t ring, Try tryShift) {
+    const int32_t d = ring * SEARCH_STEP;
+    for (int32_t t = -d; t <= d; t += SEARCH_STEP) {
+        if (tryShift({t, -d}) || tryShift({t, d})) {
+            return true;
+        }
+    }
+    for (int32_t t = -d + SEARCH_STEP; t < d; t += SEARCH_STEP) {
+        if (tryShift({-d, t}) || tryShift({d, t})) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
+    const Room room{LEFT_MARGIN, TOP_MARGIN, area.width - RIGHT_MARGIN,
+                    area.floorY - BOTTOM_MARGIN};
+    const int32_t lastRing = std::max(area.width, area.floorY) / SEARCH_STEP;
+    // Assemblies of one size piled on one spot search from the same place: the rings found
+    // full for an earlier one are full, or nearly, for the later ones too.
+    std::unordered_map<int64_t, int32_t> firstOpenRing;
+    PlacedFaces placed;
+    KlotSet seen;
+    BodySet bodies;
+    for (const auto& klot : store.klots) {
+        if (seen.contains(klot.get())) {
+            continue;
+        }
+        const std::vector<Klot*> assembly = assemblyOf(klot.get());
+        bool overlaps = false;
+        for (Klot* k : assembly) {
+            seen.insert(k);
+            overlaps = overlaps || placed.facesOverlap(k->pos);
+        }
+        PixelPoint shift{0, 0};
+        if (overlaps) {
+            const PixelPoint from = assembly.front()->pos;
+            const int64_t origin = ((int64_t{from.x} << 32) ^ (from.y & 0xFFFFFFFF)) * 31 +
+                                   static_cast<int64_t>(assembly.size());
+            int32_t& ring = firstOpenRing[origin];
+            ring = std::max(ring, 1);
+            const auto tryShift = [&](PixelPoint by) {
+                if (!fitsAt(assembly, by, room, placed)) {
+                    return false;
+                }
+                shift = by;
+                return true;
+            };
+            while (ring <= lastRing && !tryRing(ring, tryShift)) {
+                ++ring;
+            }
+        }
+        for (Klot* k : assembly) {
+            if (shift.x != 0 || shift.y != 0) {
+                k->pos = {k->pos.x + shift.x, k->pos.y + shift.y};
+                k->drawPos = k->pos;
+                k->releaseBodies(bodies);
+            }
+            placed.add(k->pos);
+        }
+    }
+    bodies.destroyAll(store.world);
+}
