@@ -7,6 +7,7 @@
 #include "klots/play_area.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -24,48 +25,52 @@ constexpr int32_t TOP_MARGIN = 10;
 constexpr int32_t BOTTOM_MARGIN = 17;
 // The search walks squares around the assembly's place, this many pixels apart.
 constexpr int32_t SEARCH_STEP = 4;
-constexpr int32_t CELL = 32;
 
-// The face corners placed so far, by the cell they lie in.
+// What the klots placed so far forbid, pixel by pixel over the area: a face corner at a pixel
+// with TOUCHES set would put a box against a placed one, with OVERLAPS set a face inside one.
 class PlacedFaces {
 public:
-    void add(PixelPoint p) { cells_[key(p.x / CELL, p.y / CELL)].push_back(p); }
+    PlacedFaces(int32_t width, int32_t height)
+        : width_(std::max(width, 0)),
+          height_(std::max(height, 0)),
+          marks_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {}
 
-    bool facesOverlap(PixelPoint p) const {
-        return any(p, [p](PixelPoint q) {
-            return std::abs(q.x - p.x) < GRID_X && std::abs(q.y - p.y) < GRID_Y;
-        });
+    void add(PixelPoint p) {
+        mark(p, BOX_WIDTH, BOX_HEIGHT, TOUCHES);
+        mark(p, GRID_X, GRID_Y, OVERLAPS);
     }
-    bool boxesTouch(PixelPoint p) const {
-        return any(p, [p](PixelPoint q) {
-            return std::abs(q.x - p.x) < BOX_WIDTH && std::abs(q.y - p.y) < BOX_HEIGHT;
-        });
-    }
+    bool facesOverlap(PixelPoint p) const { return (at(p) & OVERLAPS) != 0; }
+    bool boxesTouch(PixelPoint p) const { return (at(p) & TOUCHES) != 0; }
 
 private:
-    static int64_t key(int64_t cx, int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
+    static constexpr uint8_t TOUCHES = 1;
+    static constexpr uint8_t OVERLAPS = 2;
 
-    template <typename Near>
-    bool any(PixelPoint p, Near near) const {
-        const int32_t cx = p.x / CELL;
-        const int32_t cy = p.y / CELL;
-        for (int32_t x = cx - 1; x <= cx + 1; ++x) {
-            for (int32_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto found = cells_.find(key(x, y));
-                if (found == cells_.end()) {
-                    continue;
-                }
-                for (const PixelPoint q : found->second) {
-                    if (near(q)) {
-                        return true;
-                    }
-                }
+    // Every pixel less than w across and h down from p, on either side.
+    void mark(PixelPoint p, int32_t w, int32_t h, uint8_t bit) {
+        const int32_t x0 = std::max(p.x - w + 1, 0);
+        const int32_t x1 = std::min(p.x + w - 1, width_ - 1);
+        const int32_t y0 = std::max(p.y - h + 1, 0);
+        const int32_t y1 = std::min(p.y + h - 1, height_ - 1);
+        for (int32_t y = y0; y <= y1; ++y) {
+            for (int32_t x = x0; x <= x1; ++x) {
+                marks_[index(x, y)] |= bit;
             }
         }
-        return false;
+    }
+    uint8_t at(PixelPoint p) const {
+        if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) {
+            return 0;
+        }
+        return marks_[index(p.x, p.y)];
+    }
+    size_t index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
     }
 
-    std::unordered_map<int64_t, std::vector<PixelPoint>> cells_;
+    int32_t width_;
+    int32_t height_;
+    std::vector<uint8_t> marks_;
 };
 
 struct Room {
@@ -115,7 +120,7 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
     // Assemblies of one size piled on one spot search from the same place: the rings found
     // full for an earlier one are full, or nearly, for the later ones too.
     std::unordered_map<int64_t, int32_t> firstOpenRing;
-    PlacedFaces placed;
+    PlacedFaces placed(area.width, area.floorY);
     KlotSet seen;
     BodySet bodies;
     for (const auto& klot : store.klots) {
