@@ -137,8 +137,10 @@ void Scene::redraw() {
     if (area) {
         present(*area);
     }
-    stillPasses_ = area ? 0 : stillPasses_ + 1;
-    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+    // Box2D's position correction can shift a body in a pile by a pixel now and then without
+    // any speed, for ever: only speed counts as motion.
+    stillPasses_ = physics.isMoving() ? 0 : stillPasses_ + 1;
+    if (stillPasses_ >= STILL_PASSES_TO_REST) {
         physics.sleepAll();
     }
 }

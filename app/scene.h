@@ -33,9 +33,9 @@ public:
     void changeDesktop(const Desktop& desktop);
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
-    // changed the scene since the last pass, or a body is awake. Bodies that have not moved
-    // the picture for a second and move no faster than a pixel in a few seconds are put to
-    // sleep. When none of that holds, the program may wait for input instead.
+    // changed the scene since the last pass, or a body is awake. Bodies that for a second
+    // have moved no faster than a pixel in a few seconds are put to sleep. When none of that
+    // holds, the program may wait for input instead.
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.
@@ -121,6 +121,6 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     bool aside_ = false;
-    // Passes in a row that changed no pixel.
+    // Passes in a row in which no body moved faster than a pixel in a few seconds.
     int stillPasses_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/neighbour_contacts.h"
 #include "klots/play_area.h"
 #include "physics/physics_world.h"
 
@@ -58,8 +59,12 @@ void giveMass(b2Body* body) {
     body->ResetMassData();
 }
 
+// The one rule for klots meeting; the world is made anew on a screen change.
+NeighbourContacts neighbourContacts;
+
 // A new dynamic body at k's drawn position with k as its anchor, shaped for k's assembly.
 void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
+    world.world->SetContactFilter(&neighbourContacts);
     b2Body* b = world.createBody();
     const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
     b->SetTransform(point, 0.0f);

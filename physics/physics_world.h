@@ -92,6 +92,14 @@ struct PhysicsWorld {
     bool beyondBounds(b2Vec2 point) const;
 
 private:
+    // Without gravity nothing stops what moves: a body that meets another, or a bound, is
+    // slowed from then on, so that a push or a throw ends at rest; one that is picked slides
+    // freely again until it meets something.
+    struct StopOnContact : b2ContactListener {
+        PhysicsWorld* owner = nullptr;
+        void BeginContact(b2Contact* contact) override;
+    };
+    StopOnContact stopOnContact;
     // Box2D 2.4 destroys a body's joints with it; this keeps mouseJoint from dangling.
     struct JointWatch : b2DestructionListener {
         PhysicsWorld* owner = nullptr;

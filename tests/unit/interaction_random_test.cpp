@@ -1,5 +1,6 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "tests/support/invariants.h"
 #include "tests/support/scene.h"
@@ -8,6 +9,8 @@
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -219,6 +222,68 @@ TEST_F(InteractionRandom, EveryButtonUpLeavesNothingHeldWhateverEventsWentMissin
     }
     EXPECT_GT(checks, 300);
     EXPECT_GT(carriedBeforeAFinalRelease, 30);
+}
+
+// A pass of the main loop at 60 Hz until the scene needs none; the passes it took.
+int passesToRest(Scene& scene, int bound) {
+    for (int pass = 0; pass < bound; ++pass) {
+        if (!scene.needsPass()) {
+            return pass;
+        }
+        scene.runPass(1.0f / 60.0f);
+    }
+    return bound;
+}
+
+// A klot's face middle, where a press takes it.
+PixelPoint middleOf(const Klot* k) {
+    return {k->pos.x + GRID_X / 2, k->pos.y + GRID_Y / 2};
+}
+
+// Splits, carries, throws, drops, joins, a Load and a Reset, with gravity on or off: each
+// time the scene comes to rest within a few seconds, so the program goes back to waiting.
+TEST_F(InteractionRandom, EveryActionIsFollowedByRest) {
+    constexpr int ACTIONS = 30;
+    constexpr int REST_BOUND = 600;
+    int worst = 0;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        Xorshift rng{0x6A09E667u * seed};
+        freshCore(1920, 1080, 40);
+        scene.respawn();
+        scene.setGravity(seed % 2 == 0);
+        for (int action = 0; action < ACTIONS; ++action) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", action " << action);
+            const auto count = static_cast<int32_t>(store.klots.size());
+            const Klot* k = store.klots[static_cast<size_t>(rng.below(count))].get();
+            const PixelPoint at = middleOf(k);
+            const PixelPoint to{at.x + rng.between(-300, 300), at.y + rng.between(-300, 100)};
+            const int kind = rng.below(8);
+            const bool right = kind < 3;
+            const PointerEvent down = right ? PointerEvent::RightDown : PointerEvent::LeftDown;
+            const PointerEvent up = right ? PointerEvent::RightUp : PointerEvent::LeftUp;
+            if (kind == 6) {
+                scene.replaceWith(readSaveFile(formatSaveFile(store, physics)));
+            } else if (kind == 7) {
+                scene.respawn();
+            } else {
+                scene.onPointer(PointerEvent::Move, at);
+                scene.onPointer(down, at);
+                // A split without a move (kind 0), a carry or drag to a place, or a throw: let
+                // go while still moving fast.
+                const int steps = kind == 0 ? 0 : rng.between(2, 20);
+                for (int step = 1; step <= steps; ++step) {
+                    scene.onPointer(PointerEvent::Move, {at.x + (to.x - at.x) * step / steps,
+                                                         at.y + (to.y - at.y) * step / steps});
+                    scene.runPass(1.0f / 60.0f);
+                }
+                scene.onPointer(up, steps == 0 ? at : to);
+            }
+            const int passes = passesToRest(scene, REST_BOUND);
+            worst = std::max(worst, passes);
+            ASSERT_LT(passes, REST_BOUND) << "still moving after action " << kind;
+        }
+    }
+    std::printf("the slowest action came to rest in %d passes\n", worst);
 }
 
 }  // namespace
