@@ -10,8 +10,8 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config dpkg-dev
   libbox2d-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
-  g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools
-  wine wine32:i386 xvfb xdotool x11-utils imagemagick python3 python3-xlib
+  g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-tools
+  lld file wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick python3 python3-xlib
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the

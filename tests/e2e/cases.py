@@ -173,7 +173,7 @@ def gravity_from_tray_menu(desktop):
     wait_for(lambda: desktop.screenshot().differing(background, 0, 0, 1920, 700) == 0, 30,
              "every klot to fall below y = 700", interval=0.5)
     # The pile may still shift as it settles; what is saved is the scene at rest.
-    settled = wait_until_unchanged(desktop)
+    settled = desktop.wait_for_rest()
     check(settled.differing(background, 0, 0, 1920, 700) == 0,
           "a klot shows above y = 700 once the pile is at rest")
     check(settled.differing(background, 0, 900, 1200, 1055) > 2000,
@@ -233,15 +233,20 @@ def left_drag_moves_and_joins(desktop):
           "the dragged row still shows at its old place")
 
     # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
-    # not yet touching), a small move shows it snapped, and the release joins the two. On a
-    # slow machine the body may already be there during the move, which then snaps it.
+    # not yet touching), a small move shows it snapped, and the release joins the two. It is
+    # brought above the other row first and then lowered, so that the spring's overshoot of a
+    # long move never pushes the other row away. On a slow machine the body may already be
+    # there during the move, which then snaps it.
     grip = (moved[0] + 5, moved[1] + 10)
     desktop.press(grip)
-    desktop.move(grip, (820, 580), steps=30)
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 575), 5,
+    desktop.move(grip, (820, 480), steps=25)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 470), 5,
+                    "the lifted row high above the other one")
+    desktop.move((820, 480), (820, 580), steps=20)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 575), 5,
                     "the lifted row above the other one")
     desktop.move((820, 580), (821, 580), steps=1)
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 579), 0,
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 579), 0,
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
@@ -844,23 +849,6 @@ def storm(desktop, rng, seconds):
     return events
 
 
-# Passes the picture must stay the same for the scene to count as still: twice the program's
-# own count of still passes after which it puts a world that moves no faster than a pixel in
-# a few seconds to sleep.
-STILL_PASSES = 120
-
-
-def wait_until_unchanged(desktop, timeout=90):
-    """The screen as it stays through STILL_PASSES of the program's passes."""
-    previous = [desktop.screenshot().rgb]
-
-    def unchanged():
-        desktop.wait_for_passes(STILL_PASSES)
-        picture = desktop.screenshot()
-        same = picture.rgb == previous[0]
-        previous[0] = picture.rgb
-        return picture if same else None
-    return wait_for(unchanged, timeout, "the screen to stop changing", interval=0)
 
 
 def storm_of_input_then_esc(desktop):
@@ -872,12 +860,12 @@ def storm_of_input_then_esc(desktop):
     check(events > 3000, f"only {events} events were sent")
     # With gravity on, thrown pieces come to rest.
     check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
-    rested = wait_until_unchanged(desktop)
+    rested = desktop.wait_for_rest()
     # The overlay on and off again: two whole redraws.
     check(desktop.probe_run("command", "1011").returncode == 0, "no Klotterin window")
     wait_for(lambda: desktop.screenshot().rgb != rested.rgb, 30, "the overlay's outlines")
     check(desktop.probe_run("command", "1012").returncode == 0, "no Klotterin window")
-    redrawn = wait_until_unchanged(desktop)
+    redrawn = desktop.wait_for_rest()
     differing = sum(a != b for a, b in zip(rested.rgb, redrawn.rgb)) // 3
     check(differing == 0, f"{differing} pixels differ from a whole redraw of the scene")
     started = time.monotonic()

@@ -87,6 +87,19 @@ class Xvfb:
                 self.process.wait()
 
 
+def link_or_copy(source, target):
+    """A prefix's files as links to the template's, but for the registry files, the only ones
+    Wine writes to once a prefix is made: a copied prefix would take close to a gigabyte on disk
+    for every case."""
+    if source.endswith(".reg"):
+        return shutil.copy2(source, target)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+    return target
+
+
 def make_template_prefix(target):
     """Initialises a Wine prefix whose programs all run in one 1920 x 1080 virtual desktop,
     so that `wine program.exe` returns the program's own exit code."""
@@ -199,7 +212,7 @@ class Desktop:
         self.root = tempfile.mkdtemp(prefix=f"klotterin-e2e-{self.name}-")
         self.prefix = os.path.join(self.root, "prefix")
         self.work = os.path.join(self.root, "work")
-        shutil.copytree(self.template, self.prefix, symlinks=True)
+        shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
         os.makedirs(self.work)
         self.xvfb = Xvfb()
         self.env = wine_environment(self.prefix, self.xvfb.display)
@@ -273,6 +286,19 @@ class Desktop:
         they are: time as the program counts it."""
         result = self.probe_run("passes", str(passes), timeout=120)
         check(result.returncode == 0, f"the program did not take messages ({result.returncode})")
+
+    def wait_for_rest(self, timeout=90):
+        """Returns once the program says its scene needs no pass: nothing moves, nothing is
+        held. Messages posted to it before are handled first: the overlay's thread takes
+        sent messages before posted ones, and two looks at its queue lie around a pass."""
+        self.wait_for_passes(2)
+
+        def at_rest():
+            result = self.probe_run("at-rest")
+            check(result.returncode in (0, 4), f"the program did not answer ({result.returncode})")
+            return result.returncode == 0
+        wait_for(at_rest, timeout, "the scene to come to rest", interval=0.2)
+        return self.screenshot()
 
     def message_text(self, title):
         result = self.probe_run("text", title)
