@@ -2,8 +2,11 @@
 
 #include "app/platform.h"
 #include "app/save_messages.h"
+#include "app/scene_file.h"
 #include "klots/free_place.h"
+#include "klots/palettes.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "persist/save_location.h"
@@ -16,12 +19,12 @@ void Scene::takeDesktop(const Desktop& desktop) {
     const int32_t width = monitor.bounds.right - monitor.bounds.left;
     const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
     window.resize(width, height);
-    hitMap_.resize(window.screenWidth, window.screenHeight);
-    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
+    hitMap_.resize(window.frame.width, window.frame.height);
+    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
 }
 
 void Scene::changeDesktop(const Desktop& desktop) {
-    store.endInteraction();
+    interaction.end();
     store.releaseAllBodies();
     const bool gravity = physics.isGravityOn();
     takeDesktop(desktop);
@@ -46,19 +49,21 @@ void Scene::settleNewScene() {
 }
 
 void Scene::respawn() {
+    interaction.forget();
     store.clear();
-    store.spawn();
+    spawn(store);
     settleNewScene();
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    interaction.forget();
     store.clear();
-    applySceneData(data, store, physics);
+    applySceneData(data, store, physics, renderer);
     settleNewScene();
 }
 
 void Scene::choosePalette(int paletteId) {
-    store.applyPalette(paletteId);
+    applyPalette(store, paletteId);
     show();
 }
 
@@ -68,7 +73,7 @@ void Scene::setGravity(bool on) {
 }
 
 void Scene::setDebugOverlay(bool on) {
-    physics.setDebugDraw(on);
+    renderer.setDebugOverlay(on);
     redraw();
     wake();
 }
@@ -112,7 +117,7 @@ bool Scene::needsPass() const {
     if (aside_) {
         return false;
     }
-    if (changed_ || store.mode != InteractionMode::Idle) {
+    if (changed_ || interaction.holds()) {
         return true;
     }
     return !physics.isResting();
@@ -161,8 +166,8 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
-    const bool consumed = handlePointerEvent(store, event, point);
-    if (consumed || store.mode != InteractionMode::Idle) {
+    const bool consumed = interaction.handle(event, point);
+    if (consumed || interaction.holds()) {
         wake();
     }
     return consumed;
@@ -176,19 +181,13 @@ bool Scene::onEscape() {
     return true;
 }
 
-// A swallowed release still to come is not waited for, as it will pass by while aside.
-void Scene::letGo() {
-    releaseEveryButton(store);
-    store.swallowRightUp = false;
-}
-
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
-        letGo();
+        interaction.letGo();
         window.clear();
         if (window.frame.width > 0 && window.frame.height > 0) {
             present({0, 0, window.frame.width, window.frame.height});
@@ -233,6 +232,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, store, physics, error);
+    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
     return error;
 }

@@ -19,7 +19,8 @@ struct SceneData;
 // the headless driver, or a test) makes one and hands it every event.
 class Scene {
 public:
-    explicit Scene(Platform& platform) : platform_(platform), store(physics, platform) {}
+    explicit Scene(Platform& platform)
+        : platform_(platform), store(physics, platform), interaction(store) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -79,7 +80,7 @@ public:
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.
-    bool debugOverlayOn() const { return physics.isDebugDrawOn(); }
+    bool debugOverlayOn() const { return renderer.debugOverlayOn(); }
     void setDebugOverlay(bool on);
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
@@ -106,13 +107,12 @@ private:
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
     void present(const ScreenRect& area);
-    // Ends what the mouse holds, as the release of its button would.
-    void letGo();
 
     Platform& platform_;
     OverlayWindow window;
     PhysicsWorld physics;
     KlotStore store;
+    MouseInteraction interaction;
     FrameRenderer renderer;
     HitMap hitMap_;
     bool running_ = true;

@@ -7,6 +7,7 @@
 // passes run before, 2 (just loaded) or 30 (piled up, when a pass costs the most). The limit
 // is the largest N at which both stay at interactive speed, well within 100 ms.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
@@ -45,7 +46,7 @@ std::string overlappingKlots(int64_t count, bool piled, bool gravity) {
 // The scene as a start applies it (moved apart where klots sit inside others), with a limit
 // of its own so that any N reads, and its first passes. Arguments 2 and 3: piled on one spot
 // (1) or at random (0), gravity on (1) or off (0).
-void loadAndStart(benchmark::State& state, SceneParts& s) {
+void loadAndStart(benchmark::State& state, TestScene& s) {
     const int64_t count = state.range(0);
     s.freshCore(WIDTH, HEIGHT, TASKBAR);
     const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
@@ -62,7 +63,7 @@ void loadAndStart(benchmark::State& state, SceneParts& s) {
 }
 
 void BM_PassOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     for (auto _ : state) {
         s.runPasses(1);
@@ -73,7 +74,7 @@ void BM_PassOfOverlappingKlots(benchmark::State& state) {
 // Each press takes the next klot in store order at its middle, and is released again
 // unmeasured.
 void BM_PressToLiftOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     size_t next = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "klots/free_place.h"
 
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
@@ -155,7 +156,7 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
             if (shift.x != 0 || shift.y != 0) {
                 k->pos = {k->pos.x + shift.x, k->pos.y + shift.y};
                 k->drawPos = k->pos;
-                k->releaseBodies(bodies);
+                releaseBodies(k, bodies);
             }
             placed.add(k->pos);
         }

@@ -38,7 +38,7 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     shape.SetAsBox(box.halfWidth, box.halfHeight);
     b2FixtureDef fixtureDef;
     fixtureDef.shape = &shape;
-    fixtureDef.friction = 0.3f;
+    fixtureDef.friction = FRICTION;
     fixtureDef.density = 1.0f;
     fixtureDef.filter.categoryBits = BOUND_CATEGORY;
     body->CreateFixture(&fixtureDef);
@@ -163,18 +163,6 @@ void PhysicsWorld::toggleGravity() {
 
 bool PhysicsWorld::isGravityOn() const {
     return gravity.y != 0.0f;
-}
-
-void PhysicsWorld::setDebugDraw(bool on) {
-    debugDrawOn = on;
-}
-
-void PhysicsWorld::toggleDebugDraw() {
-    debugDrawOn = !debugDrawOn;
-}
-
-bool PhysicsWorld::isDebugDrawOn() const {
-    return debugDrawOn;
 }
 
 b2Body* PhysicsWorld::createBody() {

@@ -10,6 +10,8 @@
 class b2Body;
 class b2MouseJoint;
 
+// The friction of every shape, the bounds' and the klots' alike.
+constexpr float FRICTION = 0.3f;
 // The gravity the switch turns on, in metres per second squared.
 constexpr float GRAVITY_ON = -10.0f;
 // The longest time one step simulates, however long the pass took: the world keeps up with
@@ -40,7 +42,6 @@ struct PhysicsWorld {
     b2Body* groundBody = nullptr;
     b2Vec2 dragTarget{0.0f, 0.0f};
     b2Vec2 gravity{0.0f, 0.0f};
-    bool debugDrawOn = false;
     int32_t screenWidth = 0;
     int32_t screenHeight = 0;
     // The floor's top face, in pixels above the bottom edge of the screen.
@@ -66,9 +67,6 @@ struct PhysicsWorld {
     void setGravity(float y);
     void toggleGravity();
     bool isGravityOn() const;
-    void setDebugDraw(bool on);
-    void toggleDebugDraw();
-    bool isDebugDrawOn() const;
 
     // A dynamic body with fixed rotation at the origin; the caller places it.
     b2Body* createBody();

@@ -19,7 +19,7 @@
 
 namespace {
 
-class Commands : public testing::Test, protected SceneParts {
+class Commands : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -71,7 +71,7 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     dispatchCommand(scene, CMD_GRAVITY_OFF);
     dispatchCommand(scene, CMD_DEBUG_DRAW_OFF);
     EXPECT_FALSE(physics.isGravityOn());
-    EXPECT_FALSE(physics.isDebugDrawOn());
+    EXPECT_FALSE(renderer.debugOverlayOn());
 }
 
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {
@@ -165,7 +165,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         store.clear();
         const std::vector<Klot*> before = addRow(3, 100, 100);
         physics.setGravity(GRAVITY_ON);
-        physics.setDebugDraw(false);
+        renderer.setDebugOverlay(false);
         headless.messages.clear();
         const std::wstring path = file("chosen.klot");
         std::filesystem::remove(std::filesystem::path(path));
@@ -178,7 +178,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         if (c.says == nullptr) {
             EXPECT_EQ(store.klots.size(), c.klots);
             EXPECT_FALSE(physics.isGravityOn());
-            EXPECT_TRUE(physics.isDebugDrawOn());
+            EXPECT_TRUE(renderer.debugOverlayOn());
             EXPECT_TRUE(headless.messages.empty());
             EXPECT_EQ(headless.framesPresented, presented + 1);
             continue;
@@ -188,7 +188,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
             EXPECT_EQ(store.klots[i].get(), before[i]);
         }
         EXPECT_TRUE(physics.isGravityOn());
-        EXPECT_FALSE(physics.isDebugDrawOn());
+        EXPECT_FALSE(renderer.debugOverlayOn());
         ASSERT_EQ(headless.messages.size(), 1u);
         EXPECT_EQ(headless.messages[0].caption, L"Load Failed");
         EXPECT_EQ(headless.messages[0].text,

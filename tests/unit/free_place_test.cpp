@@ -52,7 +52,7 @@ std::string pileFile(int count, int32_t x, int32_t y, bool gravity) {
     return text;
 }
 
-class FreePlace : public testing::Test, protected SceneParts {};
+class FreePlace : public testing::Test, protected TestScene {};
 
 // FNV-1a over every klot's position, in store order.
 uint64_t positionHash(const KlotStore& store) {
@@ -96,7 +96,7 @@ struct Pile {
     bool gravity;
 };
 
-class Piles : public testing::TestWithParam<Pile>, protected SceneParts {};
+class Piles : public testing::TestWithParam<Pile>, protected TestScene {};
 
 // However a file piles its klots, they are shown apart, inside, and the scene comes to rest.
 TEST_P(Piles, APileOnOneSpotIsSpreadAroundItAndComesToRest) {

@@ -1,6 +1,8 @@
 #include "persist/save_location.h"
 #include "app/scene.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -31,7 +33,7 @@ const std::wstring SEP(1, PATH_SEPARATOR);
 
 // A known folder and a working directory of its own for each test, so that nothing touches
 // the user's real data.
-class SaveLocation : public ::testing::Test, protected SceneParts {
+class SaveLocation : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -84,8 +86,8 @@ TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
     scene.start(desktop);
-    EXPECT_EQ(test.saveFolder(), folder);
-    EXPECT_EQ(test.savePath(), folder + L"gamestate.klot");
+    EXPECT_EQ(saveFolder(), folder);
+    EXPECT_EQ(savePath(), folder + L"gamestate.klot");
     EXPECT_EQ(headless.debugLines, folderLines());
 }
 
@@ -95,7 +97,7 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
 
     headless.knownFolder.reset();
     scene.start(desktop);
-    EXPECT_EQ(test.saveFolder(), fs::current_path().wstring() + SEP);
+    EXPECT_EQ(saveFolder(), fs::current_path().wstring() + SEP);
     EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
 
     // The working directory of the start, whatever it has become by the exit.
@@ -146,7 +148,7 @@ TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
         store.clear();
         headless.debugLines.clear();
         scene.start(desktop);
-        EXPECT_EQ(test.savePath(), c.expected) << c.name;
+        EXPECT_EQ(savePath(), c.expected) << c.name;
         EXPECT_EQ(headless.debugLines, folderLines()) << c.name;
     }
 }
@@ -241,7 +243,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         scene.start(desktop);
         const fs::path savedTo =
             std::string(c.savedTo) == "standard" ? standardFile() : root / "work" / c.savedTo;
-        EXPECT_EQ(test.savePath(), savedTo.wstring());
+        EXPECT_EQ(savePath(), savedTo.wstring());
         if (c.klotsLoaded > 0) {
             EXPECT_EQ(store.klots.size(), c.klotsLoaded);
         } else {
@@ -252,7 +254,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         EXPECT_EQ(headless.messages.size(), c.standard ? 1u : 0u);
 
         scene.saveAtExit();
-        EXPECT_EQ(readBytes(savedTo), formatSaveFile(store, physics));
+        EXPECT_EQ(readBytes(savedTo), formatSaveFile(sceneDataOf(store, physics, renderer)));
         for (const auto& [path, bytes] : files) {
             if (bytes && path != savedTo) {
                 EXPECT_EQ(readBytes(path), *bytes) << path;
@@ -309,7 +311,7 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
               std::wstring::npos);
     EXPECT_EQ(readBytes(kept(1)), huge + "-1\n");
     scene.saveAtExit();
-    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics, renderer)));
 }
 
 // Every name for a copy taken: the earlier copies stay, and the user learns that this one
@@ -359,7 +361,7 @@ TEST_F(SaveLocation, TwoThousandPaletteLinesLoadWithOneFrame) {
     writeBytes(standardFile(), palettes + TWO_KLOTS);
     scene.start(desktop);
     ASSERT_EQ(store.klots.size(), 2u);
-    EXPECT_EQ(store.klots[0]->color, 1779908u);
+    EXPECT_EQ(store.klots[0]->color, BASIC_RED);
     EXPECT_EQ(headless.framesPresented, 1);
     EXPECT_TRUE(headless.messages.empty());
 }

@@ -1,5 +1,6 @@
 #include "app/commands.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "render/frame_renderer.h"
 #include "tests/support/scene.h"
 
@@ -9,12 +10,12 @@
 
 namespace {
 
-class ScreenChange : public ::testing::Test, protected SceneParts {
+class ScreenChange : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        store.spawn();
-        test.show();
+        spawn(store);
+        show();
         dispatchCommand(scene, CMD_GRAVITY_ON);
         for (int pass = 0; pass < 240; ++pass) {
             scene.runPass(1.0f / 30.0f);
@@ -51,7 +52,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     EXPECT_EQ(PlayArea::of(physics).floorY, 690);
     EXPECT_EQ(overlay.frame.width, 1280);
     EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(store.klots.size(), klots);
