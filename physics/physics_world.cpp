@@ -154,6 +154,10 @@ void PhysicsWorld::setGravity(float y) {
             body->SetAwake(true);
             body->SetLinearDamping(0.0f);
         }
+        // A contact filter may decide by gravity: every pair is asked again.
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            f->Refilter();
+        }
     }
 }
 
