@@ -34,9 +34,10 @@ public:
     void changeDesktop(const Desktop& desktop);
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
-    // changed the scene since the last pass, or a body is awake. Bodies that for a second
-    // have moved no faster than a pixel in a few seconds are put to sleep. When none of that
-    // holds, the program may wait for input instead.
+    // changed the scene since the last pass, or a body is awake. Bodies that have not moved
+    // the picture for a second and move no faster than a pixel in a few seconds, or have
+    // moved no faster than that for three seconds, are put to sleep. When none of that holds,
+    // the program may wait for input instead.
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.
@@ -66,7 +67,7 @@ public:
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
     const FrameBuffer& frame() const { return window.frame; }
-    // What the last frame shown has where.
+    // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
     size_t klotCount() const { return store.klots.size(); }
@@ -102,6 +103,11 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
+    // A scene at rest as a load of its file leaves it once still.
+    void layAsLoaded();
+    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
+    // left run out first.
+    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
@@ -116,11 +122,14 @@ private:
     FrameRenderer renderer;
     HitMap hitMap_;
     bool running_ = true;
-    // Where the scene is restored from and saved to, fixed at start.
+    // Where the scene is restored from and saved to, fixed at start; empty when the exit
+    // saves nowhere.
     std::wstring saveFolder;
     std::wstring savePath;
     bool changed_ = true;
     bool aside_ = false;
-    // Passes in a row in which no body moved faster than a pixel in a few seconds.
+    // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
+    // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;
+    int slowPasses_ = 0;
 };

@@ -19,6 +19,9 @@ namespace {
 // (assembly_bodies.cpp): boxes this close apart touch.
 constexpr int32_t BOX_WIDTH = 21;
 constexpr int32_t BOX_HEIGHT = 26;
+// Faces that overlap by this much across and down sit inside each other; less is what klots
+// pressed together at rest may show, and moving those would move a scene read back again.
+constexpr int32_t DEEP = 4;
 // Where the faces of a box's klot may lie in the area (play_area.cpp's margins).
 constexpr int32_t LEFT_MARGIN = 8;
 constexpr int32_t RIGHT_MARGIN = 15;
@@ -28,7 +31,8 @@ constexpr int32_t BOTTOM_MARGIN = 17;
 constexpr int32_t SEARCH_STEP = 4;
 
 // What the klots placed so far forbid, pixel by pixel over the area: a face corner at a pixel
-// with TOUCHES set would put a box against a placed one, with OVERLAPS set a face inside one.
+// with TOUCHES set would put a box against a placed one, with OVERLAPS set a face deep inside
+// one.
 class PlacedFaces {
 public:
     PlacedFaces(int32_t width, int32_t height)
@@ -38,7 +42,7 @@ public:
 
     void add(PixelPoint p) {
         mark(p, BOX_WIDTH, BOX_HEIGHT, TOUCHES);
-        mark(p, GRID_X, GRID_Y, OVERLAPS);
+        mark(p, GRID_X - DEEP + 1, GRID_Y - DEEP + 1, OVERLAPS);
     }
     bool facesOverlap(PixelPoint p) const { return (at(p) & OVERLAPS) != 0; }
     bool boxesTouch(PixelPoint p) const { return (at(p) & TOUCHES) != 0; }

@@ -7,8 +7,11 @@
 """
 
 import argparse
+import contextlib
 import os
 import random
+import stat
+import subprocess
 import sys
 import time
 
@@ -19,6 +22,9 @@ from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET
                      RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
+
+# The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
+SKIPPED = 77
 
 SPAWNED = spawned_rows()
 ISOLATED = isolated_rows(SPAWNED)
@@ -43,6 +49,41 @@ def wait_for_rows(desktop, rows, timeout=60):
 def wait_for_file(desktop, name, timeout=30):
     # Complete once it shows: the writer fills a temporary file and renames it.
     wait_for(lambda: os.path.isfile(desktop.path(name)), timeout, f"the file {name}")
+
+
+class Skipped(Exception):
+    """The case cannot run on this machine, for the reason given."""
+
+
+@contextlib.contextmanager
+def small_file_system(folder, size):
+    """A file system of its own of size bytes on folder while the block runs: a disk that
+    really fills."""
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skipped(f"cannot mount a small file system on {folder} "
+                      f"({result.stderr.strip()}): a full disk needs root or CAP_SYS_ADMIN")
+    try:
+        check(os.path.ismount(folder), f"no file system was mounted on {folder}")
+        yield
+    finally:
+        subprocess.run(["umount", "--lazy", folder], check=False)
+
+
+def fill_leaving(folder, free):
+    """Takes all room of the folder's small file system but free bytes with the file
+    'filler'."""
+    status = os.statvfs(folder)
+    check(status.f_blocks * status.f_frsize <= 1 << 20,
+          f"{folder} is not on a small file system: it would fill the machine's disk")
+    with open(os.path.join(folder, "filler"), "wb") as out:
+        out.write(b"x" * max(status.f_bavail * status.f_frsize - free, 0))
+
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
 
 
 def folder_state(folder):
@@ -509,23 +550,95 @@ def damaged_start_file_is_kept_aside_and_named(desktop):
         check(kept.read() == damaged, "the exit changed the copy kept aside")
 
 
-def failed_exit_save_names_its_reason(desktop):
-    """A folder where the save file belongs: the start spawns, and the exit says why it saved
-    nothing before the program ends."""
-    os.mkdir(desktop.path(SAVE_FILE))
+def exit_says_what_stands_in_the_save_files_place(desktop, reason):
+    """The start spawns, and the exit says why it saved nothing before the program ends."""
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
     desktop.key("Escape")
     desktop.wait_for_dialog("Save Failed")
     path = desktop.windows_path(desktop.path(SAVE_FILE))
-    expected = f"The scene could not be saved to\n{path}\nIs a directory."
+    expected = f"The scene could not be saved to\n{path}\n{reason}"
     text = desktop.message_text("Save Failed")
     check(text == expected, f"the box says {text!r}, not {expected!r}")
     check(program.running(), "the program ended before the box was answered")
     desktop.key("Return")
     check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-    check(os.path.isdir(desktop.path(SAVE_FILE)), "the folder in the save file's place is gone")
     check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+
+
+def failed_exit_save_names_its_reason(desktop):
+    """A folder where the save file belongs is left there, and the exit says so."""
+    os.mkdir(desktop.path(SAVE_FILE))
+    exit_says_what_stands_in_the_save_files_place(desktop, "Is a directory.")
+    check(os.path.isdir(desktop.path(SAVE_FILE)), "the folder in the save file's place is gone")
+
+
+def full_disk_never_costs_the_file(desktop):
+    """A start file of too many klots on a disk with 32 KB free: the copy it needs does not
+    fit, so the file is not saved over and the exit, once room is freed, saves beside it. The
+    next start keeps it whole before its exit saves over it; a disk full again at the exit
+    names the reason and leaves the file as it was."""
+    huge = ("~g 0\r\n~d 0\r\n" + "".join(f"{i} 500 500 1779908 \r\n" for i in range(3001)) +
+            "-1\r\n").encode()
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    with small_file_system(desktop.work, 64 * 4096):
+        with open(desktop.path(SAVE_FILE), "wb") as out:
+            out.write(huge)
+        fill_leaving(desktop.work, 32 * 1024)
+        program = desktop.start_and_wait_for_window()
+        desktop.wait_for_dialog("Klotterin Save File")
+        expected = (f"The save file\n{path}\nholds more than 3000 klots, more than Klotterin can "
+                    f"move.\nIt could not be kept aside. No space left on device.\nSo it is not "
+                    f"saved over: the exit saves the scene to\n{path}.new")
+        text = desktop.message_text("Klotterin Save File")
+        check(text == expected, f"the box says {text!r}, not {expected!r}")
+        check(not os.path.exists(desktop.path(SAVE_FILE + ".damaged")), "a short copy was left")
+        os.remove(desktop.path("filler"))
+        desktop.key("Return")
+        desktop.wait_until_gone("Klotterin Save File")
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        check(read_bytes(desktop.path(SAVE_FILE)) == huge, "the file not kept was saved over")
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE + ".new")))
+
+        program = desktop.start_and_wait_for_window()
+        desktop.wait_for_dialog("Klotterin Save File")
+        text = desktop.message_text("Klotterin Save File")
+        check(text.endswith(f"The file as it was is kept as\n{path}.damaged"),
+              f"the box of the second start says {text!r}")
+        check(read_bytes(desktop.path(SAVE_FILE + ".damaged")) == huge,
+              "the copy kept aside is not the file")
+        desktop.key("Return")
+        desktop.wait_until_gone("Klotterin Save File")
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        saved = read_bytes(desktop.path(SAVE_FILE))
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+        # Room for less than the scene's file.
+        fill_leaving(desktop.work, 4096)
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        desktop.wait_for_dialog("Save Failed")
+        expected = f"The scene could not be saved to\n{path}\nNo space left on device."
+        text = desktop.message_text("Save Failed")
+        check(text == expected, f"the box says {text!r}, not {expected!r}")
+        desktop.key("Return")
+        check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
+        check(read_bytes(desktop.path(SAVE_FILE)) == saved, "a failed save changed the file")
+        check(not os.path.exists(desktop.path(SAVE_FILE + ".tmp")),
+              "the failed save left its temporary file")
+
+
+def named_pipe_in_the_save_files_place(desktop):
+    """A named pipe named as the save file: the start does not wait on it but spawns, and the
+    exit says what is there instead of saving over it."""
+    os.mkfifo(desktop.path(SAVE_FILE))
+    exit_says_what_stands_in_the_save_files_place(desktop, "Is a named pipe, not a file.")
+    check(stat.S_ISFIFO(os.stat(desktop.path(SAVE_FILE)).st_mode), "the named pipe is gone")
 
 
 def load_of_garbage_keeps_the_scene(desktop):
@@ -892,6 +1005,8 @@ CASES = {case.__name__: case for case in (
     long_names_in_the_save_dialog,
     damaged_start_file_is_kept_aside_and_named,
     failed_exit_save_names_its_reason,
+    full_disk_never_costs_the_file,
+    named_pipe_in_the_save_files_place,
     load_of_garbage_keeps_the_scene,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
@@ -932,6 +1047,9 @@ def main():
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1
+    except Skipped as reason:
+        print(f"SKIPPED {args.case}: {reason}")
+        return SKIPPED
     print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
     return 0
 
