@@ -1,5 +1,6 @@
 #include "app/scene.h"
 
+#include "app/notices.h"
 #include "app/platform.h"
 #include "app/save_messages.h"
 #include "app/scene_file.h"
@@ -104,6 +105,8 @@ void Scene::start(const Desktop& desktop) {
     }
     if (!restored.unread.empty()) {
         platform_.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
+    } else if (!restored.scene) {
+        platform_.showNotice(FIRST_START_NOTICE);
     }
 }
 

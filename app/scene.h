@@ -4,11 +4,13 @@
 #include "app/platform.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,7 +28,8 @@ public:
 
     // Builds the world for the desktop the shell measured, restores the saved scene or spawns
     // a fresh one, and shows the first frame; then says once which save files it could not
-    // take whole.
+    // take whole, or, where there was no save file at all, greets with the first start's
+    // notice.
     void start(const Desktop& desktop);
     // The desktop changed (its size, its panels): the interaction ends, the world is built for
     // the new screen with the same switches, every assembly is brought inside it, and the
@@ -78,6 +81,7 @@ public:
     void respawn();
     void replaceWith(const SceneData& data);
     void choosePalette(int paletteId);
+    std::optional<int> paletteInUse() const { return ::paletteInUse(store); }
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.

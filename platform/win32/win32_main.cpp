@@ -102,6 +102,13 @@ void runLoop(Win32Shell& shell) {
     }
 }
 
+// The copy that runs shows that it does; one that has no window yet is not told.
+void tellTheRunningCopy() {
+    if (HWND running = FindWindowW(L"Klotterin", nullptr)) {
+        PostMessageW(running, RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE), 0, 0);
+    }
+}
+
 }  // namespace
 
 void shutDown(Win32Shell& shell, Ending ending) {
@@ -127,6 +134,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     Win32Shell shell;
     shell.instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        tellTheRunningCopy();
         return 1;
     }
 

@@ -14,6 +14,7 @@
 #include <shobjidl.h>
 
 #include "app/desktop.h"
+#include "app/notices.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
 #include "resources/resource_ids.h"
@@ -39,6 +40,8 @@ struct Win32Shell {
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
+    // Sent by a second start, which then ends.
+    UINT alreadyRunningMessage = 0;
     // The primary display's scale, against which the mouse hook's physical points are taken.
     int displayDpi = 96;
     // The performance counter's rate, and its reading at the previous pass.
@@ -63,6 +66,9 @@ public:
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> chooseSaveFile() override;
     std::optional<std::wstring> chooseOpenFile() override;
+    void showNotice(const Notice& notice) override;
+    bool startsWithDesktop() override;
+    bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 
@@ -75,6 +81,8 @@ constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 // Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
 // end-to-end tests wait for when they need the scene at rest.
 constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
+// The registered message a second start sends to the overlay window of the copy that runs.
+constexpr const wchar_t* ALREADY_RUNNING_MESSAGE = L"Klotterin already running";
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
@@ -113,6 +121,8 @@ void releaseTaskbarList(Win32Shell& shell);
 void addTrayIcon(Win32Shell& shell);
 void removeTrayIcon(Win32Shell& shell);
 void showTrayMenu(Win32Shell& shell);
+// A balloon from the tray icon.
+void showTrayBalloon(Win32Shell& shell, const Notice& notice);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.

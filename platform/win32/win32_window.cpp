@@ -174,6 +174,7 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     hookedShell = &shell;
     std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClass(instance);
     // The record reaches the window procedure with the window's first message.
@@ -271,6 +272,10 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon(shell);
                 addThumbnailButton(shell);
+                return 0;
+            }
+            if (message != 0 && message == shell.alreadyRunningMessage) {
+                showTrayBalloon(shell, ALREADY_RUNNING_NOTICE);
                 return 0;
             }
             return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -18,8 +18,9 @@ import time
 # Keeps the source tree free of compiled copies.
 sys.dont_write_bytecode = True
 
-from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
-                     RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
+from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
+                     MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
+                     SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
 
@@ -31,6 +32,11 @@ ISOLATED = isolated_rows(SPAWNED)
 SAVE_FILE = "gamestate.klot"
 # The flat colour of the probe's windows (tests/e2e/probe.cpp).
 PROBE_COLOUR = (40, 200, 200)
+# What the tray's balloons say at a first start and when a second start is turned away.
+HELLO = ("Toy bricks on your desktop: drag them with the left button,\n"
+         "split a row off with the right.\n"
+         "The tray icon has the menu; Esc ends Klotterin and keeps your klots.")
+ALREADY_RUNNING = "Klotterin is already running.\nIts menu is on the tray icon; Esc ends it."
 
 
 def wait_for_rows(desktop, rows, timeout=60):
@@ -155,9 +161,69 @@ def single_instance(desktop):
     check(folder_state(desktop.work) == before, "the second copy touched the working folder")
     check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
     check(first.running(), "the first copy ended when the second started")
+    desktop.wait_for_balloon(ALREADY_RUNNING)
     wait_for_rows(desktop, ISOLATED, timeout=10)
     desktop.key("Escape")
     check(first.wait(30) == 0, "the first copy did not exit with 0 after Esc")
+
+
+def first_start_says_hello(desktop):
+    """A first start greets from the tray, whose icon's tip names the program; the menu marks
+    the palette of the klots, and a start from the saved file marks it again without a
+    greeting."""
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    check(any(kind == "tip" and text == "Klotterin" for kind, _, text in desktop.tooltips()),
+          "the tray icon has no tip 'Klotterin'")
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_BASIC_COLORS], f"the first start's menu marks the items {marks}")
+    desktop.choose_from_tray_menu(MENU_AMETHYST)
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_AMETHYST], f"after Amethyst the menu marks the items {marks}")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_passes(30)
+    shown = [text for kind, on, text in desktop.tooltips() if kind == "balloon" and on]
+    check(not shown, f"a start from the save file showed the balloons {shown}")
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_AMETHYST], f"the saved Amethyst scene's menu marks the items {marks}")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def start_with_windows_writes_and_removes_the_run_value(desktop):
+    """The item's check mark says whether the Run value starts this program; choosing it
+    writes or removes the value, and a moved program's entry shows unchecked until chosen."""
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_passes(10)
+    check(desktop.reg_query_run_value() is None, "the start wrote a Run value")
+    check(MENU_START_WITH_WINDOWS not in desktop.tray_menu_marks(),
+          "Start with Windows is checked without a Run value")
+    own = f'"{desktop.windows_path(desktop.exe)}"'
+
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"the Run value is {value!r}, not {own!r}")
+    check(MENU_START_WITH_WINDOWS in desktop.tray_menu_marks(),
+          "Start with Windows is not checked with this program's Run value")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    check(desktop.reg_query_run_value() is None, "choosing the checked item kept the Run value")
+
+    moved = '"C:\\Old place\\Klotterin.exe"'
+    added = desktop.run_wine("reg", "add", RUN_KEY, "/v", "Klotterin", "/d", moved, "/f")
+    check(added.returncode == 0, f"the stale Run value was not added: {added.stderr}")
+    check(desktop.reg_query_run_value() == moved, "the stale Run value reads back otherwise")
+    check(MENU_START_WITH_WINDOWS not in desktop.tray_menu_marks(),
+          "Start with Windows is checked for another program's Run value")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"over the stale entry the Run value is {value!r}, not {own!r}")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
 
 
 def first_start_shows_spawned_scene(desktop):
@@ -992,6 +1058,8 @@ CASES = {case.__name__: case for case in (
     storm_of_input_then_esc,
     klots_follow_a_new_resolution,
     single_instance,
+    first_start_says_hello,
+    start_with_windows_writes_and_removes_the_run_value,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,

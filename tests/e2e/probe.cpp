@@ -17,6 +17,10 @@
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
+//   probe tooltips          prints a line for each tool of every tooltip window (the shell's
+//                           balloons and icon tips among them): "balloon" or "tip", "shown"
+//                           or "hidden", then the text with its line breaks as \n,
+//                           tab-separated
 //   probe resolution W H    sets the primary display to W x H pixels (exit 3 if refused)
 //   probe input X Y W H     an ordinary window at that screen rectangle that takes the
 //                           keyboard and prints a line for every key press ("key VK T"),
@@ -26,8 +30,10 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +210,86 @@ int printVersion(const char* file) {
     return 0;
 }
 
+// A tooltip's tool record as the tooltip's own process lays it out: the shell may be a 64-bit
+// process beside a 32-bit probe, or a 32-bit one beside a 64-bit probe.
+template <typename Pointer>
+struct ToolRecord {
+    UINT cbSize;
+    UINT uFlags;
+    alignas(Pointer) Pointer hwnd;
+    Pointer uId;
+    RECT rect;
+    Pointer hinst;
+    Pointer lpszText;
+    Pointer lParam;
+    Pointer lpReserved;
+};
+static_assert(sizeof(ToolRecord<uint64_t>) == 72 && sizeof(ToolRecord<uint32_t>) == 48);
+
+// The record and the text buffer are lent in the tooltip's process, filled there and read
+// back.
+template <typename Pointer>
+std::string toolText(HANDLE process, HWND window, WPARAM index) {
+    struct Remote {
+        ToolRecord<Pointer> tool;
+        wchar_t text[1024];
+    };
+    auto* remote = static_cast<Remote*>(
+        VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) {
+        return "";
+    }
+    Remote local{};
+    local.tool.cbSize = sizeof(local.tool);
+    local.tool.lpszText = static_cast<Pointer>(reinterpret_cast<uintptr_t>(remote->text));
+    SIZE_T moved = 0;
+    WriteProcessMemory(process, remote, &local, sizeof(local), &moved);
+    SendMessageW(window, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&remote->tool));
+    ReadProcessMemory(process, remote, &local, sizeof(local), &moved);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    local.text[1023] = 0;
+    char bytes[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, local.text, -1, bytes, sizeof(bytes) - 1, nullptr, nullptr);
+    std::string text;
+    for (const char* c = bytes; *c; ++c) {
+        text += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    }
+    return text;
+}
+
+BOOL CALLBACK printTooltip(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wcscmp(className, TOOLTIPS_CLASSW) != 0) {
+        return TRUE;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(
+        PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+        FALSE, processId);
+    if (!process) {
+        return TRUE;
+    }
+    BOOL probeEmulated = FALSE;
+    BOOL tooltipEmulated = FALSE;
+    IsWow64Process(GetCurrentProcess(), &probeEmulated);
+    IsWow64Process(process, &tooltipEmulated);
+    const bool wide = !tooltipEmulated && (sizeof(void*) == 8 || probeEmulated);
+    const bool balloon = (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0;
+    const bool shown = IsWindowVisible(window);
+    const auto tools = SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < tools; ++i) {
+        const auto index = static_cast<WPARAM>(i);
+        const std::string text = wide ? toolText<uint64_t>(process, window, index)
+                                      : toolText<uint32_t>(process, window, index);
+        std::printf("%s\t%s\t%s\n", balloon ? "balloon" : "tip", shown ? "shown" : "hidden",
+                    text.c_str());
+    }
+    CloseHandle(process);
+    return TRUE;
+}
+
 long long microsecondsNow() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -327,6 +413,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
         return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));
     }
+    if (argc == 2 && std::strcmp(argv[1], "tooltips") == 0) {
+        EnumWindows(printTooltip, 0);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);
     }
@@ -365,6 +455,6 @@ int main(int argc, char** argv) {
         stderr,
         "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
         "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-        "version FILE | resolution W H\n");
+        "version FILE | resolution W H | tooltips\n");
     return 1;
 }
