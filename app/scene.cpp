@@ -171,7 +171,7 @@ void Scene::redraw() {
     const bool moving = physics.isMoving();
     stillPasses_ = area || moving ? 0 : stillPasses_ + 1;
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
-    if (stillPasses_ >= STILL_PASSES_TO_REST) {
+    if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
     }
 }
