@@ -4,6 +4,7 @@
 #include "app/platform.h"
 #include "app/save_messages.h"
 #include "app/scene_file.h"
+#include "klots/free_place.h"
 #include "klots/palettes.h"
 #include "klots/play_area.h"
 #include "klots/spawning.h"
@@ -39,18 +40,28 @@ void Scene::settleIn() {
     wake();
 }
 
+// A new scene's klots may sit deep inside each other, which would push them apart at speed
+// and keep the world busy: they are moved apart first.
+void Scene::settleNewScene() {
+    const PlayArea area = PlayArea::of(physics);
+    bringInside(store, area);
+    moveApartOverlaps(store, area);
+    show();
+    wake();
+}
+
 void Scene::respawn() {
     interaction.forget();
     store.clear();
     spawn(store);
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::replaceWith(const SceneData& data) {
     interaction.forget();
     store.clear();
     applySceneData(data, store, physics, renderer);
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::choosePalette(int paletteId) {
@@ -101,18 +112,19 @@ void Scene::start(const Desktop& desktop) {
 
 namespace {
 
-// A second of passes at 60 Hz.
+// A second of passes at 60 Hz, and three.
 constexpr int STILL_PASSES_TO_REST = 60;
+constexpr int SLOW_PASSES_TO_REST = 180;
 // Layings of a scene at rest before the exit saves it; one or two find the place where a
-// laying moves nothing.
-constexpr int MOST_LAYINGS = 4;
+// laying moves nothing, a few more where the first start's moved-apart scene leans.
+constexpr int MOST_LAYINGS = 8;
 // Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
 constexpr int STILL_STEPS = 10;
 constexpr int MOST_STEPS = 120;
-// Klot steps an exit spends on it: every laying in full for a spawn's 400 klots. A file's
-// 3,000 piled klots so get 64 steps, about three seconds at 45 ms a step
-// (bench/klot_limit_bench.cpp).
-constexpr size_t MOST_KLOT_STEPS = size_t{MOST_LAYINGS} * MOST_STEPS * 400;
+// Klot steps an exit spends on it: four layings in full for a spawn's 400 klots. A file's
+// 3,000 klots so get 64 steps, well under a second at the 4-14 ms a step of a pile moved
+// apart (bench/klot_limit_bench.cpp).
+constexpr size_t MOST_KLOT_STEPS = size_t{4} * MOST_STEPS * 400;
 
 std::vector<PixelPoint> placesOf(const KlotStore& store) {
     std::vector<PixelPoint> places;
@@ -176,8 +188,12 @@ void Scene::redraw() {
     if (area) {
         present(*area);
     }
-    stillPasses_ = area ? 0 : stillPasses_ + 1;
-    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+    // Box2D's position correction can shift a body in a pile by a pixel now and then without
+    // any speed, for ever: after a longer while without speed the world sleeps all the same.
+    const bool moving = physics.isMoving();
+    stillPasses_ = area || moving ? 0 : stillPasses_ + 1;
+    slowPasses_ = moving ? 0 : slowPasses_ + 1;
+    if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
     }
 }

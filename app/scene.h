@@ -40,8 +40,9 @@ public:
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
     // changed the scene since the last pass, or a body is awake. Bodies that have not moved
-    // the picture for a second and move no faster than a pixel in a few seconds are put to
-    // sleep. When none of that holds, the program may wait for input instead.
+    // the picture for a second and move no faster than a pixel in a few seconds, or have
+    // moved no faster than that for three seconds, are put to sleep. When none of that holds,
+    // the program may wait for input instead.
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.
@@ -113,6 +114,8 @@ private:
     void takeDesktop(const Desktop& desktop);
     // Every assembly brought inside the screen, the whole frame shown, the next pass run.
     void settleIn();
+    // The same for a scene just spawned or read, with its deep overlaps moved apart.
+    void settleNewScene();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
@@ -149,6 +152,8 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     std::atomic<bool> aside_{false};
-    // Passes in a row that changed no pixel.
+    // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
+    // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;
+    int slowPasses_ = 0;
 };

@@ -28,8 +28,20 @@ struct Span {
     int64_t high;
 };
 
-int64_t shiftInto(Span span, int64_t first, int64_t last) {
-    if (span.low < first || span.high - span.low > last - first) {
+// A span longer than the room is brought as far in as it fits: against the end of the room
+// on the side where its middle lies, or on the y axis to its bottom (the floor), so that part
+// of it shows.
+enum class TooLong { SideOfItsMiddle, LastEnd };
+
+int64_t shiftInto(Span span, int64_t first, int64_t last, TooLong tooLong) {
+    if (span.high - span.low > last - first) {
+        const bool pastTheMiddle = span.low + span.high > first + last;
+        if (tooLong == TooLong::LastEnd || pastTheMiddle) {
+            return last - span.high;
+        }
+        return first - span.low;
+    }
+    if (span.low < first) {
         return first - span.low;
     }
     if (span.high > last) {
@@ -48,15 +60,25 @@ int32_t shifted(int32_t v, int64_t by) {
         int64_t{v} + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-Shift shiftInside(const std::vector<Klot*>& assembly, const PlayArea& area) {
+struct Extent {
+    Span x;
+    Span y;
+};
+
+Extent extentOf(const std::vector<Klot*>& assembly) {
     Span x{assembly.front()->pos.x, assembly.front()->pos.x};
     Span y{assembly.front()->pos.y, assembly.front()->pos.y};
     for (const Klot* k : assembly) {
         x = {std::min<int64_t>(x.low, k->pos.x), std::max<int64_t>(x.high, k->pos.x)};
         y = {std::min<int64_t>(y.low, k->pos.y), std::max<int64_t>(y.high, k->pos.y)};
     }
-    return {shiftInto(x, LEFT_MARGIN, int64_t{area.width} - RIGHT_MARGIN),
-            shiftInto(y, TOP_MARGIN, int64_t{area.floorY} - BOTTOM_MARGIN)};
+    return {x, y};
+}
+
+Shift shiftInside(const std::vector<Klot*>& assembly, const PlayArea& area) {
+    const auto [x, y] = extentOf(assembly);
+    return {shiftInto(x, LEFT_MARGIN, int64_t{area.width} - RIGHT_MARGIN, TooLong::SideOfItsMiddle),
+            shiftInto(y, TOP_MARGIN, int64_t{area.floorY} - BOTTOM_MARGIN, TooLong::LastEnd)};
 }
 
 void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
@@ -70,6 +92,12 @@ void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
 }
 
 }  // namespace
+
+bool largerThan(const std::vector<Klot*>& assembly, const PlayArea& area) {
+    const auto [x, y] = extentOf(assembly);
+    return x.high - x.low > int64_t{area.width} - RIGHT_MARGIN - LEFT_MARGIN ||
+           y.high - y.low > int64_t{area.floorY} - BOTTOM_MARGIN - TOP_MARGIN;
+}
 
 PlayArea PlayArea::of(const PhysicsWorld& world) {
     return {world.screenWidth, world.screenHeight - world.floorHeight};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+struct Klot;
 struct KlotStore;
 struct PhysicsWorld;
 
@@ -17,7 +19,12 @@ struct PlayArea {
 
 // Moves each assembly that lies wholly or partly outside the area, whose klots would fall for
 // ever or stay out of reach, to the nearest place where every klot's box is inside: all its
-// klots by the same distance, so it keeps its shape. One larger than the area goes to the
-// area's top-left corner. The bodies of the moved assemblies are released for the next
-// update to build anew. Nothing is deleted.
+// klots by the same distance, so it keeps its shape. One larger than the area is brought as
+// far inside as it fits, so that part of it shows: its bottom on the floor, and its left at
+// the left wall, or its right at the right wall when its middle lies right of the area's. The
+// bodies of the moved assemblies are released for the next update to build anew. Nothing is
+// deleted.
 void bringInside(KlotStore& store, const PlayArea& area);
+
+// Whether the assembly's klots span more than the area holds, across or down.
+bool largerThan(const std::vector<Klot*>& assembly, const PlayArea& area);

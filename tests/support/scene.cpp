@@ -13,6 +13,8 @@ TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar)
 void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     interaction.forget();
     interaction.swallowRightUp_ = false;
+    interaction.leftPressed_ = false;
+    interaction.rightPressed_ = false;
     interaction.lastCursor_ = PixelPoint{};
     store.clear();
     store.random = ClassicRandom{};
