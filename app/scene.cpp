@@ -195,6 +195,12 @@ void Scene::redraw() {
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
     if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
+        // The pass drew the klots where the world stood before its step; asleep, the world
+        // gets no pass that would show where that step left them.
+        store.update();
+        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
+            present(*last);
+        }
     }
 }
 
