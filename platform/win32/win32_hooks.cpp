@@ -160,7 +160,7 @@ DWORD WINAPI endWithoutWaiting(void* data) {
     while ((outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
         Sleep(10);
     }
-    if (outcome == Scene::StepSave::Written) {
+    if (outcome == Scene::StepSave::Written && !shell.ending.exchange(true)) {
         removeTrayIcon(shell);
         ExitProcess(0);
     }

@@ -116,6 +116,10 @@ void shutDown(Win32Shell& shell, Ending ending) {
         return;
     }
     shell.shutDown = true;
+    if (shell.ending.exchange(true)) {
+        // The thread an Esc started has saved the scene and ends the process.
+        Sleep(INFINITE);
+    }
     removeTrayIcon(shell);
     // Released before the save, so a new copy may start while the file is written.
     if (shell.instanceMutex) {

@@ -31,6 +31,10 @@ struct Win32Shell {
     // Held from the start to the orderly end, so that a second copy exits at once.
     HANDLE instanceMutex = nullptr;
     bool shutDown = false;
+    // Claimed by the one thread that ends the process: the main thread's shut-down, or the
+    // thread an Esc starts when it saved during a long step. The other leaves the end to it:
+    // two threads tearing the process down at once crashed it under Wine.
+    std::atomic<bool> ending{false};
     NOTIFYICONDATAW trayIcon{};
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
