@@ -162,7 +162,7 @@ void Scene::runPass(float seconds) {
         owner_.wait(Owner::Saving);
         return;
     }
-    redraw();
+    sleepWhenStill(redraw().has_value());
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
@@ -180,18 +180,25 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     return outcome;
 }
 
-void Scene::redraw() {
+std::optional<ScreenRect> Scene::redraw() {
     if (aside_) {
-        return;
+        return std::nullopt;
     }
     const std::optional<ScreenRect> area = renderer.render(window, store, physics);
     if (area) {
         present(*area);
     }
+    return area;
+}
+
+void Scene::sleepWhenStill(bool drew) {
+    if (aside_) {
+        return;
+    }
     // Box2D's position correction can shift a body in a pile by a pixel now and then without
     // any speed, for ever: after a longer while without speed the world sleeps all the same.
     const bool moving = physics.isMoving();
-    stillPasses_ = area || moving ? 0 : stillPasses_ + 1;
+    stillPasses_ = drew || moving ? 0 : stillPasses_ + 1;
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
     if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();

@@ -128,7 +128,11 @@ private:
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
-    void redraw();
+    // Returns the part drawn.
+    std::optional<ScreenRect> redraw();
+    // After a pass's frame: a world that has shown no change for a second, or had no speed for
+    // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
+    void sleepWhenStill(bool drew);
     void present(const ScreenRect& area);
 
     Platform& platform_;
