@@ -162,7 +162,7 @@ DWORD WINAPI endWithoutWaiting(void* data) {
     }
     if (outcome == Scene::StepSave::Written && !shell.ending.exchange(true)) {
         removeTrayIcon(shell);
-        ExitProcess(0);
+        endProcess();
     }
     return 0;
 }

@@ -134,6 +134,12 @@ void shutDown(Win32Shell& shell, Ending ending) {
     }
 }
 
+void endProcess() {
+    TerminateProcess(GetCurrentProcess(), 0);
+    // TerminateProcess of the process itself does not return.
+    ExitProcess(0);
+}
+
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     Win32Shell shell;
     shell.instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
@@ -157,8 +163,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
 
     shutDown(shell, Ending::Orderly);
     // The hook thread, and the thread an Esc starts, read the shell and the scene for as long
-    // as the process lives: it ends here, before those go out of scope under them.
-    ExitProcess(0);
+    // as the process lives: it ends here, before those go out of scope under them, and at
+    // once: the scene is saved, and a process torn down piece by piece while those threads run
+    // was killed by a fault in Wine now and then (exit by signal 11).
+    endProcess();
 }
 
 #endif  // _WIN32

@@ -152,5 +152,7 @@ enum class Ending { Orderly, SessionEnd };
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
 void shutDown(Win32Shell& shell, Ending ending);
+// Ends the process with exit code 0 at once, every thread with it, after the shut-down.
+[[noreturn]] void endProcess();
 
 #endif  // _WIN32
