@@ -205,7 +205,7 @@ protected:
 TEST_P(RealTime, AFallTakesItsTimeWhateverThePassesCost) {
     freshCore(1920, 1080, 40);
     physics.setGravity(GRAVITY_ON);
-    Klot* k = store.add(Klot::create(900, 1023 - 983, 1779908));
+    Klot* k = store.add(Klot::create(900, 1023 - 983, BASIC_RED));
     scene.runPass(0.0f);
     const float landed = passUntil([k] { return k->pos.y >= 1022; });
     // A pass shows where the world stood at its start: the landing shows a pass later.
@@ -215,7 +215,7 @@ TEST_P(RealTime, AFallTakesItsTimeWhateverThePassesCost) {
 
 TEST_P(RealTime, ADraggedKlotFollowsThePointerInRealTime) {
     freshCore(1920, 1080, 40);
-    Klot* k = store.add(Klot::create(300, 500, 1779908));
+    Klot* k = store.add(Klot::create(300, 500, BASIC_RED));
     scene.runPass(0.0f);
     ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 305, 508));
     mouseAt(PointerEvent::Move, 705, 508);

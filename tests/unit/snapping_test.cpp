@@ -298,7 +298,7 @@ TEST_P(JoinKeepsTheTarget, ToThePixel) {
     const Arrival& a = GetParam();
     freshCore(1920, 1080, 40);
     scene.setGravity(a.gravity);
-    Klot* dragged = store.add(Klot::create(600, 400, 1779908));
+    Klot* dragged = store.add(Klot::create(600, 400, BASIC_RED));
     Klot* target = store.add(Klot::create(900, 600, 11233549));
     if (a.neighbour) {
         store.add(Klot::create(900 + GRID_X, 600, 15922162));
