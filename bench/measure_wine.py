@@ -365,10 +365,12 @@ class InputProbe:
         with self.lock:
             return [(values, stamp) for k, values, stamp, _ in self.lines[mark:] if k == kind]
 
-    def clock_offset(self, mark):
-        """What to add to a probe time to get this script's clock."""
+    def clock_offset(self):
+        """What to add to a probe time to get this script's clock. Both clocks are the same
+        one, so every clock line since the start counts: a burst of input may leave none since
+        it began, as the probe's timer comes only when no input waits."""
         with self.lock:
-            return min(arrival - stamp for kind, _, stamp, arrival in self.lines[mark:]
+            return min(arrival - stamp for kind, _, stamp, arrival in self.lines
                        if kind == "clock")
 
     def wait_for_count(self, kind, mark, count, timeout):
@@ -407,7 +409,7 @@ def key_delays(probe, sender, count=200, rate=100, focus=True):
     mark = probe.mark()
     sent = pace(count, rate, lambda i: sender.key(codes[i]))
     got = probe.wait_for_count("key", mark, count, 60 + count / rate)
-    offset = probe.clock_offset(mark)
+    offset = probe.clock_offset()
     # Matched in order up to the first key that is not the one sent.
     matched = next((i for i, (values, _) in enumerate(got)
                     if values[0] != ord(letters[i].upper())), len(got))
@@ -427,7 +429,7 @@ def move_delays(probe, sender, count=200, rate=100):
     probe.wait_for_count("move", mark, 1, 30)
     wait_for(lambda: any(v == points[-1] for v, _ in probe.received("move", mark)),
              60 + count / rate, "the last pointer move to reach the probe", interval=0.01)
-    offset = probe.clock_offset(mark)
+    offset = probe.clock_offset()
     delays = [stamp + offset - sent[values] for values, stamp in probe.received("move", mark)
               if values in sent]
     return delay_summary(delays, count)
@@ -438,7 +440,7 @@ def press_delays(probe, sender, count=50, rate=10):
     mark = probe.mark()
     sent = pace(count, rate, lambda i: sender.click())
     got = probe.wait_for_count("press", mark, count, 60 + count / rate)
-    offset = probe.clock_offset(mark)
+    offset = probe.clock_offset()
     return delay_summary([stamp + offset - sent[i] for i, (_, stamp) in enumerate(got)], count)
 
 
@@ -451,7 +453,7 @@ def key_burst(probe, sender, count=200):
     sender.send(*[event for _ in range(count)
                   for event in ((X.KeyPress, code, 0, 0), (X.KeyRelease, code, 0, 0))])
     got = probe.wait_for_count("key", mark, count, 120)
-    offset = probe.clock_offset(mark)
+    offset = probe.clock_offset()
     result = {"sent": count, "received": len(got)}
     if got:
         result.update(first_s=got[0][1] + offset - started, last_s=got[-1][1] + offset - started)

@@ -30,6 +30,8 @@ public:
 
     // False outside the map.
     bool covers(int32_t x, int32_t y) const;
+    int32_t width() const { return current_.load(std::memory_order_acquire)->width; }
+    int32_t height() const { return current_.load(std::memory_order_acquire)->height; }
     // Calls f(y, x0, x1) for each run [x0, x1) of covered pixels inside area, row by row from
     // the top and left to right.
     template <typename F>

@@ -44,6 +44,8 @@ struct Win32Shell {
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
     uint8_t* surface = nullptr;
+    // Whether the surface holds the coarse shape Wine is given for a frame too fine for it.
+    bool coarseShape = false;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;

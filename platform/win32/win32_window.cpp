@@ -3,6 +3,8 @@
 #include "app/commands.h"
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
+#include "render/coarse_shape.h"
+#include "render/hit_map.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -197,23 +199,60 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     watchForFullScreen(shell);
 }
 
+namespace {
+
+// Rectangles of the window's shape past which Wine is given the coarse one, and below which
+// the fine one again: well inside what one request of Wine's takes.
+constexpr size_t COARSE_SHAPE_FROM = 16000;
+constexpr size_t FINE_SHAPE_BELOW = 8000;
+
+bool runningUnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Under Wine a frame of a few thousand klots close together makes a shape too fine for the
+// X server's request: the shape is then made of whole cells, which shows the same.
+bool coarseShapeFor(const Win32Shell& shell, const HitMap& shown) {
+    static const bool underWine = runningUnderWine();
+    if (!underWine) {
+        return false;
+    }
+    const size_t rectangles = bandedRectangleCount(shown);
+    return shell.coarseShape ? rectangles >= FINE_SHAPE_BELOW : rectangles > COARSE_SHAPE_FROM;
+}
+
+}  // namespace
+
 // The frame's changed rectangle is copied into the surface and only that part to the screen;
 // the window keeps the rest.
 void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
     const int32_t width = std::min<int32_t>(frame.width, shell_.info.bmiHeader.biWidth);
     const int32_t height = std::min<int32_t>(frame.height, -shell_.info.bmiHeader.biHeight);
-    const int32_t left = std::max(changed.left, 0);
-    const int32_t right = std::min(changed.right, width);
-    if (shell_.surface == nullptr || left >= right) {
+    ScreenRect area{std::max(changed.left, 0), std::max(changed.top, 0),
+                    std::min(changed.right, width), std::min(changed.bottom, height)};
+    if (shell_.surface == nullptr || area.left >= area.right) {
         return;
     }
-    const auto surfaceStride = static_cast<ptrdiff_t>(shell_.info.bmiHeader.biWidth) * 4;
-    for (int32_t row = std::max(changed.top, 0); row < std::min(changed.bottom, height); ++row) {
-        std::memcpy(shell_.surface + row * surfaceStride + 4 * left,
-                    frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left,
-                    static_cast<size_t>(right - left) * 4u);
+    const HitMap& shown = shell_.scene->hitMap();
+    const bool coarse = coarseShapeFor(shell_, shown);
+    if (coarse != shell_.coarseShape) {
+        shell_.coarseShape = coarse;
+        area = {0, 0, width, height};
     }
-    updateWindow(shell_, {width, height}, {left, changed.top, right, changed.bottom});
+    if (coarse) {
+        area = alignedToCells(area, width, height);
+    }
+    const auto surfaceStride = static_cast<ptrdiff_t>(shell_.info.bmiHeader.biWidth) * 4;
+    for (int32_t row = area.top; row < area.bottom; ++row) {
+        std::memcpy(shell_.surface + row * surfaceStride + 4 * area.left,
+                    frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left,
+                    static_cast<size_t>(area.right - area.left) * 4u);
+    }
+    if (coarse) {
+        fillCoveredCells(shown, area,
+                         {width, height, static_cast<int32_t>(surfaceStride), shell_.surface});
+    }
+    updateWindow(shell_, {width, height}, {area.left, area.top, area.right, area.bottom});
 }
 
 namespace {

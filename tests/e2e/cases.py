@@ -911,6 +911,33 @@ def esc_ends_a_long_pass_at_once(desktop):
           f"the exit saved {len(saved.klots)} klots, gravity {saved.gravity}")
 
 
+def dense_files_show_and_start_again(desktop):
+    """Files of 3,000 klots, the reader's limit, piled on one spot or strewn at random: each
+    shows and runs (under Wine a shape that fine for the overlay ended the process with an X
+    error at its first frame), Esc ends it with exit 0, and a start at once after that exit
+    runs on the scene it saved."""
+    strewn = random.Random(3000)
+    scenes = {
+        "piled": Scene(gravity=True, klots=[(900, 500, RED)] * 3000),
+        "strewn": Scene(klots=[(strewn.randint(20, 1880), strewn.randint(20, 1000), RED)
+                               for _ in range(3000)]),
+    }
+    for name, scene in scenes.items():
+        scene.write(desktop.path(SAVE_FILE))
+        for run in ("first", "next"):
+            program = desktop.start_and_wait_for_window()
+            desktop.wait_for_passes(3)
+            check(program.running(), f"the {run} start on the {name} klots ended")
+            check(find_row(desktop.screenshot(), RED, (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)),
+                  f"the {run} start on the {name} klots shows none")
+            desktop.xdotool("key", "Escape")
+            check(program.wait(30) == 0, f"Esc did not end the {run} start on the {name} klots "
+                  "with exit code 0")
+            saved = read_scene(desktop.path(SAVE_FILE))
+            check(len(saved.klots) == 3000, f"the {run} start on the {name} klots saved "
+                  f"{len(saved.klots)}")
+
+
 def session_end_saves_the_scene(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -1179,6 +1206,7 @@ CASES = {case.__name__: case for case in (
     a_window_above_the_overlay_takes_its_presses,
     esc_with_a_modifier_passes_by,
     esc_ends_a_long_pass_at_once,
+    dense_files_show_and_start_again,
     esc_at_the_start_up_box,
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
