@@ -938,6 +938,41 @@ def dense_files_show_and_start_again(desktop):
                   f"{len(saved.klots)}")
 
 
+def esc_as_a_dense_scene_is_applied(desktop):
+    """Esc sent right after the key that applies a Load of 3,000 klots piled on one spot, or a
+    Reset of such a scene, so that it comes while the command does its work: the program ends
+    at once with exit 0, and the file holds one of the two scenes whole."""
+    dense = Scene(gravity=True, klots=[(900, 500, RED)] * 3000)
+
+    def load():
+        dense.write(desktop.path("dense.klot"))
+        desktop.wait_for_rest()
+        desktop.choose_from_tray_menu(MENU_LOAD)
+        desktop.wait_for_dialog("Open")
+        desktop.type_into("Open", "dense.klot")
+
+    def reset():
+        dense.write(desktop.path(SAVE_FILE))
+        desktop.wait_for_passes(3)
+        desktop.choose_from_tray_menu(MENU_RESET)
+        desktop.wait_for_dialog("Reset Your Klots?")
+
+    for command in (load, reset):
+        program = desktop.start_and_wait_for_window()
+        command()
+        started = time.monotonic()
+        desktop.xdotool("key", "Return", "Escape")
+        check(program.wait(30) == 0, f"Esc during the {command.__name__} did not end the "
+              "program with exit code 0")
+        took = time.monotonic() - started
+        check(took < 2.0, f"the program took {took:.1f} s to end after the {command.__name__}")
+        saved = read_scene(desktop.path(SAVE_FILE))
+        # A spawn, the first start's or the Reset's, lays out 100 rows.
+        check(len(saved.klots) == 3000 or len(saved.assemblies()) == len(SPAWNED),
+              f"Esc during the {command.__name__} saved {len(saved.klots)} klots in "
+              f"{len(saved.assemblies())} assemblies")
+
+
 def session_end_saves_the_scene(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -1207,6 +1242,7 @@ CASES = {case.__name__: case for case in (
     esc_with_a_modifier_passes_by,
     esc_ends_a_long_pass_at_once,
     dense_files_show_and_start_again,
+    esc_as_a_dense_scene_is_applied,
     esc_at_the_start_up_box,
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
