@@ -83,9 +83,11 @@ bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     return false;
 }
 
-bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFront) {
-    return !fullScreenInFront && shell.scene->running() &&
-           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(shell, point);
+// The look at the foreground and the windows above cost round trips to the system, so they are
+// made only for a press on a drawn klot.
+bool takesPress(Win32Shell& shell, PixelPoint point) {
+    return shell.scene->running() && shell.scene->hitMap().covers(point.x, point.y) &&
+           !fullScreenTakesInput(shell) && !coveredByAnotherWindow(shell, point);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
@@ -104,9 +106,8 @@ void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
-bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
-             bool fullScreenInFront) {
-    taken = takesPress(shell, point, fullScreenInFront);
+bool onPress(Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
+    taken = takesPress(shell, point);
     if (taken) {
         postButton(shell, event, point);
     }
@@ -123,16 +124,28 @@ bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPo
     return press;
 }
 
-bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point,
-                 bool fullScreenInFront) {
+// A move may be the only sign of a full-screen program that has come, so moves look at the
+// foreground every so often, not each time: each look is a round trip to the system, and under
+// Wine every hook's answer holds up the whole desktop's input.
+void lookAtTheForegroundNowAndThen(Win32Shell& shell, DWORD time) {
+    constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
+    static DWORD lastLook = 0;
+    if (time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
+        lastLook = time;
+        fullScreenTakesInput(shell);
+    }
+}
+
+bool takePointer(Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time) {
     switch (message) {
         case WM_MOUSEMOVE:
+            lookAtTheForegroundNowAndThen(shell, time);
             noteMove(shell, point);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::LeftDown, leftTaken, point);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::RightDown, rightTaken, point);
         case WM_LBUTTONUP:
             return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
         case WM_RBUTTONUP:
@@ -182,28 +195,12 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
-// Whether a full-screen program is in front, as last looked at. A press looks anew; a move only
-// every so often, as a move may be the only sign of a full-screen program that has come, but
-// each look is a round trip to the system, and under Wine every hook's answer holds up the
-// whole desktop's input.
-bool fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
-    constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
-    static bool inFront = false;
-    static DWORD lastLook = 0;
-    if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
-        lastLook = time;
-        inFront = fullScreenTakesInput(shell);
-    }
-    return inFront;
-}
-
 // The event's own point: inside the hook the cursor position still holds the one before it.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
         Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
-        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreenInFront)) {
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), info->time)) {
             return 1;
         }
     }

@@ -131,8 +131,8 @@ constexpr UINT FULL_SCREEN_LOOK_MS = 250;
 void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hook thread
-// asks this for presses, Esc and, every so often, moves: whether a full-screen program has the
-// foreground, so that the event is its own. A foreground that is not the one looked at last is
+// asks this for presses on klots, Esc and, every so often, moves: whether a full-screen program has
+// the foreground, so that the event is its own. A foreground that is not the one looked at last is
 // judged on the spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the
 // scene aside or back: the hooks never present, so they stay short.
 bool fullScreenTakesInput(Win32Shell& shell);
