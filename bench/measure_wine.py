@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Measures what a user of Klotterin.exe feels under Wine 8: the processor it takes at rest
-and while a row is dragged, how often it pushes the overlay to the X server, and how late
-input reaches another program while it runs: at rest, while a row is dragged, and while a
-pile of a thousand klots on one spot makes each pass take seconds. Not a test: it judges nothing and is not run by
+and while a row is dragged, how often it pushes the overlay to the X server, how late input
+reaches another program while it runs (at rest, while a row is dragged, and while a pile of
+klots on one spot makes its passes long), how far a dragged row lags behind the pointer and
+how long a klot takes to fall to the floor. Not a test: it judges nothing and is not run by
 CI or ctest.
 
     bench/measure_wine.py --exe build/windows/Klotterin.exe [--seconds N] [--json]
@@ -37,9 +38,18 @@ How each figure is taken:
   drag only keys are measured (the pointer is the drag's), sent on a connection of their own
   while the row circles.
 - Esc during the pile's passes: from sending the key until the process has ended.
+- The dragged row's lag: the row is circled at 60 moves per second while a connection of
+  its own grabs the screen around the circle every 0.1 s; the distance from the lifted row's
+  grip to the point the pointer was sent to last before each grab. Held still at the end,
+  the same distance is the lift's own offset.
+- The fall: one klot at y = 60 with gravity on, on a desktop of its own; a column of the
+  screen polled every millisecond, from the last frame that shows the klot at its start to
+  the first that shows it where it rests, against the free fall's 0.5 g t^2 over the same
+  distance (1.73 s for 983 px).
 """
 
 import argparse
+import bisect
 import json
 import math
 import os
@@ -57,9 +67,9 @@ sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 from Xlib import XK, X, display as xdisplay, error as xerror  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
-from cases import ISOLATED, find_row, wait_for_rows  # noqa: E402
-from harness import (SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Failure, Program,  # noqa: E402
-                     check, make_template_prefix, shade, wait_for)
+from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
+from harness import (RED, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Failure, Picture,  # noqa: E402
+                     Program, check, make_template_prefix, rgb, shade, wait_for)
 
 WORK = os.path.join(REPO, "build", "wine-bench")
 PROBE_SOURCE = os.path.join(REPO, "tests", "e2e", "probe.cpp")
@@ -487,12 +497,12 @@ def circle_point(t):
 def measure_drag(desktop, overlay, sender, seconds, probe):
     """Holds the left button on an undisturbed row of the first start and moves it in circles
     right of the spawn area; measured while it circles, and keys typed into the probe, which
-    has the keyboard, meanwhile."""
+    has the keyboard, meanwhile; then its lag (measure_lag)."""
     focus_probe(probe, sender)
     row = max(ISOLATED, key=lambda r: r[0])
     x, y, _, colour = row
     wait_for_rows(desktop, [row], timeout=10)
-    grip = (x + 5, y + 10)
+    grip = (x + GRIP[0], y + GRIP[1])
     start = circle_point(0)
     sender.move(*grip)
     time.sleep(0.2)
@@ -526,9 +536,145 @@ def measure_drag(desktop, overlay, sender, seconds, probe):
                CIRCLE_CENTRE[0] + margin, CIRCLE_CENTRE[1] + margin)
         check(find_row(desktop.screenshot(), shade(colour, 1.5), box) is not None,
               "the dragged row is not near the circle: the drag did not hold it")
+        progress(f"the dragged row's lag behind the pointer at {LAG_RATE} moves/s")
+        lag = measure_lag(desktop, sender, colour, seconds,
+                          (int(max(seconds, 8) * POINTER_RATE) - 1) / POINTER_RATE)
     finally:
         sender.button(False)
+    return result, lag
+
+
+# ---- the dragged row's lag ----------------------------------------------------------------
+
+LAG_RATE = 60
+LAG_SAMPLE_INTERVAL = 0.1
+
+
+def grab(display, box):
+    """When the screen's pixels inside box (x0, y0, x1, y1) were asked for, and a Picture of
+    them of the box's size."""
+    x0, y0, x1, y1 = box
+    stamp = now()
+    data = display.screen().root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap,
+                                           0xFFFFFFFF).data
+    pixels = bytearray(len(data) // 4 * 3)
+    pixels[0::3], pixels[1::3], pixels[2::3] = data[2::4], data[1::4], data[0::4]
+    return stamp, Picture(x1 - x0, y1 - y0, bytes(pixels))
+
+
+# Where measure_drag takes its row, from the row's rightmost klot.
+GRIP = (5, 10)
+
+
+def lifted_row_grip(picture, box, colour):
+    """Where the grip of the lifted row shows in a grab of box, or None."""
+    found = find_row(picture, shade(colour, 1.5), (0, 0, picture.width, picture.height))
+    return (found[0] + box[0] + GRIP[0], found[1] + box[1] + GRIP[1]) if found else None
+
+
+def measure_lag(desktop, sender, colour, seconds, since):
+    """The held row circled on from circle time since at LAG_RATE moves per second; the
+    screen around the circle is grabbed every LAG_SAMPLE_INTERVAL and the lifted row's grip
+    found in it, against where the pointer was sent last before the grab. Then the pointer
+    holds still until the row does, which gives the lift's own offset."""
+    margin = CIRCLE_RADIUS + 60
+    box = (CIRCLE_CENTRE[0] - margin, CIRCLE_CENTRE[1] - margin,
+           CIRCLE_CENTRE[0] + margin, CIRCLE_CENTRE[1] + margin)
+    display = xdisplay.Display(desktop.xvfb.display)
+    grabs = []
+    stopping = threading.Event()
+
+    def sample():
+        while not stopping.wait(LAG_SAMPLE_INTERVAL):
+            grabs.append(grab(display, box))
+    count = int(max(seconds, 8) * LAG_RATE)
+    points = [circle_point(since + (i + 1) / LAG_RATE) for i in range(count)]
+    try:
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        try:
+            sent = pace(count, LAG_RATE, lambda i: sender.move(*points[i]))
+        finally:
+            stopping.set()
+            sampler.join()
+        still = []
+        deadline = now() + 10
+        while now() < deadline and (len(still) < 2 or still[-1] != still[-2]):
+            time.sleep(0.2)
+            still.append(lifted_row_grip(grab(display, box)[1], box, colour))
+    finally:
+        close_display(display)
+    lags = []
+    for stamp, picture in grabs:
+        shown = lifted_row_grip(picture, box, colour)
+        index = bisect.bisect_right(sent, stamp) - 1
+        if shown is not None and index >= 0:
+            lags.append(math.hypot(shown[0] - points[index][0], shown[1] - points[index][1]))
+    result = {"rate": LAG_RATE, "grabs": len(grabs), "found": len(lags),
+              "pointer_speed_px_s": 2 * math.pi * CIRCLE_RADIUS / CIRCLE_PERIOD}
+    if lags:
+        result.update(median_px=percentile(lags, 0.5), p95_px=percentile(lags, 0.95),
+                      max_px=max(lags))
+    if still and still[-1] is not None:
+        result["still_offset_px"] = math.hypot(still[-1][0] - points[-1][0],
+                                               still[-1][1] - points[-1][1])
     return result
+
+
+# ---- the fall -----------------------------------------------------------------------------
+
+FALL_FROM = (1500, 60)
+GRAVITY = 10.0
+PIXELS_PER_METRE = 66.0
+
+
+def column_bottom(display, x, colour):
+    """The lowest row of the screen's column x that shows colour, or None."""
+    data = display.screen().root.get_image(x, 0, 1, SCREEN_HEIGHT, X.ZPixmap, 0xFFFFFFFF).data
+    want = bytes((colour[2], colour[1], colour[0]))
+    rows = [y for y in range(SCREEN_HEIGHT) if data[y * 4:y * 4 + 3] == want]
+    return rows[-1] if rows else None
+
+
+def measure_fall(exe, probe, template):
+    """One klot at FALL_FROM, gravity on, falls to the floor: from the last frame that shows it
+    at its start to the first that shows it where it comes to rest, read from one column of
+    the screen polled every millisecond, against the free fall's 0.5 g t^2 over the same
+    distance."""
+    with Desktop(exe, None, probe, template, os.path.join(WORK, "artifacts"),
+                 "bench-fall") as desktop:
+        row_scene((*FALL_FROM, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
+        display = xdisplay.Display(desktop.xvfb.display)
+        try:
+            program = desktop.start()
+            column = FALL_FROM[0] + 5
+            face = rgb(RED)
+            top = wait_for(lambda: column_bottom(display, column, face), 60, "the klot to show",
+                           interval=0.001)
+            samples = [(now(), top)]
+            # Until the klot has shown the same place for a second since it left its start.
+            while samples[-1][1] == top or now() - next(
+                    t for t, b in reversed(samples) if b != samples[-1][1]) < 1.0:
+                samples.append((now(), column_bottom(display, column, face)))
+                time.sleep(0.001)
+                check(now() - samples[0][0] < 30, "the klot did not come to rest in 30 s")
+        finally:
+            close_display(display)
+        final = samples[-1][1]
+        left = next(i for i, (_, b) in enumerate(samples) if b != top)
+        landed = next(t for t, b in samples if b == final)
+        frames = len({b for _, b in samples[left:]})
+        sender = Sender(desktop.xvfb.display)
+        try:
+            sender.key(sender.keycode("Escape"))
+        finally:
+            sender.close()
+        program.wait(30)
+    distance = final - top
+    took = landed - samples[left - 1][0]
+    return {"distance_px": distance, "seconds": took,
+            "free_fall_seconds": math.sqrt(2 * distance / PIXELS_PER_METRE / GRAVITY),
+            "frames_per_s": frames / took if took > 0 else None}
 
 
 # ---- the pile -----------------------------------------------------------------------------
@@ -604,7 +750,8 @@ def run(exe, template, seconds):
             progress("input delays with Klotterin")
             results["input_with"] = input_delays(probe, sender)
             progress("dragging a row in circles, typing meanwhile")
-            results["drag"] = measure_drag(desktop, overlay, sender, seconds, probe)
+            results["drag"], results["lag"] = measure_drag(desktop, overlay, sender, seconds,
+                                                           probe)
 
             progress("gravity on")
             check(desktop.probe_run("command", str(GRAVITY_ON)).returncode == 0,
@@ -624,6 +771,8 @@ def run(exe, template, seconds):
             sender.close()
             if overlay:
                 overlay.close()
+    progress(f"one klot falling from y = {FALL_FROM[1]}")
+    results["fall"] = measure_fall(exe, probe_exe, template)
     return results
 
 
@@ -711,6 +860,17 @@ def report(results):
     for name, label, _, shortfall in INPUT_CASES:
         lines += format_delay(label, shortfall, without[name], pile["input"][name])
     lines += format_burst(without["burst"], pile["input"]["burst"])
+    lag = results["lag"]
+    lines += ["", f"The dragged row behind the pointer at {lag['rate']} moves/s "
+              f"({lag['pointer_speed_px_s']:.0f} px/s), {lag['found']} of {lag['grabs']} grabs"]
+    if "median_px" in lag:
+        lines.append(f"  median {lag['median_px']:.0f} px, 95 % {lag['p95_px']:.0f} px, "
+                     f"max {lag['max_px']:.0f} px; held still, "
+                     + (f"{lag['still_offset_px']:.0f} px" if "still_offset_px" in lag else "?"))
+    fall = results["fall"]
+    lines += ["", f"A fall of {fall['distance_px']} px from y = {FALL_FROM[1]}: "
+              f"{fall['seconds']:.2f} s (free fall {fall['free_fall_seconds']:.2f} s), "
+              + (f"{fall['frames_per_s']:.1f} frames/s" if fall["frames_per_s"] else "")]
     lines += ["", f"Klotterin's exit code after Esc: {results['exit_code']}",
               (f"Esc during the pile's passes: exit code {pile['exit_code']} after "
                f"{pile['esc_to_exit_s']:.2f} s" if pile["exit_code"] is not None else
