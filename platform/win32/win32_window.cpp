@@ -202,9 +202,10 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
 namespace {
 
 // Rectangles of the window's shape past which Wine is given the coarse one, and below which
-// the fine one again: well inside what one request of Wine's takes.
-constexpr size_t COARSE_SHAPE_FROM = 16000;
-constexpr size_t FINE_SHAPE_BELOW = 8000;
+// the fine one again. Each frame is counted before it is shown, so the first one is inside what
+// one request of Wine's takes (about 32,000); a pile of 1,000 on one spot keeps its fine shape.
+constexpr size_t COARSE_SHAPE_FROM = 30000;
+constexpr size_t FINE_SHAPE_BELOW = 20000;
 
 bool runningUnderWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
