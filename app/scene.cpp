@@ -19,12 +19,16 @@ void Scene::takeDesktop(const Desktop& desktop) {
     physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
 }
 
+// The scene is laid out anew from its arrangement each time, so a change and a change back
+// give it back as it was, and a smaller screen squeezes only what it must.
 void Scene::changeDesktop(const Desktop& desktop) {
     store.endInteraction();
-    store.releaseAllBodies();
-    const bool gravity = physics.isGravityOn();
+    if (!arrangement_) {
+        arrangement_ = formatSaveFile(store, physics);
+    }
+    store.clear();
     takeDesktop(desktop);
-    setGravity(gravity);
+    applySceneData(readSaveFile(*arrangement_), store, physics);
     settleIn();
 }
 
@@ -34,13 +38,20 @@ void Scene::settleIn() {
     wake();
 }
 
+void Scene::touch() {
+    arrangement_.reset();
+    wake();
+}
+
 void Scene::respawn() {
+    arrangement_.reset();
     store.clear();
     store.spawn();
     settleIn();
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    arrangement_.reset();
     store.clear();
     applySceneData(data, store, physics);
     settleIn();
@@ -48,18 +59,19 @@ void Scene::replaceWith(const SceneData& data) {
 
 void Scene::choosePalette(int paletteId) {
     store.applyPalette(paletteId);
+    arrangement_.reset();
     show();
 }
 
 void Scene::setGravity(bool on) {
     physics.setGravity(on ? GRAVITY_ON : 0.0f);
-    wake();
+    touch();
 }
 
 void Scene::setDebugOverlay(bool on) {
     physics.setDebugDraw(on);
     redraw();
-    wake();
+    touch();
 }
 
 std::wstring Scene::locateSaveFile() {
@@ -150,7 +162,7 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     }
     const bool consumed = handlePointerEvent(store, event, point);
     if (consumed || store.mode != InteractionMode::Idle) {
-        wake();
+        touch();
     }
     return consumed;
 }
@@ -225,6 +237,10 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, store, physics, error);
+    if (arrangement_) {
+        replaceFile(toFilePath(path), *arrangement_, error);
+    } else {
+        writeSaveFile(path, store, physics, error);
+    }
     return error;
 }

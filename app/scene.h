@@ -9,6 +9,7 @@
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -29,7 +30,10 @@ public:
     void start(const Desktop& desktop);
     // The desktop changed (its size, its panels): the interaction ends, the world is built for
     // the new screen with the same switches, every assembly is brought inside it, and the
-    // whole frame is shown.
+    // whole frame is shown. The scene is kept as it was arranged before the change: the files
+    // written show that arrangement, not one a smaller screen squeezed, and a later change lays
+    // it out again, until the scene is touched (a pointer event it takes, a command that
+    // changes it).
     void changeDesktop(const Desktop& desktop);
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
@@ -95,6 +99,8 @@ private:
     void takeDesktop(const Desktop& desktop);
     // Every assembly brought inside the screen, the whole frame shown, the next pass run.
     void settleIn();
+    // The scene changed by the user: what it shows is now its arrangement.
+    void touch();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
@@ -119,6 +125,8 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     bool aside_ = false;
+    // The save file's text of the scene as arranged before the screen changed, until touched.
+    std::optional<std::string> arrangement_;
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
 };

@@ -4,38 +4,22 @@
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/occupancy.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Where a klot's face corner comes to rest against each bound: its box reaches 7 pixels left,
-// 14 right, 9.25 up and 16.25 down from the corner (assembly_bodies.cpp, bodyPointFor), and
-// the skins Box2D 2.4 gives every polygon keep about one pixel more between box and bound.
-constexpr int32_t LEFT_MARGIN = 8;
-constexpr int32_t RIGHT_MARGIN = 15;
-constexpr int32_t TOP_MARGIN = 10;
-constexpr int32_t BOTTOM_MARGIN = 17;
-
-// The face corners of an assembly span [low, high] on one axis; the room is [first, last].
-// Wide positions: a file may place klots a billion pixels off screen on either side.
+// From low to high on one axis. Wide positions: a file may place klots a billion pixels off
+// screen on either side.
 struct Span {
     int64_t low;
     int64_t high;
 };
-
-int64_t shiftInto(Span span, int64_t first, int64_t last) {
-    if (span.low < first || span.high - span.low > last - first) {
-        return first - span.low;
-    }
-    if (span.high > last) {
-        return last - span.high;
-    }
-    return 0;
-}
 
 struct Shift {
     int64_t x;
@@ -47,15 +31,58 @@ int32_t shifted(int32_t v, int64_t by) {
         int64_t{v} + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-Shift shiftInside(const std::vector<Klot*>& assembly, const PlayArea& area) {
+// The shifts that keep every box of the assembly between the bounds; low above high on an axis
+// the assembly is too large for.
+struct Room {
+    Span x;
+    Span y;
+};
+
+Room roomFor(const std::vector<Klot*>& assembly, const PlayArea& area) {
     Span x{assembly.front()->pos.x, assembly.front()->pos.x};
     Span y{assembly.front()->pos.y, assembly.front()->pos.y};
     for (const Klot* k : assembly) {
         x = {std::min<int64_t>(x.low, k->pos.x), std::max<int64_t>(x.high, k->pos.x)};
         y = {std::min<int64_t>(y.low, k->pos.y), std::max<int64_t>(y.high, k->pos.y)};
     }
-    return {shiftInto(x, LEFT_MARGIN, int64_t{area.width} - RIGHT_MARGIN),
-            shiftInto(y, TOP_MARGIN, int64_t{area.floorY} - BOTTOM_MARGIN)};
+    return {{BOX_LEFT - x.low, int64_t{area.width} - BOX_RIGHT - x.high},
+            {BOX_TOP - y.low, int64_t{area.floorY} - BOX_BOTTOM - y.high}};
+}
+
+// The least shift inside; one too large for the axis goes to its low end.
+int64_t shiftInto(Span shifts) {
+    return shifts.low > 0 || shifts.high < shifts.low ? shifts.low
+                                                      : std::min<int64_t>(shifts.high, 0);
+}
+
+// The nearest shift inside the room where the assembly overlaps no placed klot: the column it
+// is brought to, a grid row at a time up towards the ceiling (a stack from the floor up), then
+// the columns beside it in turn, nearest first. Where none is free, the nearest inside.
+Shift freeShift(const std::vector<Klot*>& assembly, Room room, const Occupancy& placed) {
+    const Shift nearest{shiftInto(room.x), shiftInto(room.y)};
+    const auto freeIn = [&](int64_t x) -> std::optional<Shift> {
+        for (int64_t y = nearest.y; y >= room.y.low; y -= GRID_Y) {
+            if (!placed.overlaps(assembly, x, y)) {
+                return Shift{x, y};
+            }
+        }
+        return std::nullopt;
+    };
+    for (int64_t step = 0;; step += GRID_X) {
+        const int64_t right = nearest.x + step;
+        const int64_t left = nearest.x - step;
+        const bool rightIn = right <= room.x.high;
+        const bool leftIn = step > 0 && left >= room.x.low;
+        if (!rightIn && !leftIn) {
+            return nearest;
+        }
+        for (const std::optional<Shift> free :
+             {rightIn ? freeIn(right) : std::nullopt, leftIn ? freeIn(left) : std::nullopt}) {
+            if (free) {
+                return *free;
+            }
+        }
+    }
 }
 
 void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
@@ -76,19 +103,27 @@ PlayArea PlayArea::of(const PhysicsWorld& world) {
 
 void bringInside(KlotStore& store, const PlayArea& area) {
     KlotSet seen;
-    BodySet bodies;
+    std::vector<std::vector<Klot*>> outside;
+    Occupancy placed;
     for (const auto& klot : store.klots) {
         if (seen.contains(klot.get())) {
             continue;
         }
-        const std::vector<Klot*> assembly = assemblyOf(klot.get());
+        std::vector<Klot*> assembly = assemblyOf(klot.get());
         for (const Klot* k : assembly) {
             seen.insert(k);
         }
-        const Shift by = shiftInside(assembly, area);
-        if (by.x != 0 || by.y != 0) {
-            moveBy(assembly, by, bodies);
+        const Room room = roomFor(assembly, area);
+        if (shiftInto(room.x) != 0 || shiftInto(room.y) != 0) {
+            outside.push_back(std::move(assembly));
+        } else {
+            placed.add(assembly);
         }
+    }
+    BodySet bodies;
+    for (const std::vector<Klot*>& assembly : outside) {
+        moveBy(assembly, freeShift(assembly, roomFor(assembly, area), placed), bodies);
+        placed.add(assembly);
     }
     bodies.destroyAll(store.world);
 }

@@ -16,8 +16,10 @@ struct PlayArea {
 };
 
 // Moves each assembly that lies wholly or partly outside the area, whose klots would fall for
-// ever or stay out of reach, to the nearest place where every klot's box is inside: all its
-// klots by the same distance, so it keeps its shape. One larger than the area goes to the
-// area's top-left corner. The bodies of the moved assemblies are released for the next
-// update to build anew. Nothing is deleted.
+// ever or stay out of reach, to the nearest place where every klot's box is inside and
+// overlaps no other klot's box (lifted towards the ceiling, a stack from the floor up, or
+// beside it), or to the nearest inside when there is no such place: all its klots by the same
+// distance, so it keeps its shape. One larger than the area goes to the area's top-left
+// corner. The bodies of the moved assemblies are released for the next update to build anew.
+// Nothing is deleted.
 void bringInside(KlotStore& store, const PlayArea& area);

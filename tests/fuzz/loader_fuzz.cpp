@@ -57,7 +57,7 @@ void checkWalks(TestScene& t) {
         }
     }
     checkInvariants(t);
-    t.test.show();
+    t.show();
 }
 
 void checkNothingFromNoScene(const SceneData& scene) {
