@@ -11,12 +11,10 @@
 #include <system_error>
 
 void Scene::takeDesktop(const Desktop& desktop) {
-    const Monitor monitor = playMonitor(desktop);
-    const int32_t width = monitor.bounds.right - monitor.bounds.left;
-    const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
-    window.resize(width, height);
+    const PlayOutline outline = playOutlineOf(desktop);
+    window.resize(outline.bounds.right, outline.bounds.bottom);
     hitMap_.resize(window.screenWidth, window.screenHeight);
-    physics.create(window.screenWidth, window.screenHeight, floorHeightOf(monitor));
+    physics.create(outline);
 }
 
 // The scene is laid out anew from its arrangement each time, so a change and a change back

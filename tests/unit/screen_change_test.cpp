@@ -33,10 +33,10 @@ protected:
 
     // Every face on the screen, its bottom row at most on the floor's top face.
     bool everyKlotInside() const {
-        const PlayArea area = PlayArea::of(physics);
+        const ScreenRect room = physics.outline.rooms.front();
         for (const auto& k : store.klots) {
-            if (k->pos.x < 0 || k->pos.x + GRID_X > area.width || k->pos.y < 0 ||
-                k->pos.y + GRID_Y - 1 > area.floorY) {
+            if (k->pos.x < 0 || k->pos.x + GRID_X > room.right || k->pos.y < 0 ||
+                k->pos.y + GRID_Y - 1 > room.bottom) {
                 return false;
             }
         }
@@ -53,7 +53,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     newScreen(1280, 720, 30);
     EXPECT_EQ(physics.screenWidth, 1280);
     EXPECT_EQ(physics.screenHeight, 720);
-    EXPECT_EQ(PlayArea::of(physics).floorY, 690);
+    EXPECT_EQ(physics.outline.rooms.front().bottom, 690);
     EXPECT_EQ(overlay.frame.width, 1280);
     EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
     EXPECT_EQ(store.mode, InteractionMode::Idle);
@@ -88,7 +88,7 @@ TEST_F(ScreenChange, ALargerScreenKeepsEveryKlotWhereItWas) {
         before.push_back(k->pos);
     }
     newScreen(2560, 1440, 0);
-    EXPECT_EQ(PlayArea::of(physics).floorY, 1440);
+    EXPECT_EQ(physics.outline.rooms.front().bottom, 1440);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(store.klots[i]->pos, before[i]);
     }
