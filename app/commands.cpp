@@ -59,10 +59,14 @@ void loadScene(Scene& scene) {
     std::error_code openError;
     const std::optional<SceneData> saved = readSaveFileAt(*path, openError);
     // The scene and the switches stay as they were unless the file holds a scene; one whose
-    // beginning reads gives what reads.
+    // beginning reads gives what reads, if the user wants that.
     if (!saved || !saved->recognised) {
         scene.platform().showMessage(describeFailedLoad(*path, saved, openError),
                                      LOAD_FAILED_CAPTION);
+        return;
+    }
+    if (!saved->complete &&
+        !confirmed(scene, askLoadInPart(*path, *saved).c_str(), LOAD_IN_PART_CAPTION)) {
         return;
     }
     scene.replaceWith(*saved);

@@ -2,6 +2,8 @@
 
 #include "persist/utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 // The system's words for the error, as a sentence of its own.
@@ -17,6 +19,37 @@ std::wstring reason(const std::error_code& error) {
 std::wstring tooManyKlots() {
     return L"holds more than " + std::to_wstring(MAX_SAVED_KLOTS) +
            L" klots, more than Klotterin can move.";
+}
+
+std::wstring counted(size_t count, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
+size_t linkCount(const SceneData& scene) {
+    size_t ends = 0;
+    for (const SavedKlot& klot : scene.klots) {
+        ends += static_cast<size_t>(std::count_if(klot.links.begin(), klot.links.end(),
+                                                  [](int32_t n) { return n != NO_KLOT; }));
+    }
+    return ends / 2;
+}
+
+std::wstring whatStopped(const std::optional<ReadStop>& stop) {
+    if (!stop) {
+        return L"the rest could not be read";
+    }
+    const std::wstring line = L"line " + std::to_wstring(stop->line);
+    switch (stop->why) {
+        case ReadStop::Why::NotANumber:
+            return line + L" holds text that is not a number";
+        case ReadStop::Why::OutOfRange:
+            return line + L" holds a number out of range";
+        case ReadStop::Why::EndsWithinALine:
+            return L"the file ends within " + line;
+        case ReadStop::Why::TooLong:
+            return L"the file is longer than Klotterin reads, at " + line;
+    }
+    return L"";
 }
 
 std::wstring whatWentWrong(const UnreadSaveFile& file) {
@@ -38,8 +71,12 @@ std::wstring whatWasKept(const UnreadSaveFile& file) {
         return L"The file as it was is kept as\n" + *file.keptAs;
     }
     if (file.keepError) {
-        return L"It could not be kept aside, and the next save replaces it. " +
-               reason(file.keepError);
+        const std::wstring notKept =
+            L"It could not be kept aside. " + reason(file.keepError) + L"\nSo it is not saved over";
+        if (file.savedInstead && !file.savedInstead->empty()) {
+            return notKept + L": the exit saves the scene to\n" + *file.savedInstead;
+        }
+        return notKept + L", and the exit saves the scene nowhere: every name beside it is taken.";
     }
     return L"It is left as it is.";
 }
@@ -73,4 +110,11 @@ std::wstring describeFailedLoad(const std::wstring& path, const std::optional<Sc
         what = L"holds no scene.";
     }
     return L"The file\n" + path + L"\n" + what + L"\nThe scene is left as it was.";
+}
+
+std::wstring askLoadInPart(const std::wstring& path, const SceneData& scene) {
+    return L"The file\n" + path + L"\ncould be read only in part: " +
+           counted(scene.klots.size(), L"klot", L"klots") + L" and " +
+           counted(linkCount(scene), L"link", L"links") + L" read, then " +
+           whatStopped(scene.stop) + L".\nReplace the scene with what was read?";
 }

@@ -14,6 +14,7 @@
 inline constexpr const wchar_t* UNREAD_FILES_CAPTION = L"Klotterin Save File";
 inline constexpr const wchar_t* SAVE_FAILED_CAPTION = L"Save Failed";
 inline constexpr const wchar_t* LOAD_FAILED_CAPTION = L"Load Failed";
+inline constexpr const wchar_t* LOAD_IN_PART_CAPTION = L"Load Part of a File?";
 
 // Each file, what kept it from being read whole, and where its bytes were kept.
 std::wstring describeUnreadFiles(const std::vector<UnreadSaveFile>& files);
@@ -23,3 +24,6 @@ std::wstring describeFailedSave(const std::wstring& path, const std::error_code&
 // scene or too many klots.
 std::wstring describeFailedLoad(const std::wstring& path, const std::optional<SceneData>& scene,
                                 const std::error_code& openError);
+// The question before the Load command replaces the scene with a file read only in part:
+// how many klots and links read, and what stopped the reading.
+std::wstring askLoadInPart(const std::wstring& path, const SceneData& scene);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
     const PlayOutline outline = playOutlineOf(desktop);
@@ -104,6 +105,25 @@ namespace {
 
 // A second of passes at 60 Hz.
 constexpr int STILL_PASSES_TO_REST = 60;
+// Layings of a scene at rest before the exit saves it; one or two find the place where a
+// laying moves nothing.
+constexpr int MOST_LAYINGS = 4;
+// Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
+constexpr int STILL_STEPS = 10;
+constexpr int MOST_STEPS = 120;
+// Klot steps an exit spends on it: every laying in full for a spawn's 400 klots. A file's
+// 3,000 piled klots so get 64 steps, about three seconds at 45 ms a step
+// (bench/klot_limit_bench.cpp).
+constexpr size_t MOST_KLOT_STEPS = size_t{MOST_LAYINGS} * MOST_STEPS * 400;
+
+std::vector<PixelPoint> placesOf(const KlotStore& store) {
+    std::vector<PixelPoint> places;
+    places.reserve(store.klots.size());
+    for (const auto& k : store.klots) {
+        places.push_back(k->pos);
+    }
+    return places;
+}
 
 }  // namespace
 
@@ -143,9 +163,11 @@ void Scene::redraw() {
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
+// The map first: a shell may take the window's input shape from it as it presents, and a
+// hook that reads it a moment early takes a press on a pixel about to show.
 void Scene::present(const ScreenRect& area) {
-    platform_.presentFrame(window.frame, area);
     hitMap_.update(window.frame, area);
+    platform_.presentFrame(window.frame, area);
 }
 
 void Scene::show() {
@@ -219,14 +241,57 @@ void Scene::keepShownPlaces() {
     }
 }
 
+// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
+// up to half a pixel from where it came to rest, which can press two resting assemblies
+// into each other and make the solver push one a pixel on at the next start. So the exit
+// saves a scene at rest as the next start will find it once still: laid as its file lays
+// it and stepped out of sight, until a laying moves no pixel. A scene still moving is saved
+// as shown.
+void Scene::layAsLoaded() {
+    if (aside_ || needsPass()) {
+        return;
+    }
+    size_t klotStepsLeft = MOST_KLOT_STEPS;
+    for (int laying = 0; laying < MOST_LAYINGS; ++laying) {
+        const std::vector<PixelPoint> laid = placesOf(store);
+        store.releaseAllBodies();
+        store.createMissingBodies();
+        if (!stepUntilStill(klotStepsLeft) || placesOf(store) == laid) {
+            return;
+        }
+    }
+}
+
+bool Scene::stepUntilStill(size_t& klotStepsLeft) {
+    int stillSteps = 0;
+    for (int step = 0; step < MOST_STEPS && stillSteps < STILL_STEPS; ++step) {
+        if (klotStepsLeft < store.klots.size()) {
+            return false;
+        }
+        klotStepsLeft -= store.klots.size();
+        const std::vector<PixelPoint> before = placesOf(store);
+        physics.step(1.0f / 60.0f);
+        store.update();
+        stillSteps = placesOf(store) == before && !physics.isMoving() ? stillSteps + 1 : 0;
+    }
+    return true;
+}
+
+// No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     keepShownPlaces();
-    saveTo(savePath);
+    layAsLoaded();
+    if (!savePath.empty()) {
+        saveTo(savePath);
+    }
 }
 
 void Scene::saveAtSessionEnd() {
     keepShownPlaces();
-    writeScene(savePath);
+    layAsLoaded();
+    if (!savePath.empty()) {
+        writeScene(savePath);
+    }
 }
 
 std::error_code Scene::writeScene(const std::wstring& path) {

@@ -69,7 +69,7 @@ public:
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
     const FrameBuffer& frame() const { return window.frame; }
-    // What the last frame shown has where.
+    // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
     size_t klotCount() const { return store.klots.size(); }
@@ -105,6 +105,11 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
+    // A scene at rest as a load of its file leaves it once still.
+    void layAsLoaded();
+    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
+    // left run out first.
+    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
@@ -120,7 +125,8 @@ private:
     FrameRenderer renderer;
     HitMap hitMap_;
     bool running_ = true;
-    // Where the scene is restored from and saved to, fixed at start.
+    // Where the scene is restored from and saved to, fixed at start; empty when the exit
+    // saves nowhere.
     std::wstring saveFolder;
     std::wstring savePath;
     bool changed_ = true;

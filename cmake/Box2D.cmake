@@ -1,8 +1,14 @@
-# Box2D 2.4.1 as the target box2d::box2d: Debian's package on Linux; for the Windows build,
-# Debian's source package compiled here with the cross compiler as a static library.
-if(NOT WIN32)
-    find_package(box2d 2.4 REQUIRED CONFIG)
+# Box2D 2.4.1 as the target box2d::box2d: an installed package wherever there is one (Debian's
+# libbox2d-dev, vcpkg, MSYS2, a local install; 3.x has another interface and is not taken).
+# Only a cross build without one compiles Debian's source package here, as a static library.
+find_package(box2d 2.4 CONFIG)
+if(box2d_FOUND)
     return()
+endif()
+if(NOT CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "Box2D 2.4 not found. Debian: apt-get install libbox2d-dev; Visual "
+                        "Studio: vcpkg (vcpkg.json pins 2.4.1); otherwise install Box2D 2.4.1 "
+                        "and pass -DCMAKE_PREFIX_PATH=<its prefix>. See README.")
 endif()
 
 # Shared by every build tree below build/, so a fresh build directory does not fetch again.

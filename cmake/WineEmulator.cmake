@@ -1,7 +1,12 @@
 # Windows test programs run under Wine, in a prefix of this build tree's own that the build
 # creates once, so that CTest neither waits on Wine's first-start set-up nor prompts.
-find_program(KLOTTERIN_WINE wine REQUIRED)
-find_program(KLOTTERIN_WINEBOOT wineboot REQUIRED)
+# 64-bit programs need Debian's wine64, which the wine command leaves aside when wine32 is
+# installed too.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    find_program(KLOTTERIN_WINE wine64 PATHS /usr/lib/wine REQUIRED)
+else()
+    find_program(KLOTTERIN_WINE wine REQUIRED)
+endif()
 find_program(KLOTTERIN_WINESERVER wineserver REQUIRED)
 find_program(KLOTTERIN_TIMEOUT timeout REQUIRED)
 
@@ -17,7 +22,7 @@ set(_stamp "${KLOTTERIN_WINEPREFIX}/klotterin-prefix.stamp")
 add_custom_command(
     OUTPUT "${_stamp}"
     COMMAND ${CMAKE_COMMAND} -E env ${KLOTTERIN_WINE_ENV}
-            ${KLOTTERIN_TIMEOUT} -k 10 300 ${KLOTTERIN_WINEBOOT} -i
+            ${KLOTTERIN_TIMEOUT} -k 10 300 ${KLOTTERIN_WINE} wineboot.exe -i
     # The registry is on disk only once the server has gone.
     COMMAND ${CMAKE_COMMAND} -E env ${KLOTTERIN_WINE_ENV}
             ${KLOTTERIN_TIMEOUT} -k 10 120 ${KLOTTERIN_WINESERVER} -w

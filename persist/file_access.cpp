@@ -2,17 +2,51 @@
 
 #include "persist/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// Reasons the C library has no number for.
+enum class FileFault { NamedPipe = 1, Device, Socket, CopyDiffers };
+
+class FileFaultCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "klotterin file"; }
+    std::string message(int fault) const override {
+        switch (static_cast<FileFault>(fault)) {
+            case FileFault::NamedPipe:
+                return "Is a named pipe, not a file";
+            case FileFault::Device:
+                return "Is a device, not a file";
+            case FileFault::Socket:
+                return "Is a socket, not a file";
+            case FileFault::CopyDiffers:
+                return "The copy does not read back as the file";
+        }
+        return "Unknown fault";
+    }
+};
+
+std::error_code makeError(FileFault fault) {
+    static const FileFaultCategory category;
+    return {static_cast<int>(fault), category};
+}
 
 std::FILE* openForWriting(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -36,7 +70,163 @@ std::error_code lastError() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
+// Bytes free for this user on the file system of path's folder; nothing when unknown.
+std::optional<uintmax_t> roomBeside(const fs::path& path) {
+    constexpr uintmax_t UNKNOWN = static_cast<uintmax_t>(-1);
+    // The folder with a separator after it: without one Wine answers for the file system
+    // above a mount point.
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::absolute(path, error).parent_path() / "", error);
+    if (error || space.capacity == UNKNOWN) {
+        return std::nullopt;
+    }
+    // libstdc++ for Windows leaves a zero it is told as unknown.
+    return space.available == UNKNOWN ? 0 : space.available;
+}
+
+// The Windows runtime reports a write that the disk took only in part as "Invalid argument",
+// or reports nothing: with less room left on the disk than the bytes given, the disk is full.
+std::error_code reasonForFailedWrite(const fs::path& path, uintmax_t bytesGiven) {
+    const std::error_code reported = lastError();
+    if (reported != std::errc::invalid_argument && reported != std::errc::io_error) {
+        return reported;
+    }
+    const std::optional<uintmax_t> room = roomBeside(path);
+    return room && *room < bytesGiven ? std::make_error_code(std::errc::no_space_on_device)
+                                      : reported;
+}
+
+// A new file written in chunks and forced to disk; the first step that fails names the
+// reason, and the later ones are not tried.
+class DiskWriter {
+public:
+    explicit DiskWriter(const fs::path& path) : path_(path) {
+        errno = 0;
+        file_ = openForWriting(path);
+        if (file_ == nullptr) {
+            error_ = lastError();
+        }
+    }
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+    ~DiskWriter() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
+    }
+
+    bool failed() const { return static_cast<bool>(error_); }
+
+    void write(std::string_view bytes) {
+        if (!failed()) {
+            bytesGiven_ += bytes.size();
+            errno = 0;
+            step(std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size());
+        }
+    }
+
+    // Flushes, forces to disk and closes.
+    std::error_code finish() {
+        if (file_ == nullptr) {
+            return error_;
+        }
+        errno = 0;
+        step(std::fflush(file_) == 0);
+        if (!failed()) {
+            step(syncToDisk(file_));
+        }
+        errno = 0;
+        step(std::fclose(file_) == 0);
+        file_ = nullptr;
+        return error_;
+    }
+
+private:
+    void step(bool done) {
+        if (!done && !error_) {
+            error_ = reasonForFailedWrite(path_, bytesGiven_);
+        }
+    }
+
+    fs::path path_;
+    uintmax_t bytesGiven_ = 0;
+    std::FILE* file_ = nullptr;
+    std::error_code error_;
+};
+
+constexpr size_t COPY_CHUNK = size_t{1} << 16;
+
+// Both files read from the start, chunk by chunk: the same size and the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b, std::error_code& error) {
+    const uintmax_t size = fs::file_size(a, error);
+    if (error || fs::file_size(b, error) != size || error) {
+        return false;
+    }
+    std::optional<std::ifstream> first = openForReading(a, error);
+    std::optional<std::ifstream> second = first ? openForReading(b, error) : std::nullopt;
+    if (!second) {
+        return false;
+    }
+    std::vector<char> x(COPY_CHUNK);
+    std::vector<char> y(COPY_CHUNK);
+    for (;;) {
+        first->read(x.data(), static_cast<std::streamsize>(x.size()));
+        second->read(y.data(), static_cast<std::streamsize>(y.size()));
+        const std::streamsize got = first->gcount();
+        if (got != second->gcount() || !std::equal(x.begin(), x.begin() + got, y.begin())) {
+            return false;
+        }
+        if (got == 0) {
+            return !first->bad() && !second->bad();
+        }
+    }
+}
+
+#ifdef _WIN32
+// Wine reports a named pipe or a device as missing to a status query, but opens it without
+// blocking and tells its kind to the runtime's fstat.
+std::error_code faultOfOpened(const fs::path& path) {
+    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        return {};
+    }
+    struct _stat64 status {};
+    const bool known = _fstat64(fd, &status) == 0;
+    _close(fd);
+    if (known && (status.st_mode & _S_IFMT) == _S_IFIFO) {
+        return makeError(FileFault::NamedPipe);
+    }
+    if (known && (status.st_mode & _S_IFMT) == _S_IFCHR) {
+        return makeError(FileFault::Device);
+    }
+    return {};
+}
+#endif
+
 }  // namespace
+
+std::error_code notARegularFile(const fs::path& path) {
+    std::error_code ignored;
+    switch (fs::status(path, ignored).type()) {
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return std::make_error_code(std::errc::is_a_directory);
+        case fs::file_type::fifo:
+            return makeError(FileFault::NamedPipe);
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return makeError(FileFault::Device);
+        case fs::file_type::socket:
+            return makeError(FileFault::Socket);
+        default:
+#ifdef _WIN32
+            return faultOfOpened(path);
+#else
+            return {};
+#endif
+    }
+}
 
 std::filesystem::path toFilePath(const std::wstring& path) {
 #ifdef _WIN32
@@ -58,9 +248,8 @@ std::wstring fromFilePath(const std::filesystem::path& path) {
 
 std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
                                             std::error_code& error) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = std::make_error_code(std::errc::is_a_directory);
+    error = notARegularFile(path);
+    if (error) {
         return std::nullopt;
     }
     errno = 0;
@@ -81,40 +270,54 @@ std::filesystem::path temporaryFor(const std::filesystem::path& target) {
 
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
                  std::error_code& error) {
-    error.clear();
-    std::error_code ignored;
-    // Windows would only say that access is denied.
-    if (std::filesystem::is_directory(target, ignored)) {
-        error = std::make_error_code(std::errc::is_a_directory);
+    // Windows would only say that access is denied for a folder; and the rename would put the
+    // file in the place of a named pipe or a device.
+    error = notARegularFile(target);
+    if (error) {
         return false;
     }
     const std::filesystem::path temporary = temporaryFor(target);
+    std::error_code ignored;
     // A leftover of an interrupted save, or a link planted in its place: opening it for
     // writing would write through the link, so it goes first.
     std::filesystem::remove(temporary, ignored);
-    errno = 0;
-    std::FILE* file = openForWriting(temporary);
-    if (file == nullptr) {
-        error = lastError();
-        return false;
-    }
-    // The first step that fails names the reason.
-    const auto step = [&](bool done) {
-        if (!done && !error) {
-            error = lastError();
-        }
-    };
-    step(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-    step(std::fflush(file) == 0);
-    if (!error) {
-        step(syncToDisk(file));
-    }
-    step(std::fclose(file) == 0);
+    DiskWriter out(temporary);
+    out.write(bytes);
+    error = out.finish();
     if (!error) {
         std::filesystem::rename(temporary, target, error);
     }
     if (error) {
         std::filesystem::remove(temporary, ignored);
+    }
+    return !error;
+}
+
+bool copyWhole(const fs::path& from, const fs::path& to, std::error_code& error) {
+    std::optional<std::ifstream> source = openForReading(from, error);
+    if (!source) {
+        return false;
+    }
+    {
+        DiskWriter out(to);
+        std::vector<char> chunk(COPY_CHUNK);
+        while (!out.failed() &&
+               source->read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() >
+                   0) {
+            out.write({chunk.data(), static_cast<size_t>(source->gcount())});
+        }
+        error = out.finish();
+    }
+    if (!error && source->bad()) {
+        error = std::make_error_code(std::errc::io_error);
+    }
+    // A full disk can cut the copy short while every call reports success.
+    if (!error && !sameBytes(from, to, error) && !error) {
+        error = makeError(FileFault::CopyDiffers);
+    }
+    if (error) {
+        std::error_code ignored;
+        fs::remove(to, ignored);
     }
     return !error;
 }

@@ -22,8 +22,12 @@ constexpr wchar_t PATH_SEPARATOR = L'/';
 std::filesystem::path toFilePath(const std::wstring& path);
 std::wstring fromFilePath(const std::filesystem::path& path);
 
-// The file opened for reading in binary mode; nothing when it cannot be opened or is a
-// folder (which Linux would open, and Windows would not), and why in error.
+// Why what is at path is no file to read or replace: a folder, a named pipe, a device or a
+// socket. Clear for a regular file, and where nothing is or nothing can be learnt.
+std::error_code notARegularFile(const std::filesystem::path& path);
+
+// The file opened for reading in binary mode; nothing when it cannot be opened or is not a
+// regular file (a named pipe would block the open until a writer came), and why in error.
 std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
                                             std::error_code& error);
 
@@ -32,6 +36,11 @@ std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
 // left as it was and the temporary is gone.
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
                  std::error_code& error);
+
+// Copies the regular file from to the new file to, forced to disk and read back: true only
+// when to then holds every byte of from. Otherwise to is gone, and why in error.
+bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to,
+               std::error_code& error);
 
 // The temporary that replaceFile writes before the replace.
 std::filesystem::path temporaryFor(const std::filesystem::path& target);

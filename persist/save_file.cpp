@@ -102,12 +102,25 @@ public:
         return static_cast<unsigned char>(*at_);
     }
 
-    void advance() { ++at_; }
+    // CR, LF and CR LF each end a line.
+    void advance() {
+        const char c = *at_++;
+        if ((c == '\n' && !afterCr_) || c == '\r') {
+            ++line_;
+        }
+        afterCr_ = c == '\r';
+    }
 
-    void fail() {
+    void fail(ReadStop::Why why) {
+        if (!failed_) {
+            stop_ = ReadStop{why, line_ + 1};
+        }
         failed_ = true;
         at_ = end_;
     }
+
+    // Why the reading failed, if it did.
+    const std::optional<ReadStop>& stop() const { return stop_; }
 
     // Whether nothing but blanks is left, and everything before was read.
     bool atCleanEnd() {
@@ -120,7 +133,7 @@ public:
         skipBlanks();
         c = peek();
         if (c == END) {
-            fail();
+            fail(endWhy());
             return false;
         }
         advance();
@@ -142,14 +155,14 @@ public:
         for (int c = peek(); c >= '0' && c <= '9'; c = peek()) {
             magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
             if (magnitude > limit) {
-                fail();
+                fail(ReadStop::Why::OutOfRange);
                 return false;
             }
             anyDigit = true;
             advance();
         }
         if (!anyDigit) {
-            fail();
+            fail(peek() == END ? endWhy() : ReadStop::Why::NotANumber);
             return false;
         }
         value = negative ? static_cast<Number>(-static_cast<int64_t>(magnitude))
@@ -198,6 +211,10 @@ private:
         }
     }
 
+    ReadStop::Why endWhy() const {
+        return bytes_.cutShort() ? ReadStop::Why::TooLong : ReadStop::Why::EndsWithinALine;
+    }
+
     // The text comes in chunks, so that no file is held whole in memory.
     static constexpr size_t CHUNK = size_t{1} << 16;
 
@@ -219,6 +236,9 @@ private:
     const char* at_ = nullptr;
     const char* end_ = nullptr;
     bool failed_ = false;
+    uint64_t line_ = 0;
+    bool afterCr_ = false;
+    std::optional<ReadStop> stop_;
 };
 
 // Reading straight from memory, without a copy.
@@ -377,6 +397,9 @@ SceneData readSaveFile(std::streambuf& text, const SaveReadLimits& limits) {
     SaveReader in(text, limits.maxBytes);
     if (readHeaders(in, scene) && readKlots(in, scene, limits.maxKlots)) {
         readLinks(in, scene);
+    }
+    if (!scene.tooManyKlots) {
+        scene.stop = in.stop();
     }
     return scene;
 }

@@ -30,12 +30,17 @@ constexpr int32_t MAX_SAVED_POSITION = 1'000'000'000;
 // empty store put there.
 constexpr size_t MAX_SAVED_KLOTS = 3'000;
 
+// The most bytes of a file that are read: five times the writer's largest file (3,000 klots
+// at the position limit with every link, about 204 KB), which leaves room for an editor's
+// UTF-16 and blank lines.
+constexpr uint64_t MAX_SAVE_FILE_BYTES = uint64_t{1} << 20;
+
 // Bounds that keep a hostile file from taking unbounded memory or time.
 struct SaveReadLimits {
     // A text with more klots than this is no scene at all: not one of its klots is given.
     size_t maxKlots = MAX_SAVED_KLOTS;
     // Bytes past this many are not read, as if the file ended there.
-    uint64_t maxBytes = uint64_t{256} << 20;
+    uint64_t maxBytes = MAX_SAVE_FILE_BYTES;
 };
 
 // A neighbour number that names no klot.
@@ -52,6 +57,16 @@ struct SavedKlot {
     friend bool operator==(const SavedKlot&, const SavedKlot&) = default;
 };
 
+// Where and why a reading ended before the end of the text.
+struct ReadStop {
+    enum class Why { NotANumber, OutOfRange, EndsWithinALine, TooLong };
+    Why why = Why::NotANumber;
+    // Counting from 1; CR, LF and CR LF each end a line.
+    uint64_t line = 0;
+
+    friend bool operator==(const ReadStop&, const ReadStop&) = default;
+};
+
 // What a file says: the switches it sets, if any, and its klots in file order; and how much
 // of it read as a scene.
 struct SceneData {
@@ -66,6 +81,8 @@ struct SceneData {
     bool complete = false;
     // More klots than the limit: the text is neither recognised nor complete.
     bool tooManyKlots = false;
+    // What stopped the reading of a text that is not complete; none past the klot limit.
+    std::optional<ReadStop> stop;
 };
 
 // The whole file for the store's klots and the world's switches, CR LF line ends.

@@ -13,7 +13,7 @@ namespace {
 using Trouble = UnreadSaveFile::Trouble;
 
 // Enough for any run of damages; past it, nothing more is kept rather than an old copy lost.
-constexpr int MAX_KEPT_COPIES = 99;
+constexpr int MAX_NAMES_BESIDE = 99;
 
 // The standard save file first; the working-directory names are the same file when the
 // save folder is the working directory.
@@ -28,11 +28,11 @@ std::vector<std::wstring> candidatesFor(const std::wstring& standard) {
     return candidates;
 }
 
-// Something other than a folder is there: a file that holds bytes to keep.
+// A file that holds bytes to keep is there; a folder, a named pipe or a device holds none,
+// and the exit refuses to save over it.
 bool holdsAFile(const std::wstring& path) {
     std::error_code error;
-    const fs::file_status status = fs::status(toFilePath(path), error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
+    return fs::is_regular_file(toFilePath(path), error) && !error;
 }
 
 // What keeps the candidate from being taken whole, if it is a file the program may save over
@@ -54,30 +54,45 @@ std::optional<Trouble> troubleWith(const std::optional<SceneData>& scene, bool i
     return isStandard ? std::optional(Trouble::NoScene) : std::nullopt;
 }
 
-fs::path keptName(const fs::path& file, int number) {
-    fs::path kept = file;
-    kept += number == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(number);
-    return kept;
+fs::path besideName(const fs::path& file, const std::string& suffix, int number) {
+    fs::path name = file;
+    name += number == 1 ? suffix : suffix + "-" + std::to_string(number);
+    return name;
+}
+
+// The first of NAME.SUFFIX, NAME.SUFFIX-2 … that nothing holds, so that nothing there is
+// ever overwritten.
+std::optional<fs::path> freeNameBeside(const fs::path& file, const std::string& suffix) {
+    for (int number = 1; number <= MAX_NAMES_BESIDE; ++number) {
+        const fs::path name = besideName(file, suffix, number);
+        std::error_code ignored;
+        if (!fs::exists(fs::symlink_status(name, ignored))) {
+            return name;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::wstring> keepAside(const std::wstring& path, bool move, std::error_code& error) {
     const fs::path file = toFilePath(path);
-    for (int number = 1; number <= MAX_KEPT_COPIES; ++number) {
-        const fs::path kept = keptName(file, number);
-        std::error_code ignored;
-        if (fs::exists(fs::symlink_status(kept, ignored))) {
-            continue;
-        }
-        if (move) {
-            fs::rename(file, kept, error);
-        } else if (!fs::copy_file(file, kept, fs::copy_options::none, error)) {
-            // A copy cut short by a full disk is no copy.
-            fs::remove(kept, ignored);
-        }
-        return error ? std::nullopt : std::optional(fromFilePath(kept));
+    const std::optional<fs::path> kept = freeNameBeside(file, ".damaged");
+    if (!kept) {
+        error = std::make_error_code(std::errc::file_exists);
+        return std::nullopt;
     }
-    error = std::make_error_code(std::errc::file_exists);
-    return std::nullopt;
+    if (move) {
+        fs::rename(file, *kept, error);
+    } else {
+        copyWhole(file, *kept, error);
+    }
+    return error ? std::nullopt : std::optional(fromFilePath(*kept));
+}
+
+// A file whose bytes could not be kept is not saved over in this run: the exit saves beside
+// it, or nowhere when every name there is taken.
+std::wstring saveInsteadOf(const std::wstring& path) {
+    const std::optional<fs::path> instead = freeNameBeside(toFilePath(path), ".new");
+    return instead ? fromFilePath(*instead) : std::wstring();
 }
 
 }  // namespace
@@ -108,7 +123,7 @@ RestoredScene restoreScene(const std::wstring& standardPath) {
         std::error_code openError;
         std::optional<SceneData> scene = readSaveFileAt(candidate, openError);
         if (const auto trouble = troubleWith(scene, candidate == standard, candidate)) {
-            restored.unread.push_back(UnreadSaveFile{candidate, *trouble, openError, {}, {}});
+            restored.unread.push_back(UnreadSaveFile{candidate, *trouble, openError, {}, {}, {}});
         }
         if (scene && scene->recognised) {
             restored.savePath = candidate;
@@ -119,6 +134,10 @@ RestoredScene restoreScene(const std::wstring& standardPath) {
     for (UnreadSaveFile& file : restored.unread) {
         if (file.path == restored.savePath) {
             file.keptAs = keepAside(file.path, file.trouble == Trouble::CannotOpen, file.keepError);
+            if (!file.keptAs) {
+                restored.savePath = saveInsteadOf(file.path);
+                file.savedInstead = restored.savePath;
+            }
         }
     }
     return restored;

@@ -30,11 +30,14 @@ struct UnreadSaveFile {
     // could not be kept. A file the exit does not save to is left as it is.
     std::optional<std::wstring> keptAs;
     std::error_code keepError;
+    // When they could not be kept: the file beside it that the exit saves to instead, empty
+    // when every such name is taken and the exit saves nowhere.
+    std::optional<std::wstring> savedInstead;
 };
 
 // What the start restores: the scene of the first candidate that holds one, else nothing (a
-// fresh scene is spawned); the file the exit saves to; and the files it could not take
-// whole. Made absolute, the save path stays the same whatever the working directory
+// fresh scene is spawned); the file the exit saves to (empty for none); and the files it
+// could not take whole. Made absolute, the save path stays the same whatever the working directory
 // becomes later.
 struct RestoredScene {
     std::optional<SceneData> scene;
@@ -47,6 +50,7 @@ struct RestoredScene {
 // scene is passed over, and only the standard save file is ever saved over without holding
 // a scene. Before a file that was not read whole may be saved over, its bytes are kept
 // beside it under the first free name of NAME.damaged, NAME.damaged-2 … NAME.damaged-99: a
-// copy, or the file itself moved there when it cannot be opened. A later damage so never
-// costs an earlier copy.
+// copy read back whole, or the file itself moved there when it cannot be opened. A later
+// damage so never costs an earlier copy. When they cannot be kept, the file is not saved
+// over: the exit saves to the first free name of NAME.new, NAME.new-2 … instead.
 RestoredScene restoreScene(const std::wstring& standardPath);

@@ -264,35 +264,19 @@ bool offFrame(const Klot& k, const FrameBuffer& frame) {
     return x + 15 < 0 || x - 6 >= frame.width || y + 18 <= 0 || y - 10 >= frame.height;
 }
 
-typedef uint32_t Lanes __attribute__((vector_size(16)));
-constexpr int LANES = 4;
-
 // One sprite row onto one frame row, columns first..last of the sprite: the pixel rule's
-// depth test per pixel, applied to visited pixels only.
+// depth test per pixel, applied to visited pixels only. Branch-free selects, so that the
+// compilers turn the loop into vector code without any extension of theirs.
 void blitRow(const uint32_t* words, const uint32_t* visited, uint32_t* depth, uint8_t* pixels,
              int32_t count, uint32_t d) {
-    int32_t i = 0;
-    const Lanes dv = {d, d, d, d};
-    for (; i + LANES <= count; i += LANES) {
-        Lanes old;
-        Lanes pixel;
-        Lanes word;
-        Lanes mask;
-        std::memcpy(&old, depth + i, sizeof old);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t pixel;
         std::memcpy(&pixel, pixels + 4 * i, sizeof pixel);
-        std::memcpy(&word, words + i, sizeof word);
-        std::memcpy(&mask, visited + i, sizeof mask);
-        const Lanes pass = reinterpret_cast<Lanes>(old <= dv) & mask;
-        old = (dv & pass) | (old & ~pass);
-        pixel = (word & pass) | (pixel & ~pass);
-        std::memcpy(depth + i, &old, sizeof old);
+        const uint32_t old = depth[i];
+        const uint32_t pass = visited[i] & (0u - static_cast<uint32_t>(old <= d));
+        depth[i] = (d & pass) | (old & ~pass);
+        pixel = (words[i] & pass) | (pixel & ~pass);
         std::memcpy(pixels + 4 * i, &pixel, sizeof pixel);
-    }
-    for (; i < count; ++i) {
-        if (visited[i] != 0 && depth[i] <= d) {
-            depth[i] = d;
-            std::memcpy(pixels + 4 * i, words + i, 4);
-        }
     }
 }
 

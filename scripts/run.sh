@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds what is missing and starts Klotterin.exe under Wine on this display. Without a
-# display it runs the headless driver instead and says where its picture went; arguments
-# are handed to the headless driver (see klotterin_headless --help).
+# Builds what is missing and starts Klotterin on this display: the native klotterin (the
+# release build), or with --windows Klotterin.exe under Wine. Without a display it runs the
+# headless driver instead and says where its picture went; arguments are handed to the
+# headless driver (see klotterin_headless --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -28,6 +29,18 @@ if [ -z "${DISPLAY:-}" ]; then
     "$driver" --out "$picture" "$@"
     echo "The frame after the run is in $picture"
     exit 0
+fi
+
+if [ "${1:-}" != "--windows" ]; then
+    if need cmake ninja g++ pkg-config ||
+        ! pkg-config --exists x11 xext xfixes xrandr gtk+-3.0 ayatana-appindicator3-0.1 alsa; then
+        scripts/setup.sh
+    fi
+    [ -f build/release/build.ninja ] || cmake --preset release
+    cmake --build --preset release -j 6
+    echo "Starting klotterin (Esc ends it; the tray icon has the menu)." \
+        "Scene file: ${XDG_DATA_HOME:-$HOME/.local/share}/Klotterin/gamestate.klot"
+    exec build/release/klotterin
 fi
 
 if need cmake ninja i686-w64-mingw32-g++-posix wine; then

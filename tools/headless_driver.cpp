@@ -1,7 +1,8 @@
 // klotterin_headless: runs the core without a window system and writes the last frame as a
 // PNG image. The scene is the one a start would show (the default save file, else a fresh
-// spawn), or a fresh spawn, or a given save file; then a number of main-loop passes with a
-// fixed frame time.
+// spawn), written back to that file at the end as the program's exit does; or a fresh spawn,
+// or a given save file, which leave the default save file alone. In between, a number of
+// main-loop passes with a fixed frame time. The boxes the program would show go to stderr.
 
 #include "app/scene.h"
 #include "persist/save_file.h"
@@ -35,6 +36,8 @@ const char* const USAGE =
     "  --debug            switch the physics outlines on\n"
     "  --fresh            spawn a fresh scene, ignoring any default save file\n"
     "  --load FILE        start from this save file instead of the default one\n"
+    "Without --fresh or --load the scene is read from and saved back to the default save\n"
+    "file: gamestate.klot in $XDG_DATA_HOME/Klotterin/ (~/.local/share/Klotterin/).\n"
     "  --save FILE        write the scene to this save file after the passes\n"
     "  --background HEX   RRGGBB colour the frame is composed over (3a6ea5)\n"
     "  --out FILE         the PNG image to write (klotterin.png)\n";
@@ -180,6 +183,14 @@ bool writePng(const std::string& path, int32_t width, int32_t height,
     return std::fclose(file) == 0 && ok;
 }
 
+// What the program would have said in its boxes.
+void reportBoxes(const HeadlessPlatform& headless) {
+    for (const HeadlessMessage& box : headless.messages) {
+        std::fprintf(stderr, "klotterin_headless: %s: %s\n", toUtf8(box.caption).c_str(),
+                     toUtf8(box.text).c_str());
+    }
+}
+
 }  // namespace
 
 // The scene a start would show, a fresh spawn, or the given save file.
@@ -217,6 +228,7 @@ int main(int argc, char** argv) {
     HeadlessPlatform headless;
     Scene scene(headless);
     if (!setUpScene(scene, o)) {
+        reportBoxes(headless);
         return 1;
     }
     if (o.gravity) {
@@ -230,8 +242,14 @@ int main(int argc, char** argv) {
         scene.runPass(o.frameTime);
     }
 
-    if (o.save && !scene.saveTo(fromUtf8(*o.save))) {
-        std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.save->c_str());
+    bool saved = !o.save || scene.saveTo(fromUtf8(*o.save));
+    if (!o.fresh && !o.load) {
+        const size_t boxes = headless.messages.size();
+        scene.saveAtExit();
+        saved = saved && headless.messages.size() == boxes;
+    }
+    reportBoxes(headless);
+    if (!saved) {
         return 1;
     }
     const FrameBuffer& frame = scene.frame();

@@ -77,12 +77,11 @@ UINT_PTR CALLBACK wineDialogHook(HWND child, UINT message, WPARAM, LPARAM lParam
     return 0;
 }
 
-std::optional<std::wstring> runFileDialog(bool save) {
+std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save) {
     std::wstring file(PATH_BUFFER, L'\0');
     const wchar_t* caption = save ? L"Save" : L"Load";
     WineGuard guard{caption};
     OPENFILENAMEW dialog{};
-    static_assert(sizeof(dialog) == 88);
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = shell.hwnd;
     dialog.lpstrFile = file.data();
@@ -122,11 +121,11 @@ std::optional<std::wstring> runFileDialog(bool save) {
 }  // namespace
 
 std::optional<std::wstring> Win32Platform::chooseSaveFile() {
-    return runFileDialog(true);
+    return runFileDialog(shell_, true);
 }
 
 std::optional<std::wstring> Win32Platform::chooseOpenFile() {
-    return runFileDialog(false);
+    return runFileDialog(shell_, false);
 }
 
 #endif  // _WIN32

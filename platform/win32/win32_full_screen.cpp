@@ -4,14 +4,9 @@
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
-#include <cstring>
+#include <cwchar>
 
 namespace {
-
-// The foreground window whose own events are followed, and the hook on its thread.
-HWND followedWindow = nullptr;
-DWORD followedThread = 0;
-HWINEVENTHOOK followedHook = nullptr;
 
 ShellAttention shellAttention() {
     QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
@@ -34,9 +29,9 @@ bool isDesktop(HWND window) {
     if (window == GetDesktopWindow() || window == GetShellWindow()) {
         return true;
     }
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof(name));
-    return std::strcmp(name, "Progman") == 0 || std::strcmp(name, "WorkerW") == 0;
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return std::wcscmp(name, L"Progman") == 0 || std::wcscmp(name, L"WorkerW") == 0;
 }
 
 bool isOwn(HWND window) {
@@ -67,29 +62,32 @@ ScreenRect primaryMonitor() {
 
 void CALLBACK onWindowEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
                             DWORD) {
-    if (event == EVENT_SYSTEM_FOREGROUND || (window == followedWindow && object == OBJID_WINDOW)) {
-        checkForFullScreen();
+    Win32Shell& shell = *hookedShell;
+    if (event == EVENT_SYSTEM_FOREGROUND ||
+        (window == shell.followedWindow && object == OBJID_WINDOW)) {
+        checkForFullScreen(shell);
     }
 }
 
 // A window that goes full screen, leaves it, hides or closes while it keeps the foreground
 // says so only in events of its own thread. Klotterin's own windows never count, so their
 // events (every present moves the overlay) are not asked for.
-void follow(HWND window) {
-    followedWindow = window;
+void follow(Win32Shell& shell, HWND window) {
+    shell.followedWindow = window;
     DWORD process = 0;
     const DWORD thread = window ? GetWindowThreadProcessId(window, &process) : 0;
-    if (thread == followedThread) {
+    if (thread == shell.followedThread) {
         return;
     }
-    if (followedHook) {
-        UnhookWinEvent(followedHook);
-        followedHook = nullptr;
+    if (shell.followedHook) {
+        UnhookWinEvent(shell.followedHook);
+        shell.followedHook = nullptr;
     }
-    followedThread = thread;
+    shell.followedThread = thread;
     if (thread != 0 && process != GetCurrentProcessId()) {
-        followedHook = SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
-                                       onWindowEvent, process, thread, WINEVENT_OUTOFCONTEXT);
+        shell.followedHook =
+            SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
+                            onWindowEvent, process, thread, WINEVENT_OUTOFCONTEXT);
     }
 }
 
@@ -101,28 +99,28 @@ bool isFullScreen(HWND window) {
 
 // While the foreground passes from one window to the next there is none for a moment (Wine
 // tells the overlay of its deactivation then): the next one decides.
-void checkForFullScreen() {
+void checkForFullScreen(Win32Shell& shell) {
     HWND foreground = GetForegroundWindow();
-    follow(foreground);
+    follow(shell, foreground);
     if (foreground != nullptr) {
         shell.scene->standAside(isFullScreen(foreground));
     }
 }
 
-bool fullScreenTakesInput() {
+bool fullScreenTakesInput(Win32Shell& shell) {
     HWND foreground = GetForegroundWindow();
-    if (foreground == followedWindow) {
+    if (foreground == shell.followedWindow) {
         return shell.scene->standingAside();
     }
     PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
     return foreground != nullptr ? isFullScreen(foreground) : shell.scene->standingAside();
 }
 
-void watchForFullScreen() {
+void watchForFullScreen(Win32Shell& shell) {
     // The hook's handle is not kept: it lives as long as the process.
     SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, onWindowEvent, 0, 0,
                     WINEVENT_OUTOFCONTEXT);
-    checkForFullScreen();
+    checkForFullScreen(shell);
 }
 
 #endif  // _WIN32

@@ -7,10 +7,12 @@
 
 #include <optional>
 
+Win32Shell* hookedShell = nullptr;
+
 namespace {
 
 // The hook's points are physical; the overlay measured the screen in the pixels of the process.
-PixelPoint overlayPoint(POINT physical) {
+PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
 }
 
@@ -38,9 +40,10 @@ std::optional<PointerEvent> pointerEventFor(WPARAM message) {
 // quit message, whose modal loop takes it; the tray menu's loop lets it pass, so the menu is
 // closed as well.
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
+    Win32Shell& shell = *hookedShell;
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !fullScreenTakesInput() &&
-        shell.scene->onEscape()) {
+    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE &&
+        !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
         PostQuitMessage(0);
         EndMenu();
         return 1;
@@ -52,10 +55,11 @@ LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
 // Every event not consumed goes on to the further hooks; with a full-screen program in front
 // none is handled.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
+    Win32Shell& shell = *hookedShell;
     const std::optional<PointerEvent> event = pointerEventFor(message);
-    if (code >= 0 && event && !fullScreenTakesInput()) {
+    if (code >= 0 && event && !fullScreenTakesInput(shell)) {
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        if (shell.scene->onPointer(*event, overlayPoint(info->pt))) {
+        if (shell.scene->onPointer(*event, overlayPoint(shell, info->pt))) {
             return 1;
         }
     }
@@ -65,7 +69,7 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
 // pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
 // the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
-int measureDisplayDpi(int32_t width, int32_t height) {
+int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
     using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
     const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
@@ -77,13 +81,13 @@ int measureDisplayDpi(int32_t width, int32_t height) {
     return dpi > 0 ? dpi : DEFAULT_DPI;
 }
 
-bool installHooks() {
-    HMODULE module = GetModuleHandleA(nullptr);
+bool installHooks(Win32Shell& shell) {
+    HMODULE module = GetModuleHandleW(nullptr);
     // Handles are not kept: both hooks live as long as the process.
-    HHOOK keyboard = SetWindowsHookExA(WH_KEYBOARD_LL, keyboardHook, module, 0);
-    HHOOK mouse = keyboard ? SetWindowsHookExA(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
+    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
+    HHOOK mouse = keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
     if (!keyboard || !mouse) {
-        MessageBoxA(nullptr, "ok", "Unable to load function(s).", MB_OK);
+        MessageBoxW(nullptr, L"ok", L"Unable to load function(s).", MB_OK);
         shell.scene->quit();
         return false;
     }

@@ -9,10 +9,6 @@
 
 namespace {
 
-HANDLE instanceMutex = nullptr;
-double counterFrequency = 0.0;
-LONGLONG previousCounter = 0;
-
 LONGLONG readCounter() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -20,11 +16,11 @@ LONGLONG readCounter() {
 }
 
 // Seconds since the previous call.
-float measureFrameTime() {
+float measureFrameTime(Win32Shell& shell) {
     LONGLONG now = readCounter();
-    const auto frameTime =
-        static_cast<float>(static_cast<double>(now - previousCounter) / counterFrequency);
-    previousCounter = now;
+    const auto frameTime = static_cast<float>(static_cast<double>(now - shell.previousCounter) /
+                                              shell.counterFrequency);
+    shell.previousCounter = now;
     return frameTime;
 }
 
@@ -32,13 +28,13 @@ float measureFrameTime() {
 // pass.
 void pumpMessages(Scene& scene) {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             scene.quit();
             return;
         }
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -49,7 +45,7 @@ void waitForMessages(DWORD milliseconds) {
 
 // Counts of the performance counter between two refreshes of the display; 60 Hz where the
 // display does not say.
-LONGLONG refreshPeriod() {
+LONGLONG refreshPeriod(const Win32Shell& shell) {
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     DWORD hertz = 0;
@@ -60,13 +56,14 @@ LONGLONG refreshPeriod() {
     if (hertz <= 1) {
         hertz = 60;
     }
-    return static_cast<LONGLONG>(counterFrequency / hertz);
+    return static_cast<LONGLONG>(shell.counterFrequency / hertz);
 }
 
 // Passes paced to the display while anything moves; a wait for input when nothing does. The
 // fine timer is asked for only while passes run.
-void runLoop(Scene& scene) {
-    const LONGLONG period = refreshPeriod();
+void runLoop(Win32Shell& shell) {
+    Scene& scene = *shell.scene;
+    const LONGLONG period = refreshPeriod(shell);
     LONGLONG nextPass = readCounter();
     bool fineTimer = false;
     while (scene.running()) {
@@ -81,8 +78,8 @@ void runLoop(Scene& scene) {
             }
             waitForMessages(INFINITE);
             // Time spent waiting is no time the world missed.
-            previousCounter = readCounter();
-            nextPass = previousCounter;
+            shell.previousCounter = readCounter();
+            nextPass = shell.previousCounter;
             continue;
         }
         if (!fineTimer) {
@@ -92,13 +89,13 @@ void runLoop(Scene& scene) {
         const LONGLONG now = readCounter();
         if (now < nextPass) {
             const double milliseconds =
-                static_cast<double>(nextPass - now) * 1000.0 / counterFrequency;
+                static_cast<double>(nextPass - now) * 1000.0 / shell.counterFrequency;
             waitForMessages(std::max<DWORD>(static_cast<DWORD>(milliseconds), 1));
             continue;
         }
         // A pass that ran late does not make the next ones hurry.
         nextPass = std::max(nextPass + period, now);
-        scene.runPass(measureFrameTime());
+        scene.runPass(measureFrameTime(shell));
     }
     if (fineTimer) {
         timeEndPeriod(1);
@@ -107,18 +104,17 @@ void runLoop(Scene& scene) {
 
 }  // namespace
 
-void shutDown(Ending ending) {
-    static bool done = false;
-    if (done) {
+void shutDown(Win32Shell& shell, Ending ending) {
+    if (shell.shutDown) {
         return;
     }
-    done = true;
-    removeTrayIcon();
+    shell.shutDown = true;
+    removeTrayIcon(shell);
     // Released before the save, so a new copy may start while the file is written.
-    if (instanceMutex) {
-        ReleaseMutex(instanceMutex);
-        CloseHandle(instanceMutex);
-        instanceMutex = nullptr;
+    if (shell.instanceMutex) {
+        ReleaseMutex(shell.instanceMutex);
+        CloseHandle(shell.instanceMutex);
+        shell.instanceMutex = nullptr;
     }
     if (ending == Ending::SessionEnd) {
         shell.scene->saveAtSessionEnd();
@@ -127,25 +123,26 @@ void shutDown(Ending ending) {
     }
 }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
-    instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
+    Win32Shell shell;
+    shell.instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         return 1;
     }
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    counterFrequency = static_cast<double>(frequency.QuadPart);
+    shell.counterFrequency = static_cast<double>(frequency.QuadPart);
 
-    Win32Platform platform;
+    Win32Platform platform(shell);
     Scene scene(platform);
-    initOverlayWindow(hInstance, scene);
+    initOverlayWindow(shell, hInstance, scene);
     // Measured once the overlay's taskbar button is there: Wine 8 shows its taskbar only then.
     scene.start(measureDesktop());
-    previousCounter = readCounter();
-    runLoop(scene);
+    shell.previousCounter = readCounter();
+    runLoop(shell);
 
-    shutDown(Ending::Orderly);
+    shutDown(shell, Ending::Orderly);
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <shlobj.h>
 
 void Win32Platform::playSound(int resourceId) {
-    PlaySoundA(MAKEINTRESOURCEA(resourceId), shell.instance, SND_RESOURCE | SND_ASYNC);
+    PlaySoundW(MAKEINTRESOURCEW(resourceId), shell_.instance, SND_RESOURCE | SND_ASYNC);
 }
 
 void Win32Platform::showMessage(const std::wstring& text, const std::wstring& caption) {

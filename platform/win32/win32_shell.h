@@ -1,9 +1,9 @@
 #pragma once
 
-// The Windows half of the overlay window: every handle the shell holds for the life of the
-// process, and the scene it serves. The portable half (screen size, frame and depth
-// buffers) is the scene's. Hook and window procedures get no user pointer, so they
-// reach the scene through `shell`.
+// The Windows shell: every handle and setting it holds for the life of the process, in one
+// record, and the scene it serves. The window procedure finds the record through its window;
+// the hooks, which get no user pointer, through `hookedShell`. The portable half of the
+// overlay (screen size, frame and depth buffers) is the scene's.
 
 #ifdef _WIN32
 
@@ -20,27 +20,17 @@
 
 class Scene;
 
-// The services of the seam, with the Windows calls.
-class Win32Platform final : public Platform {
-public:
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
-    void playSound(int resourceId) override;
-    void showMessage(const std::wstring& text, const std::wstring& caption) override;
-    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
-    std::optional<std::wstring> chooseSaveFile() override;
-    std::optional<std::wstring> chooseOpenFile() override;
-    std::optional<std::wstring> knownFolderPath() override;
-    void debugOutput(const std::wstring& text) override;
-};
-
 struct Win32Shell {
     Scene* scene = nullptr;
     HINSTANCE instance = nullptr;
     HWND hwnd = nullptr;
-    NOTIFYICONDATAA trayIcon{};
+    // Held from the start to the orderly end, so that a second copy exits at once.
+    HANDLE instanceMutex = nullptr;
+    bool shutDown = false;
+    NOTIFYICONDATAW trayIcon{};
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
-    char tipText[128]{};
+    wchar_t tipText[128]{};
     // The surface a present copies the scene's frame into: a DIB section of the screen's size.
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -51,56 +41,84 @@ struct Win32Shell {
     UINT taskbarCreatedMessage = 0;
     // The primary display's scale, against which the mouse hook's physical points are taken.
     int displayDpi = 96;
+    // The performance counter's rate, and its reading at the previous pass.
+    double counterFrequency = 0.0;
+    LONGLONG previousCounter = 0;
+    // The foreground window whose own events are followed, and the hook on its thread.
+    HWND followedWindow = nullptr;
+    DWORD followedThread = 0;
+    HWINEVENTHOOK followedHook = nullptr;
 };
 
-extern Win32Shell shell;
+// Set before the window and the hooks are made; only the hook procedures read it.
+extern Win32Shell* hookedShell;
+
+// The services of the seam, with the Windows calls.
+class Win32Platform final : public Platform {
+public:
+    explicit Win32Platform(Win32Shell& shell) : shell_(shell) {}
+    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void playSound(int resourceId) override;
+    void showMessage(const std::wstring& text, const std::wstring& caption) override;
+    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
+    std::optional<std::wstring> chooseSaveFile() override;
+    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> knownFolderPath() override;
+    void debugOutput(const std::wstring& text) override;
+
+private:
+    Win32Shell& shell_;
+};
 
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
+// Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
+// end-to-end tests wait for when they need the scene at rest.
+constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
 // running.
-void initOverlayWindow(HINSTANCE instance, Scene& scene);
+void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 // Every monitor with its work area, the primary first; the desktop window's rectangle as the
 // one monitor where none can be listed.
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Both low-level hooks; false (after the failure box) when either cannot be installed.
-bool installHooks();
+bool installHooks(Win32Shell& shell);
 LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
 // The DPI of the display the overlay covers, measured once the window has the screen's size.
-int measureDisplayDpi(int32_t width, int32_t height);
+int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
 
 // Full-screen programs: the foreground followed by window events (its changes, and the moves,
 // hiding and closing of the foreground window), and the scene stood aside while one has it.
 // checkForFullScreen looks again; the overlay calls it too when its activation changes.
-void watchForFullScreen();
-void checkForFullScreen();
+void watchForFullScreen(Win32Shell& shell);
+void checkForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hooks ask
 // this first, for every event: whether a full-screen program has the foreground, so that the
 // event is its own. A foreground that is not the one looked at last is judged on the spot and
 // posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
 // back: the hooks never present, so they stay short.
-bool fullScreenTakesInput();
+bool fullScreenTakesInput(Win32Shell& shell);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
-bool setUpTaskbarButton();
+bool setUpTaskbarButton(Win32Shell& shell);
 // The gravity button in the taskbar thumbnail; false when the shell refused it.
-bool addThumbnailButton();
-void releaseTaskbarList();
-void addTrayIcon();
-void removeTrayIcon();
-void showTrayMenu();
+bool addThumbnailButton(Win32Shell& shell);
+void releaseTaskbarList(Win32Shell& shell);
+void addTrayIcon(Win32Shell& shell);
+void removeTrayIcon(Win32Shell& shell);
+void showTrayMenu(Win32Shell& shell);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.
 enum class Ending { Orderly, SessionEnd };
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
-void shutDown(Ending ending);
+void shutDown(Win32Shell& shell, Ending ending);
 
 #endif  // _WIN32

@@ -8,74 +8,73 @@
 
 namespace {
 
-void failureBox(const char* text) {
-    MessageBoxA(shell.hwnd, text, "Error", MB_ICONERROR);
+void failureBox(const Win32Shell& shell, const wchar_t* text) {
+    MessageBoxW(shell.hwnd, text, L"Error", MB_ICONERROR);
 }
 
 }  // namespace
 
-bool setUpTaskbarButton() {
+bool setUpTaskbarButton(Win32Shell& shell) {
     // Stays initialised for the whole run; the file dialogs rely on it too.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
                                 reinterpret_cast<void**>(&shell.taskbarList)))) {
         shell.taskbarList = nullptr;
-        failureBox("Failed to initialize Taskbar interface");
+        failureBox(shell, L"Failed to initialize Taskbar interface");
         return false;
     }
     if (FAILED(shell.taskbarList->HrInit())) {
-        failureBox("Failed to initialize Taskbar interface");
+        failureBox(shell, L"Failed to initialize Taskbar interface");
         return false;
     }
 
-    if (!addThumbnailButton()) {
-        failureBox("Failed to add Taskbar button");
+    if (!addThumbnailButton(shell)) {
+        failureBox(shell, L"Failed to add Taskbar button");
     }
     return true;
 }
 
-bool addThumbnailButton() {
+bool addThumbnailButton(Win32Shell& shell) {
     if (!shell.taskbarList) {
         return false;
     }
     THUMBBUTTON button{};
     button.dwMask = static_cast<THUMBBUTTONMASK>(THB_ICON | THB_TOOLTIP | THB_FLAGS);
     button.iId = CMD_THUMB_GRAVITY;
-    button.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(SMALL_ICON_ID));
-    for (size_t i = 0; i < sizeof(shell.tipText) && shell.tipText[i] != '\0'; ++i) {
-        button.szTip[i] = static_cast<wchar_t>(static_cast<unsigned char>(shell.tipText[i]));
-    }
+    button.hIcon = LoadIconW(shell.instance, MAKEINTRESOURCEW(SMALL_ICON_ID));
+    static_assert(sizeof(button.szTip) >= sizeof(shell.tipText), "the whole tip fits");
+    std::memcpy(button.szTip, shell.tipText, sizeof(shell.tipText));
     button.dwFlags = THBF_ENABLED;
     return SUCCEEDED(shell.taskbarList->ThumbBarAddButtons(shell.hwnd, 1, &button));
 }
 
-void releaseTaskbarList() {
+void releaseTaskbarList(Win32Shell& shell) {
     if (shell.taskbarList) {
         shell.taskbarList->Release();
         shell.taskbarList = nullptr;
     }
 }
 
-void addTrayIcon() {
-    NOTIFYICONDATAA& icon = shell.trayIcon;
-    static_assert(sizeof(NOTIFYICONDATAA) == 508);
-    icon = NOTIFYICONDATAA{};
-    icon.cbSize = sizeof(NOTIFYICONDATAA);
+void addTrayIcon(Win32Shell& shell) {
+    NOTIFYICONDATAW& icon = shell.trayIcon;
+    icon = NOTIFYICONDATAW{};
+    icon.cbSize = sizeof(NOTIFYICONDATAW);
     icon.hWnd = shell.hwnd;
     icon.uID = 1;
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = WM_TRAY_NOTIFY;
-    icon.hIcon = LoadIconA(shell.instance, MAKEINTRESOURCEA(SMALL_ICON_ID));
+    icon.hIcon = LoadIconW(shell.instance, MAKEINTRESOURCEW(SMALL_ICON_ID));
+    static_assert(sizeof(icon.szTip) <= sizeof(shell.tipText), "the copy stays inside the text");
     std::memcpy(icon.szTip, shell.tipText, sizeof(icon.szTip));
-    Shell_NotifyIconA(NIM_ADD, &icon);
+    Shell_NotifyIconW(NIM_ADD, &icon);
 }
 
-void removeTrayIcon() {
-    Shell_NotifyIconA(NIM_DELETE, &shell.trayIcon);
+void removeTrayIcon(Win32Shell& shell) {
+    Shell_NotifyIconW(NIM_DELETE, &shell.trayIcon);
 }
 
 // Built anew on every click, so the gravity and overlay labels show the current state.
-void showTrayMenu() {
+void showTrayMenu(Win32Shell& shell) {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(*shell.scene, items);
     shell.popupMenu = CreatePopupMenu();

@@ -6,30 +6,27 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-
-Win32Shell shell;
+#include <cwchar>
 
 namespace {
 
-void registerWindowClass() {
+void registerWindowClass(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
-    static_assert(sizeof(windowClass) == 48);
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = shell.instance;
-    windowClass.hIcon = LoadIconA(shell.instance, MAKEINTRESOURCEA(LARGE_ICON_ID));
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_HAND);
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(LARGE_ICON_ID));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_HAND);
     windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
     windowClass.lpszClassName = L"Klotterin";
-    windowClass.hIconSm = LoadIconA(shell.instance, MAKEINTRESOURCEA(SMALL_ICON_ID));
+    windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(SMALL_ICON_ID));
     RegisterClassExW(&windowClass);
 }
 
 // The 32-bit top-down DIB section presents copy the frame into; false after the failure box.
-bool createSurface(int32_t width, int32_t height) {
+bool createSurface(Win32Shell& shell, int32_t width, int32_t height) {
     shell.memoryDc = CreateCompatibleDC(nullptr);
     if (shell.memoryDc) {
         BITMAPINFOHEADER& header = shell.info.bmiHeader;
@@ -55,7 +52,7 @@ bool createSurface(int32_t width, int32_t height) {
 }
 
 // The old surface's memory goes with its bitmap and memory DC.
-void releaseSurface() {
+void releaseSurface(Win32Shell& shell) {
     if (shell.bitmap) {
         DeleteObject(shell.bitmap);
         shell.bitmap = nullptr;
@@ -110,7 +107,7 @@ Desktop measureDesktop() {
 namespace {
 
 // The surface's dirty part shown in the layered window, which takes the surface's size.
-void updateWindow(SIZE size, RECT dirty) {
+void updateWindow(const Win32Shell& shell, SIZE size, RECT dirty) {
     HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
     POINT destination{0, 0};
     ClientToScreen(shell.hwnd, &destination);
@@ -128,11 +125,9 @@ void updateWindow(SIZE size, RECT dirty) {
     update.dwFlags = ULW_ALPHA;
     update.prcDirty = &dirty;
     if (!UpdateLayeredWindowIndirect(shell.hwnd, &update)) {
-        char text[300];
-        std::snprintf(text, sizeof(text), "Failed to update window: 0x%lx", GetLastError());
-        wchar_t wide[300];
-        MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
-        MessageBoxW(nullptr, wide, L"Error", MB_OK);
+        wchar_t text[64];
+        std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
+        MessageBoxW(nullptr, text, L"Error", MB_OK);
     }
     ReleaseDC(shell.hwnd, screen);
     SelectObject(shell.memoryDc, replaced);
@@ -140,25 +135,25 @@ void updateWindow(SIZE size, RECT dirty) {
 
 // The window and its surface take the size of the screen the scene plays on; false when the
 // surface cannot be made.
-bool fitScreen(const Desktop& desktop) {
+bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
     const ScreenRect screen = playMonitor(desktop).bounds;
     const int32_t width = screen.right - screen.left;
     const int32_t height = screen.bottom - screen.top;
-    releaseSurface();
-    if (!createSurface(width, height)) {
+    releaseSurface(shell);
+    if (!createSurface(shell, width, height)) {
         return false;
     }
     // A transparent surface until the scene presents; the window takes its size.
-    updateWindow({width, height}, {0, 0, width, height});
-    shell.displayDpi = measureDisplayDpi(width, height);
+    updateWindow(shell, {width, height}, {0, 0, width, height});
+    shell.displayDpi = measureDisplayDpi(shell, width, height);
     return true;
 }
 
 // A new resolution, a rotated display or a moved taskbar: the window, its surface and the
 // scene follow the screen as it is now.
-void followScreen() {
+void followScreen(Win32Shell& shell) {
     const Desktop desktop = measureDesktop();
-    if (fitScreen(desktop)) {
+    if (fitScreen(shell, desktop)) {
         shell.scene->changeDesktop(desktop);
     }
 }
@@ -171,53 +166,58 @@ uint32_t commandFrom(WPARAM wParam) {
 
 }  // namespace
 
-void initOverlayWindow(HINSTANCE instance, Scene& scene) {
+void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     shell.instance = instance;
     shell.scene = &scene;
-    std::memset(shell.tipText, 0, sizeof(shell.tipText));
-    std::strcpy(shell.tipText, "Klotterin");
+    // Before the window: its creation already follows the foreground, whose events the
+    // window-event hook delivers.
+    hookedShell = &shell;
+    std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
 
-    registerWindowClass();
+    registerWindowClass(instance);
+    // The record reaches the window procedure with the window's first message.
     shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
                                  L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
-                                 nullptr, instance, nullptr);
+                                 nullptr, instance, &shell);
 
-    if (!installHooks()) {
+    if (!installHooks(shell)) {
         return;
     }
-    if (!setUpTaskbarButton()) {
+    if (!setUpTaskbarButton(shell)) {
         return;
     }
     ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
-    if (!fitScreen(measureDesktop())) {
+    if (!fitScreen(shell, measureDesktop())) {
         return;
     }
     GdiFlush();
-    addTrayIcon();
-    watchForFullScreen();
+    addTrayIcon(shell);
+    watchForFullScreen(shell);
 }
 
 // The frame's changed rectangle is copied into the surface and only that part to the screen;
 // the window keeps the rest.
 void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    const int32_t width = std::min<int32_t>(frame.width, shell.info.bmiHeader.biWidth);
-    const int32_t height = std::min<int32_t>(frame.height, -shell.info.bmiHeader.biHeight);
+    const int32_t width = std::min<int32_t>(frame.width, shell_.info.bmiHeader.biWidth);
+    const int32_t height = std::min<int32_t>(frame.height, -shell_.info.bmiHeader.biHeight);
     const int32_t left = std::max(changed.left, 0);
     const int32_t right = std::min(changed.right, width);
-    if (shell.surface == nullptr || left >= right) {
+    if (shell_.surface == nullptr || left >= right) {
         return;
     }
-    const auto surfaceStride = static_cast<ptrdiff_t>(shell.info.bmiHeader.biWidth) * 4;
+    const auto surfaceStride = static_cast<ptrdiff_t>(shell_.info.bmiHeader.biWidth) * 4;
     for (int32_t row = std::max(changed.top, 0); row < std::min(changed.bottom, height); ++row) {
-        std::memcpy(shell.surface + row * surfaceStride + 4 * left,
+        std::memcpy(shell_.surface + row * surfaceStride + 4 * left,
                     frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left,
                     static_cast<size_t>(right - left) * 4u);
     }
-    updateWindow({width, height}, {left, changed.top, right, changed.bottom});
+    updateWindow(shell_, {width, height}, {left, changed.top, right, changed.bottom});
 }
 
-LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) {
@@ -226,7 +226,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 0;
         case WM_DESTROY:
-            releaseTaskbarList();
+            releaseTaskbarList(shell);
             PostQuitMessage(0);
             shell.scene->quit();
             return 0;
@@ -240,25 +240,27 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_ACTIVATEAPP:
         case WM_FOREGROUND_CHANGED:
-            checkForFullScreen();
+            checkForFullScreen(shell);
             return 0;
+        case WM_QUERY_AT_REST:
+            return shell.scene->needsPass() ? 0 : 1;
         case WM_TRAY_NOTIFY:
             if (LOWORD(lParam) == WM_LBUTTONUP || LOWORD(lParam) == WM_RBUTTONUP) {
-                showTrayMenu();
+                showTrayMenu(shell);
             }
             return 0;
         case WM_DISPLAYCHANGE:
-            followScreen();
+            followScreen(shell);
             return 0;
         case WM_SETTINGCHANGE:
             if (wParam == SPI_SETWORKAREA) {
-                followScreen();
+                followScreen(shell);
             }
             return 0;
         case WM_ENDSESSION:
             // Windows ends the process soon after this returns, without the orderly exit.
             if (wParam) {
-                shutDown(Ending::SessionEnd);
+                shutDown(shell, Ending::SessionEnd);
                 shell.scene->quit();
             }
             return 0;
@@ -267,12 +269,29 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             // buttons; both items are given to it again. A refused thumbnail button goes
             // without the set-up's box, as the tray menu switches gravity as well.
             if (message != 0 && message == shell.taskbarCreatedMessage) {
-                addTrayIcon();
-                addThumbnailButton();
+                addTrayIcon(shell);
+                addThumbnailButton(shell);
                 return 0;
             }
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+// The shell given to CreateWindowExW is kept with the window at its first message (no
+// message before WM_NCCREATE carries it) and read back for every later one.
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (shell == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return handleMessage(*shell, hwnd, message, wParam, lParam);
 }
 
 #endif  // _WIN32

@@ -7,8 +7,11 @@
 """
 
 import argparse
+import contextlib
 import os
 import random
+import stat
+import subprocess
 import sys
 import time
 
@@ -19,6 +22,9 @@ from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET
                      RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
+
+# The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
+SKIPPED = 77
 
 SPAWNED = spawned_rows()
 ISOLATED = isolated_rows(SPAWNED)
@@ -43,6 +49,41 @@ def wait_for_rows(desktop, rows, timeout=60):
 def wait_for_file(desktop, name, timeout=30):
     # Complete once it shows: the writer fills a temporary file and renames it.
     wait_for(lambda: os.path.isfile(desktop.path(name)), timeout, f"the file {name}")
+
+
+class Skipped(Exception):
+    """The case cannot run on this machine, for the reason given."""
+
+
+@contextlib.contextmanager
+def small_file_system(folder, size):
+    """A file system of its own of size bytes on folder while the block runs: a disk that
+    really fills."""
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", folder],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skipped(f"cannot mount a small file system on {folder} "
+                      f"({result.stderr.strip()}): a full disk needs root or CAP_SYS_ADMIN")
+    try:
+        check(os.path.ismount(folder), f"no file system was mounted on {folder}")
+        yield
+    finally:
+        subprocess.run(["umount", "--lazy", folder], check=False)
+
+
+def fill_leaving(folder, free):
+    """Takes all room of the folder's small file system but free bytes with the file
+    'filler'."""
+    status = os.statvfs(folder)
+    check(status.f_blocks * status.f_frsize <= 1 << 20,
+          f"{folder} is not on a small file system: it would fill the machine's disk")
+    with open(os.path.join(folder, "filler"), "wb") as out:
+        out.write(b"x" * max(status.f_bavail * status.f_frsize - free, 0))
+
+
+def read_bytes(path):
+    with open(path, "rb") as source:
+        return source.read()
 
 
 def folder_state(folder):
@@ -173,7 +214,7 @@ def gravity_from_tray_menu(desktop):
     wait_for(lambda: desktop.screenshot().differing(background, 0, 0, 1920, 700) == 0, 30,
              "every klot to fall below y = 700", interval=0.5)
     # The pile may still shift as it settles; what is saved is the scene at rest.
-    settled = wait_until_unchanged(desktop)
+    settled = desktop.wait_for_rest()
     check(settled.differing(background, 0, 0, 1920, 700) == 0,
           "a klot shows above y = 700 once the pile is at rest")
     check(settled.differing(background, 0, 900, 1200, 1055) > 2000,
@@ -233,15 +274,20 @@ def left_drag_moves_and_joins(desktop):
           "the dragged row still shows at its old place")
 
     # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
-    # not yet touching), a small move shows it snapped, and the release joins the two. On a
-    # slow machine the body may already be there during the move, which then snaps it.
+    # not yet touching), a small move shows it snapped, and the release joins the two. It is
+    # brought above the other row first and then lowered, so that the spring's overshoot of a
+    # long move never pushes the other row away. On a slow machine the body may already be
+    # there during the move, which then snaps it.
     grip = (moved[0] + 5, moved[1] + 10)
     desktop.press(grip)
-    desktop.move(grip, (820, 580), steps=30)
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 575), 5,
+    desktop.move(grip, (820, 480), steps=25)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 470), 5,
+                    "the lifted row high above the other one")
+    desktop.move((820, 480), (820, 580), steps=20)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 575), 5,
                     "the lifted row above the other one")
     desktop.move((820, 580), (821, 580), steps=1)
-    wait_for_row_at(desktop, lifted, (700, 450, 950, 598), (815, 579), 0,
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 579), 0,
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
@@ -504,23 +550,95 @@ def damaged_start_file_is_kept_aside_and_named(desktop):
         check(kept.read() == damaged, "the exit changed the copy kept aside")
 
 
-def failed_exit_save_names_its_reason(desktop):
-    """A folder where the save file belongs: the start spawns, and the exit says why it saved
-    nothing before the program ends."""
-    os.mkdir(desktop.path(SAVE_FILE))
+def exit_says_what_stands_in_the_save_files_place(desktop, reason):
+    """The start spawns, and the exit says why it saved nothing before the program ends."""
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
     desktop.key("Escape")
     desktop.wait_for_dialog("Save Failed")
     path = desktop.windows_path(desktop.path(SAVE_FILE))
-    expected = f"The scene could not be saved to\n{path}\nIs a directory."
+    expected = f"The scene could not be saved to\n{path}\n{reason}"
     text = desktop.message_text("Save Failed")
     check(text == expected, f"the box says {text!r}, not {expected!r}")
     check(program.running(), "the program ended before the box was answered")
     desktop.key("Return")
     check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-    check(os.path.isdir(desktop.path(SAVE_FILE)), "the folder in the save file's place is gone")
     check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+
+
+def failed_exit_save_names_its_reason(desktop):
+    """A folder where the save file belongs is left there, and the exit says so."""
+    os.mkdir(desktop.path(SAVE_FILE))
+    exit_says_what_stands_in_the_save_files_place(desktop, "Is a directory.")
+    check(os.path.isdir(desktop.path(SAVE_FILE)), "the folder in the save file's place is gone")
+
+
+def full_disk_never_costs_the_file(desktop):
+    """A start file of too many klots on a disk with 32 KB free: the copy it needs does not
+    fit, so the file is not saved over and the exit, once room is freed, saves beside it. The
+    next start keeps it whole before its exit saves over it; a disk full again at the exit
+    names the reason and leaves the file as it was."""
+    huge = ("~g 0\r\n~d 0\r\n" + "".join(f"{i} 500 500 1779908 \r\n" for i in range(3001)) +
+            "-1\r\n").encode()
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    with small_file_system(desktop.work, 64 * 4096):
+        with open(desktop.path(SAVE_FILE), "wb") as out:
+            out.write(huge)
+        fill_leaving(desktop.work, 32 * 1024)
+        program = desktop.start_and_wait_for_window()
+        desktop.wait_for_dialog("Klotterin Save File")
+        expected = (f"The save file\n{path}\nholds more than 3000 klots, more than Klotterin can "
+                    f"move.\nIt could not be kept aside. No space left on device.\nSo it is not "
+                    f"saved over: the exit saves the scene to\n{path}.new")
+        text = desktop.message_text("Klotterin Save File")
+        check(text == expected, f"the box says {text!r}, not {expected!r}")
+        check(not os.path.exists(desktop.path(SAVE_FILE + ".damaged")), "a short copy was left")
+        os.remove(desktop.path("filler"))
+        desktop.key("Return")
+        desktop.wait_until_gone("Klotterin Save File")
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        check(read_bytes(desktop.path(SAVE_FILE)) == huge, "the file not kept was saved over")
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE + ".new")))
+
+        program = desktop.start_and_wait_for_window()
+        desktop.wait_for_dialog("Klotterin Save File")
+        text = desktop.message_text("Klotterin Save File")
+        check(text.endswith(f"The file as it was is kept as\n{path}.damaged"),
+              f"the box of the second start says {text!r}")
+        check(read_bytes(desktop.path(SAVE_FILE + ".damaged")) == huge,
+              "the copy kept aside is not the file")
+        desktop.key("Return")
+        desktop.wait_until_gone("Klotterin Save File")
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        saved = read_bytes(desktop.path(SAVE_FILE))
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+        # Room for less than the scene's file.
+        fill_leaving(desktop.work, 4096)
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.key("Escape")
+        desktop.wait_for_dialog("Save Failed")
+        expected = f"The scene could not be saved to\n{path}\nNo space left on device."
+        text = desktop.message_text("Save Failed")
+        check(text == expected, f"the box says {text!r}, not {expected!r}")
+        desktop.key("Return")
+        check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
+        check(read_bytes(desktop.path(SAVE_FILE)) == saved, "a failed save changed the file")
+        check(not os.path.exists(desktop.path(SAVE_FILE + ".tmp")),
+              "the failed save left its temporary file")
+
+
+def named_pipe_in_the_save_files_place(desktop):
+    """A named pipe named as the save file: the start does not wait on it but spawns, and the
+    exit says what is there instead of saving over it."""
+    os.mkfifo(desktop.path(SAVE_FILE))
+    exit_says_what_stands_in_the_save_files_place(desktop, "Is a named pipe, not a file.")
+    check(stat.S_ISFIFO(os.stat(desktop.path(SAVE_FILE)).st_mode), "the named pipe is gone")
 
 
 def load_of_garbage_keeps_the_scene(desktop):
@@ -855,23 +973,6 @@ def storm(desktop, rng, seconds):
     return events
 
 
-# Passes the picture must stay the same for the scene to count as still: twice the program's
-# own count of still passes after which it puts a world that moves no faster than a pixel in
-# a few seconds to sleep.
-STILL_PASSES = 120
-
-
-def wait_until_unchanged(desktop, timeout=90):
-    """The screen as it stays through STILL_PASSES of the program's passes."""
-    previous = [desktop.screenshot().rgb]
-
-    def unchanged():
-        desktop.wait_for_passes(STILL_PASSES)
-        picture = desktop.screenshot()
-        same = picture.rgb == previous[0]
-        previous[0] = picture.rgb
-        return picture if same else None
-    return wait_for(unchanged, timeout, "the screen to stop changing", interval=0)
 
 
 def storm_of_input_then_esc(desktop):
@@ -883,12 +984,12 @@ def storm_of_input_then_esc(desktop):
     check(events > 3000, f"only {events} events were sent")
     # With gravity on, thrown pieces come to rest.
     check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
-    rested = wait_until_unchanged(desktop)
+    rested = desktop.wait_for_rest()
     # The overlay on and off again: two whole redraws.
     check(desktop.probe_run("command", "1011").returncode == 0, "no Klotterin window")
     wait_for(lambda: desktop.screenshot().rgb != rested.rgb, 30, "the overlay's outlines")
     check(desktop.probe_run("command", "1012").returncode == 0, "no Klotterin window")
-    redrawn = wait_until_unchanged(desktop)
+    redrawn = desktop.wait_for_rest()
     differing = sum(a != b for a, b in zip(rested.rgb, redrawn.rgb)) // 3
     check(differing == 0, f"{differing} pixels differ from a whole redraw of the scene")
     started = time.monotonic()
@@ -915,6 +1016,8 @@ CASES = {case.__name__: case for case in (
     long_names_in_the_save_dialog,
     damaged_start_file_is_kept_aside_and_named,
     failed_exit_save_names_its_reason,
+    full_disk_never_costs_the_file,
+    named_pipe_in_the_save_files_place,
     load_of_garbage_keeps_the_scene,
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
@@ -955,6 +1058,9 @@ def main():
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1
+    except Skipped as reason:
+        print(f"SKIPPED {args.case}: {reason}")
+        return SKIPPED
     print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
     return 0
 

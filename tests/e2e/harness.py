@@ -56,13 +56,13 @@ def wine_environment(prefix, display):
 class Xvfb:
     """An X server on the first free display number, chosen by the server itself."""
 
-    def __init__(self):
+    def __init__(self, size=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             # No auto-repeat: a key held down while a starved xdotool gets round to its
             # release would be typed again.
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
+             f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -85,6 +85,19 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def link_or_copy(source, target):
+    """A prefix's files as links to the template's, but for the registry files, the only ones
+    Wine writes to once a prefix is made: a copied prefix would take close to a gigabyte on disk
+    for every case."""
+    if source.endswith(".reg"):
+        return shutil.copy2(source, target)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+    return target
 
 
 def make_template_prefix(target):
@@ -183,7 +196,63 @@ class Program:
             return "Unhandled " in text.read()
 
 
-class Desktop:
+class XSession:
+    """What every desktop of the tests offers, whatever program runs on it: screenshots, the
+    windows by name, and mouse and keys through xdotool. Needs `env` with its DISPLAY."""
+
+    def screenshot(self):
+        result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                                env=self.env, capture_output=True, timeout=60)
+        check(result.returncode == 0, "the screenshot failed: " + result.stderr.decode())
+        self.last_picture = parse_ppm(result.stdout)
+        return self.last_picture
+
+    def background(self, picture):
+        return picture.pixel(*BACKGROUND_PROBE)
+
+    def windows(self, name):
+        result = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(name)}$"],
+                                env=self.env, capture_output=True, text=True, timeout=30)
+        return result.stdout.split()
+
+    def wait_for_window(self, name, timeout=30):
+        return wait_for(lambda: self.windows(name), timeout, f"a window named {name!r}")[0]
+
+    def wait_until_gone(self, name, timeout=30):
+        wait_for(lambda: not self.windows(name), timeout, f"the window {name!r} to close")
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True, timeout=30)
+
+    def click(self, x, y, button=1):
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.1)
+        self.xdotool("click", button)
+
+    def key(self, *names):
+        for name in names:
+            self.xdotool("key", name)
+            time.sleep(0.1)
+
+    def press(self, point, button=1):
+        self.xdotool("mousemove", *point)
+        time.sleep(0.2)
+        self.xdotool("mousedown", button)
+        time.sleep(0.2)
+
+    def move(self, start, end, steps, pause=0.04):
+        """Moves the pointer from start to end in small steps, as a hand would."""
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
+                         start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(pause)
+
+    def release(self, button=1):
+        self.xdotool("mouseup", button)
+        time.sleep(0.3)
+
+
+class Desktop(XSession):
     def __init__(self, exe, version, probe, template, artifacts, name):
         self.exe = exe
         # The version the build gave the program.
@@ -199,7 +268,7 @@ class Desktop:
         self.root = tempfile.mkdtemp(prefix=f"klotterin-e2e-{self.name}-")
         self.prefix = os.path.join(self.root, "prefix")
         self.work = os.path.join(self.root, "work")
-        shutil.copytree(self.template, self.prefix, symlinks=True)
+        shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
         os.makedirs(self.work)
         self.xvfb = Xvfb()
         self.env = wine_environment(self.prefix, self.xvfb.display)
@@ -274,6 +343,19 @@ class Desktop:
         result = self.probe_run("passes", str(passes), timeout=120)
         check(result.returncode == 0, f"the program did not take messages ({result.returncode})")
 
+    def wait_for_rest(self, timeout=90):
+        """Returns once the program says its scene needs no pass: nothing moves, nothing is
+        held. Messages posted to it before are handled first: the overlay's thread takes
+        sent messages before posted ones, and two looks at its queue lie around a pass."""
+        self.wait_for_passes(2)
+
+        def at_rest():
+            result = self.probe_run("at-rest")
+            check(result.returncode in (0, 4), f"the program did not answer ({result.returncode})")
+            return result.returncode == 0
+        wait_for(at_rest, timeout, "the scene to come to rest", interval=0.2)
+        return self.screenshot()
+
     def message_text(self, title):
         result = self.probe_run("text", title)
         check(result.returncode == 0, f"no message box titled {title!r}")
@@ -287,29 +369,6 @@ class Desktop:
 
     def path(self, name):
         return os.path.join(self.work, name)
-
-    # ---- screen and windows ------------------------------------------------------------
-
-    def screenshot(self):
-        result = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                                env=self.env, capture_output=True, timeout=60)
-        check(result.returncode == 0, "the screenshot failed: " + result.stderr.decode())
-        self.last_picture = parse_ppm(result.stdout)
-        return self.last_picture
-
-    def background(self, picture):
-        return picture.pixel(*BACKGROUND_PROBE)
-
-    def windows(self, name):
-        result = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(name)}$"],
-                                env=self.env, capture_output=True, text=True, timeout=30)
-        return result.stdout.split()
-
-    def wait_for_window(self, name, timeout=30):
-        return wait_for(lambda: self.windows(name), timeout, f"a window named {name!r}")[0]
-
-    def wait_until_gone(self, name, timeout=30):
-        wait_for(lambda: not self.windows(name), timeout, f"the window {name!r} to close")
 
     def program_windows(self):
         """The mapped, unnamed windows of the program (menus, drop-down lists) as
@@ -329,38 +388,6 @@ class Desktop:
                 width, height, x, y = (int(match.group(i)) for i in range(2, 6))
                 found[match.group(1)] = (x, y, width, height)
         return found
-
-    # ---- input -------------------------------------------------------------------------
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True, timeout=30)
-
-    def click(self, x, y, button=1):
-        self.xdotool("mousemove", x, y)
-        time.sleep(0.1)
-        self.xdotool("click", button)
-
-    def key(self, *names):
-        for name in names:
-            self.xdotool("key", name)
-            time.sleep(0.1)
-
-    def press(self, point, button=1):
-        self.xdotool("mousemove", *point)
-        time.sleep(0.2)
-        self.xdotool("mousedown", button)
-        time.sleep(0.2)
-
-    def move(self, start, end, steps, pause=0.04):
-        """Moves the pointer from start to end in small steps, as a hand would."""
-        for step in range(1, steps + 1):
-            self.xdotool("mousemove", start[0] + (end[0] - start[0]) * step // steps,
-                         start[1] + (end[1] - start[1]) * step // steps)
-            time.sleep(pause)
-
-    def release(self, button=1):
-        self.xdotool("mouseup", button)
-        time.sleep(0.3)
 
     def tray_icons(self):
         """The centres of the program's icons in the Wine taskbar's notification area, found by

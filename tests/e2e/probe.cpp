@@ -12,6 +12,8 @@
 //                           prints the text of its control that takes them
 //   probe passes N          returns once the overlay's thread has looked at its messages N
 //                           times, which its main loop does once a pass
+//   probe at-rest           exits 0 when the overlay's scene needs no pass (nothing moves,
+//                           nothing is held), 4 while it does
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
@@ -268,6 +270,15 @@ int waitForPasses(HWND overlay, int passes) {
     return 0;
 }
 
+// The overlay's own query (platform/win32/win32_shell.h, WM_QUERY_AT_REST).
+int askAtRest(HWND overlay) {
+    DWORD_PTR atRest = 0;
+    if (!SendMessageTimeoutW(overlay, WM_USER + 3, 0, 0, SMTO_NORMAL, 30000, &atRest)) {
+        return 3;
+    }
+    return atRest == 1 ? 0 : 4;
+}
+
 // The window is the foreground window, and the keyboard focus of its thread is on it or on
 // one of its controls.
 int printFocus(const char* title) {
@@ -344,12 +355,16 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "passes") == 0) {
         return overlay ? waitForPasses(overlay, std::atoi(argv[2])) : 2;
     }
+    if (argc == 2 && std::strcmp(argv[1], "at-rest") == 0) {
+        return overlay ? askAtRest(overlay) : 2;
+    }
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
-                 "focus TITLE | passes N | input X Y W H | forget-tray-icon | taskbar-created | "
-                 "version FILE | resolution W H\n");
+    std::fprintf(
+        stderr,
+        "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
+        "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
+        "version FILE | resolution W H\n");
     return 1;
 }

@@ -21,7 +21,14 @@ namespace {
 // The split tests walk the part below a row once per row klot; a few starts are enough.
 constexpr size_t SPLIT_TEST_STARTS = 32;
 
-const SaveReadLimits LIMITS{4096, 1 << 20};
+// Bodies for every klot of a file that piles thousands on one spot take Box2D seconds and
+// gigabytes for their contacts, which would only time the fuzzing out; the reading, the
+// walks and the round trip are checked at every size up to the klot limit.
+constexpr size_t MOST_KLOTS_WITH_BODIES = 1'000;
+
+// The product's own: the klot limit and the size cap are where a file is most likely to go
+// wrong, so the run's max_len reaches past both (run_loader_fuzz.sh).
+const SaveReadLimits LIMITS{};
 
 // libFuzzer calls in without a context: the one scene lives as long as the process.
 TestScene* fuzzScene = nullptr;
@@ -49,6 +56,10 @@ void checkWalks(TestScene& t) {
             k->canDetachAbove();
         }
         (void)depthKey(*k, t.overlay, store.klots.size());
+    }
+    if (store.klots.size() > MOST_KLOTS_WITH_BODIES) {
+        t.show();
+        return;
     }
     store.update();
     for (const auto& k : store.klots) {

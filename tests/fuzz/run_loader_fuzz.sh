@@ -20,6 +20,10 @@ rm -rf "$corpus"
 mkdir -p "$corpus"
 cp "$here"/corpus/* "$corpus"/
 
+# Past the size cap (MAX_SAVE_FILE_BYTES, 1 MiB) and far past the 3,000 klots of about 8 bytes
+# each that the seed three_thousand_klots.klot holds.
+max_len=$(((1 << 20) + 4096))
+
 cd "$build"
 tests/fuzz/klotterin_loader_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=8192 -dict="$here/save_file.dict" -print_final_stats=1 "$corpus"
+    -max_len="$max_len" -dict="$here/save_file.dict" -print_final_stats=1 "$corpus"

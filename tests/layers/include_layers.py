@@ -23,7 +23,7 @@ LAYERS = [
     ["klots"],
     ["render", "persist"],
     ["app"],
-    ["platform/headless", "platform/win32"],
+    ["platform/headless", "platform/win32", "platform/x11"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
 # The portable core: every layer between the shared ids and the platforms.

@@ -157,7 +157,6 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         {"a missing file", std::nullopt, L"cannot be opened. No such file or directory.", 0},
         {"too many klots", tooMany, L"holds more than 3000 klots, more than Klotterin can move.",
          0},
-        {"a damaged scene", "~g 0\n~d 1\n0 100 100 1 \n1 200 200 x\n", nullptr, 1},
         {"a scene", "~g 0\n~d 1\n0 100 100 1 \n1 115 100 1 \n-1\n", nullptr, 2},
     };
     for (const Case& c : cases) {
@@ -193,6 +192,46 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         EXPECT_EQ(headless.messages[0].caption, L"Load Failed");
         EXPECT_EQ(headless.messages[0].text,
                   L"The file\n" + path + L"\n" + c.says + L"\nThe scene is left as it was.");
+    }
+}
+
+// A file read only in part replaces the scene only when the user says so, told how much read
+// and what was wrong; No keeps the scene and the switches.
+TEST_F(Commands, LoadOfAFileReadInPartAsksFirst) {
+    const std::wstring path = file("damaged.klot");
+    std::ofstream(std::filesystem::path(path), std::ios::binary)
+        << "~g 0\n~d 1\n0 100 100 1 \n1 115 100 1 \n2 200 200 x\n-1\n0 1 -1 -1 -1\n";
+    const std::wstring question = L"The file\n" + path +
+                                  L"\ncould be read only in part: 2 klots and 0 links read, then "
+                                  L"line 5 holds text that is not a number.\nReplace the scene "
+                                  L"with what was read?";
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        store.clear();
+        const std::vector<Klot*> before = addRow(3, 100, 300);
+        physics.setGravity(GRAVITY_ON);
+        physics.setDebugDraw(false);
+        headless.questions.clear();
+        headless.openFileAnswers.push_back(path);
+        headless.yesNoAnswers.push_back(yes);
+        dispatchCommand(scene, CMD_LOAD);
+        ASSERT_EQ(headless.questions.size(), 1u);
+        EXPECT_EQ(headless.questions[0].caption, L"Load Part of a File?");
+        EXPECT_EQ(headless.questions[0].text, question);
+        EXPECT_TRUE(headless.messages.empty());
+        if (yes) {
+            ASSERT_EQ(store.klots.size(), 2u);
+            EXPECT_EQ(store.klots[0]->pos, (PixelPoint{100, 100}));
+            EXPECT_FALSE(physics.isGravityOn());
+            EXPECT_TRUE(physics.isDebugDrawOn());
+        } else {
+            ASSERT_EQ(store.klots.size(), before.size());
+            for (size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(store.klots[i].get(), before[i]);
+            }
+            EXPECT_TRUE(physics.isGravityOn());
+            EXPECT_FALSE(physics.isDebugDrawOn());
+        }
     }
 }
 

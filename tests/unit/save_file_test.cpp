@@ -458,6 +458,43 @@ TEST_F(SaveFile, EachTextSaysHowMuchOfItReadAsAScene) {
     }
 }
 
+// What stopped a reading, and on which line, whatever the line ends.
+TEST_F(SaveFile, AReadingThatStopsSaysWhereAndWhy) {
+    const std::string text =
+        "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n-1\r\n0 1 -1 -1 -1\r\n"
+        "1 -1 -1 0 -1\r\n";
+    using Why = ReadStop::Why;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<ReadStop> stop;
+        SaveReadLimits limits = {};
+    };
+    const Case cases[] = {
+        {"the writer's text", text, std::nullopt},
+        {"a word for a position", replaced(text, "100 900", "abc 900"),
+         ReadStop{Why::NotANumber, 4}},
+        {"the same with CR line ends", lineEndsAs(replaced(text, "100 900", "abc 900"), "\r"),
+         ReadStop{Why::NotANumber, 4}},
+        {"the same with LF line ends", lineEndsAs(replaced(text, "100 900", "abc 900"), "\n"),
+         ReadStop{Why::NotANumber, 4}},
+        {"a colour past 32 bits", replaced(text, "1779908 \r\n1", "4294967296 \r\n1"),
+         ReadStop{Why::OutOfRange, 3}},
+        {"words after the links", text + "hello\r\n", ReadStop{Why::NotANumber, 8}},
+        {"a link line cut short", text + "3 -1", ReadStop{Why::EndsWithinALine, 8}},
+        {"a header cut short", "~g", ReadStop{Why::EndsWithinALine, 1}},
+        {"cut by the size limit", text, ReadStop{Why::TooLong, 4}, {MAX_SAVED_KLOTS, 40}},
+        {"blanks past the size cap", text + std::string(MAX_SAVE_FILE_BYTES, ' ') + "0",
+         ReadStop{Why::TooLong, 8}},
+        {"past the klot limit", text, std::nullopt, {1, 1000}},
+    };
+    for (const Case& c : cases) {
+        const SceneData scene = readSaveFile(c.text, c.limits);
+        EXPECT_EQ(scene.stop, c.stop) << c.name;
+        EXPECT_EQ(scene.complete, !c.stop && !scene.tooManyKlots) << c.name;
+    }
+}
+
 TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
     // A klot that has fallen below the floor for a day and a half, and one flung far left.
     store.add(Klot::create(0, 1'000'001'088, RED));
@@ -590,6 +627,17 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     EXPECT_EQ(readBytes(file), formatSaveFile(store, physics));
     EXPECT_FALSE(fs::exists(temporaryFor(file)));
+}
+#endif
+
+#ifdef _WIN32
+// Windows has its devices in every folder; NUL would read as an empty scene and swallow saves.
+TEST_F(SaveFile, TheNulDeviceIsRefusedAsADevice) {
+    std::error_code error;
+    EXPECT_FALSE(readSaveFileAt(L"NUL", error));
+    EXPECT_EQ(error.message(), "Is a device, not a file");
+    EXPECT_FALSE(replaceFile(toFilePath(L"NUL"), "-1\r\n", error));
+    EXPECT_EQ(error.message(), "Is a device, not a file");
 }
 #endif
 

@@ -1,4 +1,5 @@
 #include "persist/save_location.h"
+#include "app/commands.h"
 #include "app/scene.h"
 #include "klots/klot_store.h"
 #include "persist/file_access.h"
@@ -13,14 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace fs = std::filesystem;
@@ -76,6 +83,14 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 
 void touch(const fs::path& path) {
     std::ofstream(path, std::ios::binary) << "-1\n";
+}
+
+std::string tooManyKlotsFile() {
+    std::string text = "~g 1\n~d 0\n";
+    for (size_t i = 0; i <= MAX_SAVED_KLOTS; ++i) {
+        text += std::to_string(i) + " 500 500 1779908 \n";
+    }
+    return text + "-1\n";
 }
 
 TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
@@ -175,6 +190,56 @@ TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
     fs::remove(root / "data" / "Klotterin" / "gamestate.klot");
     scene.saveAtExit();
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
+}
+
+// The first line where two texts differ, both ways, or nothing when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream x(a);
+    std::istringstream y(b);
+    for (int line = 1; x || y; ++line) {
+        std::string p;
+        std::string q;
+        std::getline(x, p);
+        std::getline(y, q);
+        if (p != q) {
+            return "line " + std::to_string(line) + ": '" + p + "' became '" + q + "'";
+        }
+    }
+    return "";
+}
+
+// A first start at rest and its exit, then restarts that each come to rest and exit: every
+// restart saves the file it read, byte for byte, with gravity off and on. With the headless
+// driver's passes of 0.0333333 s two spawned rows came to rest pressed together, and the
+// first restart pushed one a pixel on; with gravity, piles sank a pixel for three restarts.
+TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
+    const auto comeToRest = [this] {
+        for (int pass = 0; pass < 3600 && scene.needsPass(); ++pass) {
+            scene.runPass(0.0333333f);
+        }
+        return !scene.needsPass();
+    };
+    for (const bool gravity : {false, true}) {
+        SCOPED_TRACE(gravity ? "gravity on" : "gravity off");
+        fs::remove(standardFile());
+        std::string first;
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            freshCore(1920, 1080, 40);
+            headless.knownFolder = known;
+            scene.start(desktop);
+            if (run == 0) {
+                scene.setGravity(gravity);
+            }
+            ASSERT_TRUE(comeToRest());
+            scene.saveAtExit();
+            const std::string saved = readBytes(standardFile());
+            if (run == 0) {
+                first = saved;
+            }
+            EXPECT_EQ(firstDifference(first, saved), "");
+        }
+    }
 }
 
 // An empty file holds nothing to lose: a fresh scene is spawned in its place. The writer's
@@ -295,11 +360,8 @@ TEST_F(SaveLocation, AStartFileReadInPartIsKeptAsideOnceAndToldOfOnce) {
 
 TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
     fs::create_directories(standardFile().parent_path());
-    std::string huge = "~g 1\n~d 0\n";
-    for (size_t i = 0; i <= MAX_SAVED_KLOTS; ++i) {
-        huge += std::to_string(i) + " 500 500 1779908 \n";
-    }
-    writeBytes(standardFile(), huge + "-1\n");
+    const std::string huge = tooManyKlotsFile();
+    writeBytes(standardFile(), huge);
     scene.start(desktop);
     EXPECT_LT(store.klots.size(), 1000u);
     EXPECT_FALSE(physics.isGravityOn());
@@ -307,13 +369,13 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
     EXPECT_NE(headless.messages[0].text.find(L"holds more than " +
                                              std::to_wstring(MAX_SAVED_KLOTS) + L" klots"),
               std::wstring::npos);
-    EXPECT_EQ(readBytes(kept(1)), huge + "-1\n");
+    EXPECT_EQ(readBytes(kept(1)), huge);
     scene.saveAtExit();
     EXPECT_EQ(readBytes(standardFile()), formatSaveFile(store, physics));
 }
 
-// Every name for a copy taken: the earlier copies stay, and the user learns that this one
-// is not kept.
+// Every name for a copy taken: the earlier copies stay, the file is not saved over, and the
+// user learns where the exit saves instead.
 TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
     fs::create_directories(standardFile().parent_path());
     for (int number = 1; number <= 99; ++number) {
@@ -323,11 +385,17 @@ TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
     scene.start(desktop);
     EXPECT_FALSE(fs::exists(kept(100)));
     EXPECT_EQ(readBytes(kept(99)), "copy 99");
+    fs::path instead = standardFile();
+    instead += ".new";
     ASSERT_EQ(headless.messages.size(), 1u);
     EXPECT_EQ(headless.messages[0].text,
               L"The save file\n" + standardFile().wstring() +
-                  L"\nholds no scene.\nIt could not be kept aside, and the next save replaces "
-                  L"it. File exists.");
+                  L"\nholds no scene.\nIt could not be kept aside. File exists.\nSo it is not "
+                  L"saved over: the exit saves the scene to\n" +
+                  instead.wstring());
+    scene.saveAtExit();
+    EXPECT_EQ(readBytes(standardFile()), OTHER_PROGRAMS_FILE);
+    EXPECT_EQ(readBytes(instead), formatSaveFile(store, physics));
 }
 
 TEST_F(SaveLocation, AFolderInTheSaveFilesPlaceStaysAndTheExitSaysWhyItSavedNothing) {
@@ -365,6 +433,133 @@ TEST_F(SaveLocation, TwoThousandPaletteLinesLoadWithOneFrame) {
 }
 
 #ifndef _WIN32
+// A file system of its own on the folder while it lasts: a disk that really fills.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& folder, size_t bytes) : folder_(folder) {
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        why_ = mounted_ ? "" : std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+    // Takes all room but the given bytes with a file of that name; never on a disk that is
+    // not this small one.
+    void fillLeaving(const fs::path& filler, uintmax_t free) const {
+        const fs::space_info space = fs::space(folder_);
+        ASSERT_LE(space.capacity, uintmax_t{1} << 20);
+        writeBytes(filler, std::string(space.available - free, 'x'));
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A copy cut short by a full disk is no copy: the file it was to keep is not saved over, the
+// exit saves beside it once room is freed, and the next start keeps it whole. Full at the
+// exit, the save names the reason and leaves the file as it was.
+TEST_F(SaveLocation, OnAFullDiskNothingIsSavedOverThatWasNotKeptWhole) {
+    const fs::path folder = standardFile().parent_path();
+    fs::create_directories(folder);
+    const SmallFileSystem disk(folder, 64 * 4096);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a small file system on " << folder << " (" << disk.why()
+                     << "): a full disk needs root or CAP_SYS_ADMIN";
+    }
+    const std::string huge = tooManyKlotsFile();
+    writeBytes(standardFile(), huge);
+    disk.fillLeaving(folder / "filler", 32 * 1024);
+    fs::path instead = standardFile();
+    instead += ".new";
+
+    scene.start(desktop);
+    EXPECT_FALSE(fs::exists(kept(1)));
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_NE(headless.messages[0].text.find(L"It could not be kept aside. No space left on "
+                                             L"device.\nSo it is not saved over: the exit saves "
+                                             L"the scene to\n" +
+                                             instead.wstring()),
+              std::wstring::npos)
+        << headless.messages[0].text;
+    fs::remove(folder / "filler");
+    scene.saveAtExit();
+    EXPECT_EQ(headless.messages.size(), 1u);
+    EXPECT_TRUE(readBytes(standardFile()) == huge) << "the file not kept was saved over";
+    EXPECT_EQ(readBytes(instead), formatSaveFile(store, physics));
+
+    store.clear();
+    headless.messages.clear();
+    scene.start(desktop);
+    EXPECT_TRUE(readBytes(kept(1)) == huge) << "the copy is not the file";
+    EXPECT_EQ(test.savePath(), standardFile().wstring());
+    disk.fillLeaving(folder / "filler", 0);
+    headless.messages.clear();
+    scene.saveAtExit();
+    ASSERT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.messages[0].text, L"The scene could not be saved to\n" +
+                                             standardFile().wstring() +
+                                             L"\nNo space left on device.");
+    EXPECT_TRUE(readBytes(standardFile()) == huge) << "the file not kept was saved over";
+    EXPECT_FALSE(fs::exists(temporaryFor(standardFile())));
+}
+
+// A named pipe, a device or a folder is refused at once, with what it is: by a start (whose
+// exit then says why it saved nothing) and by the Load command, which keeps the scene.
+TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         L"Is a named pipe, not a file."},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         L"Is a device, not a file."},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, L"Is a directory."},
+    };
+    // A reader that blocked would never come back: the alarm ends the test program.
+    alarm(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data" / "Klotterin");
+        fs::create_directories(standardFile().parent_path());
+        c.make(standardFile());
+        store.clear();
+        headless.messages.clear();
+        scene.start(desktop);
+        EXPECT_GE(store.klots.size(), 100u);
+        EXPECT_TRUE(headless.messages.empty());
+        scene.saveAtExit();
+        ASSERT_EQ(headless.messages.size(), 1u);
+        EXPECT_EQ(headless.messages[0].text, L"The scene could not be saved to\n" +
+                                                 standardFile().wstring() + L"\n" + c.reason);
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(standardFile())));
+
+        const std::string shown = formatSaveFile(store, physics);
+        headless.messages.clear();
+        headless.openFileAnswers.push_back(standardFile().wstring());
+        dispatchCommand(scene, CMD_LOAD);
+        ASSERT_EQ(headless.messages.size(), 1u);
+        EXPECT_EQ(headless.messages[0].text, L"The file\n" + standardFile().wstring() +
+                                                 L"\ncannot be opened. " + c.reason +
+                                                 L"\nThe scene is left as it was.");
+        EXPECT_EQ(formatSaveFile(store, physics), shown);
+    }
+    alarm(0);
+}
+
 // The save file may be there and yet not open for this user. It is moved aside, never
 // replaced unseen; run in a child without the root's right to read every file.
 TEST_F(SaveLocation, AStartFileThatCannotBeOpenedIsMovedAsideNotReplaced) {

@@ -1,0 +1,212 @@
+#!/usr/bin/python3
+"""Measures what a user of the native klotterin feels on an X11 desktop, counting the whole
+cost: the program, the X server and the compositing manager. Not a test: it judges nothing
+and is not run by CI or ctest.
+
+    bench/measure_x11.py [--exe build/release/klotterin] [--seconds N] [--rate MOVES]
+                         [--no-compositor] [--json]
+
+Everything runs on a display of the end-to-end harness (tests/e2e/x11_harness.py): an Xvfb
+of its own (1920 x 1080, 60 Hz), xcompmgr unless --no-compositor, and folders of its own; at
+the end only what it started is stopped.
+
+How each figure is taken:
+
+- Processor share: utime + stime of /proc/PID/stat over the measuring time, for klotterin,
+  Xvfb and xcompmgr, and their sum.
+- Presents and their time: the program's own counts on its window (_KLOTTERIN_PROGRESS:
+  passes, presents, resting, microseconds spent presenting: the put of the changed rectangle,
+  the shapes' update for it and the round trip that waits for the server to finish).
+- The drag: XTest holds the left button on an undisturbed row of the first start and moves
+  it in circles, 60 pointer moves per second unless --rate says otherwise
+  (bench/measure_wine.py moves at 100 per second).
+- The fall: a scene of one klot near the top with gravity on; the time from the program's
+  first pass to the klot's first frame on the floor, read from a one-pixel column of the
+  screen polled every millisecond, against the free fall's 0.5 g t^2 over the same distance.
+"""
+
+import argparse
+import json
+import math
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
+sys.path.insert(0, os.path.join(REPO, "bench"))
+
+from Xlib import X  # noqa: E402
+
+from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
+from harness import RED, check, read_scene, rgb, shade, wait_for  # noqa: E402
+from measure_wine import Sender, circle_point, cpu_seconds, now, pace  # noqa: E402
+from x11_harness import X11Desktop  # noqa: E402
+
+GRAVITY = 10.0
+PIXELS_PER_METRE = 66.0
+
+
+class Meter:
+    """Processor shares of the named processes, presents and present time over a span."""
+
+    def __init__(self, desktop, processes):
+        self.desktop = desktop
+        self.processes = processes
+
+    def __enter__(self):
+        self.cpu = {name: cpu_seconds(pid) for name, pid in self.processes.items()}
+        self.progress = self.desktop.progress()
+        self.started = now()
+        return self
+
+    def __exit__(self, *exception):
+        elapsed = now() - self.started
+        progress = self.desktop.progress()
+        shares = {name: (cpu_seconds(pid) - self.cpu[name]) / elapsed * 100
+                  for name, pid in self.processes.items()}
+        shares["whole cost"] = sum(shares.values())
+        presents = progress.presents - self.progress.presents
+        micros = progress.present_us - self.progress.present_us
+        self.result = {
+            "seconds": elapsed, "cpu_percent": shares, "presents": presents,
+            "presents_per_s": presents / elapsed,
+            "passes_per_s": (progress.passes - self.progress.passes) / elapsed,
+            "present_ms": micros / presents / 1000 if presents else None,
+        }
+        return False
+
+
+def measure_drag(desktop, processes, seconds, rate):
+    row = max(ISOLATED, key=lambda r: r[0])
+    x, y, _, colour = row
+    grip = (x + 5, y + 10)
+    start = circle_point(0)
+    sender = Sender(desktop.xvfb.display)
+    try:
+        sender.move(*grip)
+        time.sleep(0.2)
+        sender.button(True)
+        steps = rate // 2
+        pace(steps, rate,
+             lambda i: sender.move(grip[0] + (start[0] - grip[0]) * (i + 1) // steps,
+                                   grip[1] + (start[1] - grip[1]) * (i + 1) // steps))
+        with Meter(desktop, processes) as meter:
+            pace(int(seconds * rate), rate, lambda i: sender.move(*circle_point(i / rate)))
+        check(find_row(desktop.screenshot(), shade(colour, 1.5), (1200, 450, 1700, 950)),
+              "the dragged row is not near the circle: the drag did not hold it")
+    finally:
+        sender.button(False)
+        sender.close()
+    return meter.result
+
+
+def column_bottom(desktop, x, colour):
+    """The lowest row of the screen's column x that shows colour, or None."""
+    image = desktop.x.screen().root.get_image(x, 0, 1, 1080, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    want = bytes((colour[2], colour[1], colour[0]))
+    rows = [y for y in range(1080) if data[y * 4:y * 4 + 3] == want]
+    return rows[-1] if rows else None
+
+
+def measure_fall(exe, artifacts):
+    """One klot falls from near the top to the floor with gravity on."""
+    with X11Desktop(exe, artifacts, "bench-fall") as desktop:
+        top = 60
+        x = 1500
+        scene = row_scene((x, top, 1, RED), gravity=True)
+        scene.write(desktop.path(SAVE_FILE))
+        program = desktop.start()
+        face = rgb(RED)
+        wait_for(lambda: desktop.progress(), 30, "the overlay")
+        samples = []
+        first_pass = None
+        while True:
+            progress = desktop.progress()
+            t = now()
+            if first_pass is None and progress.passes >= 1:
+                first_pass = t
+            bottom = column_bottom(desktop, x + 5, face)
+            samples.append((t, bottom, progress.presents))
+            if progress.resting and first_pass is not None:
+                break
+            time.sleep(0.001)
+        final = samples[-1][1]
+        landed = next(t for t, bottom, _ in samples if bottom == final)
+        start_bottom = next(b for _, b, _ in samples if b is not None)
+        distance = final - start_bottom
+        falling = [(t, p) for t, b, p in samples if first_pass <= t <= landed]
+        desktop.key("Escape")
+        program.wait(30)
+        saved = read_scene(desktop.path(SAVE_FILE))
+    ideal = math.sqrt(2 * distance / PIXELS_PER_METRE / GRAVITY)
+    took = landed - first_pass
+    return {"distance_px": distance, "seconds": took, "free_fall_seconds": ideal,
+            "presents_per_s": (falling[-1][1] - falling[0][1]) / (falling[-1][0] - falling[0][0])
+            if len(falling) > 1 and falling[-1][0] > falling[0][0] else None,
+            "saved_at": saved.klots[0][:2]}
+
+
+def run(exe, seconds, rate, compositor):
+    artifacts = os.path.join(REPO, "build", "x11-bench")
+    results = {"exe": exe, "compositor": compositor, "rate": rate,
+               "load_average": os.getloadavg()[0]}
+    with X11Desktop(exe, artifacts, "bench") as desktop:
+        processes = {"Xvfb": desktop.xvfb.process.pid}
+        if compositor:
+            manager = desktop.helper("xcompmgr")
+            wait_for(lambda: desktop.x.get_selection_owner(
+                desktop.x.intern_atom("_NET_WM_CM_S0")) != X.NONE, 30, "xcompmgr")
+            processes["xcompmgr"] = manager.pid
+        program = desktop.start_and_wait_for_window()
+        processes["klotterin"] = program.process.pid
+        wait_for_rows(desktop, ISOLATED)
+        desktop.wait_for_rest()
+        print("... at rest", file=sys.stderr)
+        with Meter(desktop, processes) as rest:
+            time.sleep(seconds)
+        results["rest"] = rest.result
+        print("... dragging a row in circles", file=sys.stderr)
+        results["drag"] = measure_drag(desktop, processes, seconds, rate)
+        desktop.key("Escape")
+        results["exit_code"] = program.wait(30)
+    print("... the fall", file=sys.stderr)
+    results["fall"] = measure_fall(exe, artifacts)
+    return results
+
+
+def report(r):
+    def cpu(result):
+        return ", ".join(f"{name} {share:.1f} %" for name, share in result["cpu_percent"].items())
+    lines = [f"klotterin ({'xcompmgr' if r['compositor'] else 'no compositor'}, "
+             f"load {r['load_average']:.1f})"]
+    for title, key in (("at rest", "rest"), (f"dragging a row at {r['rate']} moves/s", "drag")):
+        m = r[key]
+        present = f", {m['present_ms']:.2f} ms per present" if m["present_ms"] else ""
+        lines.append(f"  {title}: {m['presents_per_s']:.1f} presents/s, "
+                     f"{m['passes_per_s']:.1f} passes/s{present}; {cpu(m)}")
+    f = r["fall"]
+    rate = f"{f['presents_per_s']:.1f}" if f["presents_per_s"] else "?"
+    lines.append(f"  fall of {f['distance_px']} px: {f['seconds']:.2f} s "
+                 f"(free fall {f['free_fall_seconds']:.2f} s), {rate} presents/s")
+    lines.append(f"  exit code {r['exit_code']}")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", default=os.path.join(REPO, "build", "release", "klotterin"))
+    parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--rate", type=int, default=60, help="pointer moves per second")
+    parser.add_argument("--no-compositor", action="store_true")
+    parser.add_argument("--json", action="store_true")
+    args = parser.parse_args()
+    results = run(os.path.abspath(args.exe), args.seconds, args.rate, not args.no_compositor)
+    print(json.dumps(results, indent=2) if args.json else report(results))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

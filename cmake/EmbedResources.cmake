@@ -1,0 +1,16 @@
+# Writes OUTPUT, a C++ file defining embeddedResource() over the files given as ID=PATH pairs
+# in RESOURCES (a list separated by '|'). Run as a script at build time.
+string(REPLACE "|" ";" resources "${RESOURCES}")
+set(arrays "")
+set(cases "")
+foreach(entry IN LISTS resources)
+    string(REGEX MATCH "^([0-9]+)=(.*)$" matched "${entry}")
+    set(id "${CMAKE_MATCH_1}")
+    file(READ "${CMAKE_MATCH_2}" bytes HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+    string(APPEND arrays "const uint8_t resource${id}[] = {${bytes}};\n")
+    string(APPEND cases "        case ${id}:\n            return resource${id};\n")
+endforeach()
+file(WRITE "${OUTPUT}.new" "// Made by cmake/EmbedResources.cmake.\n#include \"platform/x11/x11_resources.h\"\n\nnamespace {\n${arrays}}  // namespace\n\nstd::span<const uint8_t> embeddedResource(int resourceId) {\n    switch (resourceId) {\n${cases}        default:\n            return {};\n    }\n}\n")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,57 @@
+# klotterin: the X11 shell around the core, with its icons and sounds built in, and what
+# `cmake --install` puts where a Linux desktop finds it.
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr gtk+-3.0
+                  ayatana-appindicator3-0.1 alsa)
+
+set(_resource_ids LARGE_ICON_ID=105 ATTACH_SOUND_1=107 DETACH_SOUND_1=108 ATTACH_SOUND_2=109
+    ATTACH_SOUND_3=110 ATTACH_SOUND_4=111 DETACH_SOUND_2=112 DETACH_SOUND_3=113 DETACH_SOUND_4=114)
+set(_resource_files klotterin_256.ico click_attach_1.wav click_detach_1.wav click_attach_2.wav
+    click_attach_3.wav click_attach_4.wav click_detach_2.wav click_detach_3.wav
+    click_detach_4.wav)
+set(_pairs "")
+set(_inputs "")
+foreach(id file IN ZIP_LISTS _resource_ids _resource_files)
+    string(REGEX REPLACE "^.*=" "" number "${id}")
+    list(APPEND _pairs "${number}=${CMAKE_CURRENT_SOURCE_DIR}/resources/${file}")
+    list(APPEND _inputs "${CMAKE_CURRENT_SOURCE_DIR}/resources/${file}")
+endforeach()
+string(REPLACE ";" "|" _pairs "${_pairs}")
+set(_embedded ${CMAKE_BINARY_DIR}/generated/x11_embedded_resources.cpp)
+add_custom_command(
+    OUTPUT ${_embedded}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${_embedded} "-DRESOURCES=${_pairs}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${_inputs} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding the icon and the click sounds"
+    VERBATIM)
+
+file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/x11/*.cpp)
+add_executable(klotterin ${KLOTTERIN_X11_SOURCES} ${_embedded})
+target_link_libraries(klotterin PRIVATE klotterin_core PkgConfig::KLOTTERIN_X11)
+klotterin_target_options(klotterin)
+# The toolkit's headers are not ours to keep warning-free.
+target_compile_options(klotterin PRIVATE -Wno-pedantic)
+
+# The freedesktop icon sizes, scaled from the program's own 256-pixel icon.
+find_program(KLOTTERIN_CONVERT convert)
+include(GNUInstallDirs)
+install(TARGETS klotterin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/klotterin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(KLOTTERIN_CONVERT)
+    set(_icons "")
+    foreach(size 16 22 24 32 48 64 128 256)
+        set(png ${CMAKE_BINARY_DIR}/icons/${size}/klotterin.png)
+        add_custom_command(
+            OUTPUT ${png}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+            COMMAND ${KLOTTERIN_CONVERT} "${CMAKE_CURRENT_SOURCE_DIR}/resources/klotterin_256.ico[0]"
+                    -resize ${size}x${size} PNG32:${png}
+            DEPENDS resources/klotterin_256.ico
+            VERBATIM)
+        list(APPEND _icons ${png})
+        install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(klotterin_icons ALL DEPENDS ${_icons})
+endif()

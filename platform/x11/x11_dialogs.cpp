@@ -1,0 +1,103 @@
+#include "app/scene.h"
+#include "persist/utf8.h"
+#include "platform/x11/x11_shell.h"
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+namespace {
+
+// Boxes and dialogs open now, innermost last: Esc ends them all.
+std::vector<GtkDialog*> openDialogs;
+
+// Modal in the toolkit's own loop; passes wait meanwhile, as on Windows.
+int runDialog(GtkWidget* widget) {
+    auto* dialog = GTK_DIALOG(widget);
+    gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+    gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
+    openDialogs.push_back(dialog);
+    const int response = gtk_dialog_run(dialog);
+    openDialogs.pop_back();
+    return response;
+}
+
+int runBox(const std::wstring& text, const std::wstring& caption, GtkMessageType type,
+           GtkButtonsType buttons) {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
+                                            toUtf8(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), toUtf8(caption).c_str());
+    const int response = runDialog(box);
+    gtk_widget_destroy(box);
+    return response;
+}
+
+void addFilter(GtkWidget* chooser, const char* name, const char* pattern) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, name);
+    gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+}
+
+// A name typed without an extension gets ".klot", as the Windows dialog's default extension
+// gives it.
+std::string withDefaultExtension(std::string path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.find('.') == std::string::npos) {
+        path += ".klot";
+    }
+    return path;
+}
+
+std::optional<std::wstring> runFileChooser(bool save) {
+    GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        save ? "Save As" : "Open", nullptr,
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    // Both start in the working directory, as the Windows dialogs do.
+    gchar* workingDirectory = g_get_current_dir();
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), workingDirectory);
+    g_free(workingDirectory);
+    if (save) {
+        addFilter(chooser, ".klot", "*.klot");
+    } else {
+        addFilter(chooser, "Klot", "*.klot");
+        addFilter(chooser, "Text", "*.TXT");
+        addFilter(chooser, "All", "*");
+    }
+    std::optional<std::wstring> path;
+    if (runDialog(chooser) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
+            path = fromUtf8(save ? withDefaultExtension(file) : std::string(file));
+            g_free(file);
+        }
+    }
+    gtk_widget_destroy(chooser);
+    return path;
+}
+
+}  // namespace
+
+void X11Platform::showMessage(const std::wstring& text, const std::wstring& caption) {
+    runBox(text, caption, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK);
+}
+
+bool X11Platform::askYesNo(const std::wstring& text, const std::wstring& caption) {
+    return runBox(text, caption, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO) == GTK_RESPONSE_YES;
+}
+
+std::optional<std::wstring> X11Platform::chooseSaveFile() {
+    return runFileChooser(true);
+}
+
+std::optional<std::wstring> X11Platform::chooseOpenFile() {
+    return runFileChooser(false);
+}
+
+void closeOpenDialogs() {
+    for (GtkDialog* dialog : openDialogs) {
+        gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+    }
+    closeTrayMenu();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The X11 half of the overlay: every handle the shell holds for the life of the process, and
+// the scene it serves. One X connection, GDK's, carries the overlay, the toolkit's boxes and
+// dialogs and the tray's fallback icon; X events reach the shell through a GDK filter, so
+// one blocking main loop waits on all of them.
+
+#include "app/desktop.h"
+#include "app/platform.h"
+#include "physics/pixel_point.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Scene;
+struct FrameBuffer;
+
+// The services of the seam, with the X11, GTK and ALSA calls.
+class X11Platform final : public Platform {
+public:
+    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void playSound(int resourceId) override;
+    void showMessage(const std::wstring& text, const std::wstring& caption) override;
+    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
+    std::optional<std::wstring> chooseSaveFile() override;
+    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> knownFolderPath() override;
+    void debugOutput(const std::wstring& text) override;
+};
+
+struct X11Shell {
+    Scene* scene = nullptr;
+    Display* display = nullptr;
+    Window root = 0;
+    Window overlay = 0;
+    Visual* visual = nullptr;
+    Colormap colormap = 0;
+    GC gc = nullptr;
+    // A compositing manager blends the window's alpha; without one the bounding shape
+    // follows it.
+    bool composited = false;
+    int shapeEventBase = 0;
+    int fixesEventBase = 0;
+    int randrEventBase = 0;
+    // The desktop last handed to the scene, and where the overlay covers the monitor the
+    // scene plays on, in root-window pixels.
+    Desktop desktop;
+    ScreenRect overlayRect;
+    // The shell's copy of the scene's frame: a shared-memory image where the server offers
+    // one, else a plain image put over the connection.
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shared = false;
+    // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
+    // whether the loop waits for input because nothing moves and the presents' time.
+    uint32_t passes = 0;
+    uint32_t presents = 0;
+    bool resting = false;
+    uint32_t presentMicroseconds = 0;
+    Atom progressAtom = 0;
+    bool escapeGrabbed = false;
+    // The last window stacked over the overlay, and how often in a row lately.
+    struct Rival {
+        Window window = 0;
+        int rounds = 0;
+        std::chrono::steady_clock::time_point since;
+    } rival;
+};
+
+extern X11Shell shell;
+
+// The overlay window over the primary monitor with its image and empty shapes, mapped;
+// false (after saying why on stderr) when the display cannot carry it.
+bool initOverlayWindow(Scene& scene);
+// The monitors and their work areas in play-area pixels (app/desktop.h).
+Desktop measureDesktop();
+bool sameDesktop(const Desktop& a, const Desktop& b);
+// The desktop changed: window, image and world follow.
+void followScreen(const Desktop& desktop);
+// A window's property of 32-bit items of the type; empty when it is not set as such.
+std::vector<unsigned long> windowItems(Window window, const char* name, Atom type);
+// A compositing manager started or stopped: the shapes change over (a whole-window reshape,
+// as rare as that event).
+void followCompositor();
+// Puts the overlay back on top after another window was mapped or stacked over it.
+void keepOnTop(Window stacked);
+// Publishes the pass and present counts, the resting flag and the presents' time on the
+// overlay.
+void reportProgress();
+
+// X events for the shell: pointer, Esc, screen and stacking changes, the followed window.
+void watchEvents();
+// Esc (without Ctrl, Shift, Alt or Super) is taken on the whole display while grabbed.
+void grabEscape(bool grab);
+// Esc pressed: the program ends and whatever is open closes, unless it stands aside.
+void takeEscape();
+
+// Full-screen programs: the active window followed, the scene stood aside while it covers
+// the primary monitor.
+void checkForFullScreen();
+// A property or structure event of a window other than the overlay.
+void noticeWindowEvent(const XEvent& event);
+
+// The status icon with the menu; it comes back by itself when the tray host restarts.
+void addTrayIcon();
+// The menu's changing labels follow the scene's switches.
+void refreshTrayMenu();
+// Closes the menu where the toolkit shows it (the fallback icon's).
+void closeTrayMenu();
+
+// Ends whatever box, dialog or menu is open, as Esc ends the program from inside one.
+void closeOpenDialogs();
+
+// Stops the sound thread; sounds asked for later are not played.
+void stopSounds();

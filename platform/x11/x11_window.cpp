@@ -1,0 +1,468 @@
+#include "app/desktop.h"
+#include "app/scene.h"
+#include "platform/x11/x11_shell.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+X11Shell shell;
+
+namespace {
+
+// A compositing manager owns this selection while it runs.
+Atom compositorSelection() {
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(shell.display));
+    return XInternAtom(shell.display, name.c_str(), False);
+}
+
+bool compositorRunning() {
+    return XGetSelectionOwner(shell.display, compositorSelection()) != None;
+}
+
+ScreenRect rectOf(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return {x, y, x + width, y + height};
+}
+
+// Four 32-bit items from `at` on: x, y, width, height.
+ScreenRect rectAt(const std::vector<unsigned long>& items, size_t at) {
+    const auto item = [&](size_t i) { return static_cast<int32_t>(items[at + i]); };
+    return rectOf(item(0), item(1), item(2), item(3));
+}
+
+ScreenRect intersection(const ScreenRect& a, const ScreenRect& b) {
+    ScreenRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) {
+        return {};
+    }
+    return r;
+}
+
+bool empty(const ScreenRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// The work area of the monitor: the toolkit's per-monitor areas of the current desktop where
+// a desktop publishes them, else the desktop's one work area cut to the monitor.
+ScreenRect workAreaOf(const ScreenRect& monitor) {
+    const std::vector<unsigned long> current =
+        windowItems(shell.root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const unsigned long desktop = current.empty() ? 0 : current[0];
+    const std::string perMonitor = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    const std::vector<unsigned long> areas =
+        windowItems(shell.root, perMonitor.c_str(), XA_CARDINAL);
+    for (size_t i = 0; i + 3 < areas.size(); i += 4) {
+        const ScreenRect area = rectAt(areas, i);
+        const ScreenRect inside = intersection(area, monitor);
+        if (!empty(inside)) {
+            return inside;
+        }
+    }
+    const std::vector<unsigned long> workAreas =
+        windowItems(shell.root, "_NET_WORKAREA", XA_CARDINAL);
+    const size_t at = static_cast<size_t>(desktop) * 4;
+    if (at + 3 < workAreas.size()) {
+        const ScreenRect area = rectAt(workAreas, at);
+        const ScreenRect inside = intersection(area, monitor);
+        if (!empty(inside)) {
+            return inside;
+        }
+    }
+    return monitor;
+}
+
+int32_t width(const ScreenRect& r) {
+    return r.right - r.left;
+}
+
+int32_t height(const ScreenRect& r) {
+    return r.bottom - r.top;
+}
+
+ScreenRect shifted(const ScreenRect& r, int32_t dx, int32_t dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The monitors in root-window pixels with their work areas, the primary first; the whole
+// screen where RandR reports none.
+std::vector<Monitor> rootMonitors() {
+    std::vector<Monitor> found;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(shell.display, shell.root, True, &count);
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+        const ScreenRect bounds =
+            rectOf(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
+        found.push_back({bounds, workAreaOf(bounds), monitors[i].primary != 0});
+    }
+    if (monitors != nullptr) {
+        XRRFreeMonitors(monitors);
+    }
+    if (found.empty()) {
+        const int screen = DefaultScreen(shell.display);
+        const ScreenRect whole =
+            rectOf(0, 0, DisplayWidth(shell.display, screen), DisplayHeight(shell.display, screen));
+        found.push_back({whole, workAreaOf(whole), true});
+    }
+    std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
+    return found;
+}
+
+// The overlay covers the monitor the scene plays on; play-area pixels are the overlay's own.
+void placeOverlay(const Desktop& desktop) {
+    const std::vector<Monitor> monitors = rootMonitors();
+    const Monitor played = playMonitor(desktop);
+    const ScreenRect origin = monitors.front().bounds;
+    shell.overlayRect = shifted(played.bounds, origin.left, origin.top);
+    shell.desktop = desktop;
+}
+
+void releaseImage() {
+    if (shell.image == nullptr) {
+        return;
+    }
+    if (shell.shared) {
+        XShmDetach(shell.display, &shell.shm);
+        XSync(shell.display, False);
+        shmdt(shell.shm.shmaddr);
+        shell.shm = XShmSegmentInfo{};
+    } else {
+        std::free(shell.image->data);
+    }
+    shell.image->data = nullptr;
+    XDestroyImage(shell.image);
+    shell.image = nullptr;
+}
+
+XImage* createSharedImage(int width, int height) {
+    if (!XShmQueryExtension(shell.display)) {
+        return nullptr;
+    }
+    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shell.shm,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) {
+        return nullptr;
+    }
+    shell.shm.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (shell.shm.shmid >= 0) {
+        shell.shm.shmaddr = image->data = static_cast<char*>(shmat(shell.shm.shmid, nullptr, 0));
+        shell.shm.readOnly = True;
+        // A server on another machine refuses the segment.
+        gdk_x11_display_error_trap_push(gdk_display_get_default());
+        XShmAttach(shell.display, &shell.shm);
+        XSync(shell.display, False);
+        const bool attached = gdk_x11_display_error_trap_pop(gdk_display_get_default()) == 0;
+        // Freed once both sides have let go of it.
+        shmctl(shell.shm.shmid, IPC_RMID, nullptr);
+        if (attached && image->data != reinterpret_cast<char*>(-1)) {
+            return image;
+        }
+        if (image->data != reinterpret_cast<char*>(-1)) {
+            shmdt(image->data);
+        }
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    shell.shm = XShmSegmentInfo{};
+    return nullptr;
+}
+
+XImage* createPlainImage(int width, int height) {
+    auto* pixels = static_cast<char*>(std::calloc(static_cast<size_t>(width) * height, 4));
+    XImage* image =
+        XCreateImage(shell.display, shell.visual, 32, ZPixmap, 0, pixels,
+                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+    if (image == nullptr) {
+        std::free(pixels);
+    }
+    return image;
+}
+
+// The renderer's premultiplied BGRA rows are the 32-bit visual's own layout on a
+// little-endian client: the frame's rows are copied into the image as they are.
+bool createImage(int width, int height) {
+    shell.image = createSharedImage(width, height);
+    shell.shared = shell.image != nullptr;
+    if (shell.image == nullptr) {
+        shell.image = createPlainImage(width, height);
+    }
+    if (shell.image == nullptr || shell.image->bytes_per_line != width * 4) {
+        std::fprintf(stderr, "klotterin: no image of %dx%d pixels\n", width, height);
+        return false;
+    }
+    return true;
+}
+
+// The one shape that follows the picture. Presses reach a window where its bounding and its
+// input shape both cover it, so without a compositor the bounding shape serves for both and
+// the input shape stays the whole window.
+int pictureShape() {
+    return shell.composited ? ShapeInput : ShapeBounding;
+}
+
+void clearShapes() {
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, nullptr, 0,
+                            ShapeSet, Unsorted);
+}
+
+// The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
+// into one band, so a resting row of klots costs a few rectangles, not one per pixel row.
+std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& area) {
+    std::vector<XRectangle> rectangles;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    std::vector<std::pair<int32_t, int32_t>> bandRuns;
+    size_t bandStart = 0;
+    int32_t runsRow = area.top;
+    const auto closeRow = [&](int32_t y) {
+        if (runs == bandRuns && y > area.top) {
+            for (size_t i = bandStart; i < rectangles.size(); ++i) {
+                ++rectangles[i].height;
+            }
+        } else {
+            bandRuns = runs;
+            bandStart = rectangles.size();
+            for (const auto& [x0, x1] : runs) {
+                rectangles.push_back({static_cast<short>(x0), static_cast<short>(y),
+                                      static_cast<unsigned short>(x1 - x0), 1});
+            }
+        }
+        runs.clear();
+    };
+    drawn.forEachRun(area, [&](int32_t y, int32_t x0, int32_t x1) {
+        for (; runsRow < y; ++runsRow) {
+            closeRow(runsRow);
+        }
+        runs.emplace_back(x0, x1);
+    });
+    for (; runsRow < area.bottom; ++runsRow) {
+        closeRow(runsRow);
+    }
+    return rectangles;
+}
+
+// Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
+// milliseconds.
+void reshape(const ScreenRect& changed) {
+    XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
+                   static_cast<unsigned short>(changed.right - changed.left),
+                   static_cast<unsigned short>(changed.bottom - changed.top)};
+    std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
+                            ShapeSubtract, Unsorted);
+    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
+                            static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+}
+
+void setWindowNames() {
+    XStoreName(shell.display, shell.overlay, "Klotterin");
+    XClassHint hint{const_cast<char*>("klotterin"), const_cast<char*>("Klotterin")};
+    XSetClassHint(shell.display, shell.overlay, &hint);
+    const long pid = getpid();
+    XChangeProperty(shell.display, shell.overlay, XInternAtom(shell.display, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                    1);
+}
+
+bool createOverlay() {
+    XVisualInfo info{};
+    if (!XMatchVisualInfo(shell.display, DefaultScreen(shell.display), 32, TrueColor, &info)) {
+        std::fprintf(stderr, "klotterin: the display offers no 32-bit visual\n");
+        return false;
+    }
+    shell.visual = info.visual;
+    shell.colormap = XCreateColormap(shell.display, shell.root, shell.visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = shell.colormap;
+    // No background: an expose (a shape grown) would paint over the frame just put.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.override_redirect = True;
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const ScreenRect& b = shell.overlayRect;
+    shell.overlay = XCreateWindow(
+        shell.display, shell.root, b.left, b.top, static_cast<unsigned>(b.right - b.left),
+        static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
+        CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
+    shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
+    setWindowNames();
+    shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
+    return true;
+}
+
+}  // namespace
+
+std::vector<unsigned long> windowItems(Window window, const char* name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(shell.display, window, XInternAtom(shell.display, name, False), 0, 1024,
+                           False, type, &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+Desktop measureDesktop() {
+    Desktop desktop;
+    desktop.monitors = rootMonitors();
+    // Play-area pixels start at the primary's top-left corner.
+    const ScreenRect origin = desktop.monitors.front().bounds;
+    for (Monitor& monitor : desktop.monitors) {
+        monitor.bounds = shifted(monitor.bounds, -origin.left, -origin.top);
+        monitor.workArea = shifted(monitor.workArea, -origin.left, -origin.top);
+    }
+    return desktop;
+}
+
+bool sameDesktop(const Desktop& a, const Desktop& b) {
+    const auto same = [](const ScreenRect& r, const ScreenRect& q) {
+        return r.left == q.left && r.top == q.top && r.right == q.right && r.bottom == q.bottom;
+    };
+    return std::equal(a.monitors.begin(), a.monitors.end(), b.monitors.begin(), b.monitors.end(),
+                      [&](const Monitor& m, const Monitor& n) {
+                          return same(m.bounds, n.bounds) && same(m.workArea, n.workArea) &&
+                                 m.primary == n.primary;
+                      });
+}
+
+bool initOverlayWindow(Scene& scene) {
+    shell.scene = &scene;
+    shell.display = gdk_x11_get_default_xdisplay();
+    shell.root = DefaultRootWindow(shell.display);
+    int error = 0;
+    if (!XShapeQueryExtension(shell.display, &shell.shapeEventBase, &error) ||
+        !XRRQueryExtension(shell.display, &shell.randrEventBase, &error)) {
+        std::fprintf(stderr, "klotterin: the display lacks the SHAPE or RandR extension\n");
+        return false;
+    }
+    if (!XFixesQueryExtension(shell.display, &shell.fixesEventBase, &error)) {
+        std::fprintf(stderr, "klotterin: the display lacks the XFIXES extension\n");
+        return false;
+    }
+    XFixesSelectSelectionInput(shell.display, shell.root, compositorSelection(),
+                               XFixesSetSelectionOwnerNotifyMask |
+                                   XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    shell.composited = compositorRunning();
+    placeOverlay(measureDesktop());
+    if (!createOverlay() || !createImage(width(shell.overlayRect), height(shell.overlayRect))) {
+        return false;
+    }
+    clearShapes();
+    XMapRaised(shell.display, shell.overlay);
+    return true;
+}
+
+void followScreen(const Desktop& desktop) {
+    releaseImage();
+    placeOverlay(desktop);
+    const ScreenRect& r = shell.overlayRect;
+    XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
+                      static_cast<unsigned>(height(r)));
+    clearShapes();
+    if (!createImage(width(r), height(r))) {
+        shell.scene->quit();
+        return;
+    }
+    shell.scene->changeDesktop(desktop);
+}
+
+void followCompositor() {
+    const bool composited = compositorRunning();
+    if (composited == shell.composited || shell.image == nullptr) {
+        return;
+    }
+    shell.composited = composited;
+    // Both shapes back to the whole window, then the one that now follows the picture taken
+    // from the whole of it, once.
+    for (const int kind : {ShapeBounding, ShapeInput}) {
+        XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
+    }
+    clearShapes();
+    reshape({0, 0, shell.image->width, shell.image->height});
+    XFlush(shell.display);
+}
+
+void keepOnTop(Window stacked) {
+    if (stacked == shell.overlay ||
+        gdk_x11_window_lookup_for_display(gdk_display_get_default(), stacked) != nullptr) {
+        return;
+    }
+    // A window that puts itself back over the overlay each time (another program that keeps
+    // itself on top) is left there after a few rounds in a short time, not fought at full
+    // speed; it is raised over again once it has been quiet for a while.
+    X11Shell::Rival& rival = shell.rival;
+    const auto now = std::chrono::steady_clock::now();
+    if (stacked != rival.window || now - rival.since > std::chrono::seconds(2)) {
+        rival = {stacked, 0, now};
+    }
+    if (++rival.rounds > 5) {
+        return;
+    }
+    XRaiseWindow(shell.display, shell.overlay);
+}
+
+void reportProgress() {
+    const long counts[4] = {shell.passes, shell.presents, shell.resting, shell.presentMicroseconds};
+    XChangeProperty(shell.display, shell.overlay, shell.progressAtom, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
+}
+
+// The changed rectangle is copied, put and then synced: the next present copies into the
+// same memory the server reads.
+void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
+    if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
+        frame.height != shell.image->height) {
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
+    const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
+    for (int32_t y = changed.top; y < changed.bottom; ++y) {
+        const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
+        std::memcpy(
+            target + static_cast<ptrdiff_t>(y) * shell.image->bytes_per_line + changed.left * 4,
+            frame.bits + offset, rowBytes);
+    }
+    const auto width = static_cast<unsigned>(changed.right - changed.left);
+    const auto height = static_cast<unsigned>(changed.bottom - changed.top);
+    // The shape first: the area it uncovers is then drawn at once.
+    reshape(changed);
+    if (shell.shared) {
+        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
+                     changed.left, changed.top, width, height, False);
+    } else {
+        XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
+                  changed.left, changed.top, width, height);
+    }
+    XSync(shell.display, False);
+    ++shell.presents;
+    shell.presentMicroseconds +=
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
+    reportProgress();
+}

@@ -1,0 +1,513 @@
+#!/usr/bin/python3
+"""End-to-end cases for the native klotterin on Xvfb. Each case runs on a display of its own.
+
+    x11_cases.py --list
+    x11_cases.py --exe KLOTTERIN [--artifacts DIR] CASE
+"""
+
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+import dbus
+from Xlib import X
+
+from cases import (ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
+                   left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
+                   wait_for_rows)
+from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
+                     check, read_scene, rgb, shade, wait_for)
+from x11_harness import X11Desktop
+
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
+# The tray menu's labels in their order; separators as "-".
+TRAY_MENU = ["Basic Colors", "Amethyst", "Topaz", "Peridot", "-", "Turn Gravity ON",
+             "Turn Debug Draw ON", "-", "Reset", "Save", "Load", "-", "Exit"]
+
+
+def end_with_escape(desktop, program):
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def selection_owned(desktop, name):
+    return desktop.x.get_selection_owner(desktop.x.intern_atom(name)) != X.NONE
+
+
+# ---- cases -----------------------------------------------------------------------------
+
+def esc_ends_while_another_window_has_the_keyboard(desktop):
+    """Esc is taken whichever window has the focus and the scene is saved; Ctrl+Esc stays
+    the focused window's."""
+    desktop.probe("target", 1400, 800, 400, 200)
+    desktop.wait_for_window("probe target 0 0")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("ctrl+Escape")
+    desktop.wait_for_window("probe target 0 1", timeout=10)
+    check(program.running(), "Ctrl+Esc ended the program")
+    end_with_escape(desktop, program)
+    check(desktop.windows("probe target 0 1"), "the focused window saw the plain Esc too")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+def presses_pass_through_where_nothing_is_drawn(desktop):
+    """Without a compositing manager the bounding shape shows the window below wherever no
+    klot is drawn; the input shape lets presses there reach it, and keeps those on a klot."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe("target", 1300, 100, 400, 300)
+    desktop.wait_for_window("probe target 0 0")
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [klot])
+    check(picture.pixel(1350, 150) == PROBE_COLOUR, "the window below does not show through")
+    desktop.click(1350, 150)
+    desktop.wait_for_window("probe target 1 0", timeout=10)
+    desktop.click(1505, 210)
+    desktop.click(1650, 350)
+    try:
+        desktop.wait_for_window("probe target 2 0", timeout=10)
+    except Failure:
+        raise Failure("the press on the klot reached the window below")
+    end_with_escape(desktop, program)
+
+
+def close_to(colour, want, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
+def half_transparent_klots_blend_under_a_compositor(desktop):
+    """With xcompmgr running, a carried (half-transparent) klot blends with the window below:
+    its premultiplied colour plus half of what is below."""
+    desktop.helper("xcompmgr")
+    wait_for(lambda: selection_owned(desktop, "_NET_WM_CM_S0"), 30, "the compositing manager")
+    desktop.probe("target", 900, 150, 250, 400)
+    desktop.wait_for_window("probe target 0 0")
+    column = Scene(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
+                   links=[(-1, -1, -1, 1), (-1, 0, -1, 2), (-1, 1, -1, -1)])
+    column.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(1000, 400, 1, GREEN)])
+    desktop.press((1005, 428), button=3)
+    desktop.move((1005, 428), (1005, 278), steps=25)
+    carried = shade(GREEN, 0.5)
+    blended = tuple(c + p * 128 // 255 for c, p in zip(carried, PROBE_COLOUR))
+    box = (950, 200, 1060, 320)
+
+    def blended_pixels():
+        picture = desktop.screenshot()
+        pixels = [picture.pixel(x, y) for y in range(box[1], box[3]) for x in range(box[0], box[2])]
+        return (sum(close_to(p, blended, 3) for p in pixels) > 100 and
+                not any(p == carried for p in pixels))
+    wait_for(blended_pixels, 30, f"the carried klots blended to {blended}", interval=0.5)
+    desktop.release(button=3)
+    end_with_escape(desktop, program)
+
+
+def follows_the_compositor_going(desktop):
+    """Started under xcompmgr, whose blending shows the window below; when it ends, the shape
+    takes over: the window below still shows and takes presses beside the klot."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe("target", 1300, 100, 400, 300)
+    desktop.wait_for_window("probe target 0 0")
+    manager = desktop.helper("xcompmgr")
+    wait_for(lambda: selection_owned(desktop, "_NET_WM_CM_S0"), 30, "the compositing manager")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    manager.terminate()
+    manager.wait(30)
+    wait_for(lambda: not selection_owned(desktop, "_NET_WM_CM_S0"), 30, "xcompmgr to end")
+    wait_for(lambda: desktop.screenshot().pixel(1350, 150) == PROBE_COLOUR, 15,
+             "the window below to show without the compositor", interval=0.3)
+    wait_for_rows(desktop, [klot], timeout=10)
+    desktop.click(1350, 150)
+    desktop.wait_for_window("probe target 1 0", timeout=10)
+    end_with_escape(desktop, program)
+
+
+def drag_snaps_and_joins_with_a_click(desktop):
+    """The Windows program's drag, snap and join, and the attach click heard through ALSA."""
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.sound_file, "rb") as sound:
+        samples = sound.read()
+    check(len(samples) > 2000 and any(samples), f"no click was played ({len(samples)} bytes)")
+
+
+def stays_on_top_under_a_window_manager(desktop):
+    """Under openbox, over a managed window that has the focus and over a popup mapped above
+    everything: the klot shows on top, and presses beside it reach the window."""
+    klot = (1500, 200, 1, YELLOW)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.helper("openbox")
+    wait_for(lambda: desktop.x.screen().root.get_full_property(
+        desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "openbox")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    for kind in ("target", "popup"):
+        desktop.probe(kind, 1300, 100, 400, 300)
+        desktop.wait_for_window(f"probe {kind} 0 0")
+        wait_for(lambda: desktop.screenshot().pixel(1350, 150) == PROBE_COLOUR, 15,
+                 f"the {kind} window to show")
+        wait_for_rows(desktop, [klot], timeout=15)
+        desktop.click(1350, 150)
+        desktop.wait_for_window(f"probe {kind} 1 0", timeout=10)
+    end_with_escape(desktop, program)
+
+
+class TrayMenu:
+    """The program's tray menu as a StatusNotifierItem host sees it, on a private session bus
+    with the smallest watcher: its entries (separators as "-") and clicks on them."""
+
+    def __init__(self, desktop):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               env=desktop.env, stdout=subprocess.PIPE, text=True)
+        desktop.helpers.append(bus)
+        address = bus.stdout.readline().strip()
+        check(address, "the session bus did not start")
+        self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
+        self.record = os.path.join(desktop.root, "items")
+        self.session = dbus.bus.BusConnection(address)
+        self.desktop = desktop
+        self.start_host()
+
+    def start_host(self):
+        self.host = self.desktop.helper("/usr/bin/python3", WATCHER, self.record, env=self.env)
+        wait_for(lambda: self.session.name_has_owner("org.kde.StatusNotifierWatcher"), 30,
+                 "the watcher")
+
+    def restart_host(self):
+        """Ends the watcher and starts a new one, as a panel restarts; returns once the
+        program's icon has registered with the new one."""
+        registered = len(self.items())
+        self.host.terminate()
+        self.host.wait(30)
+        wait_for(lambda: not self.session.name_has_owner("org.kde.StatusNotifierWatcher"), 30,
+                 "the watcher to go")
+        self.start_host()
+        wait_for(lambda: len(self.items()) > registered, 30, "the icon to register again")
+
+    def start_program(self, desktop):
+        """Starts the program on the bus and waits for its icon; the menu is then read."""
+        registered = len(self.items())
+        program = desktop.start_and_wait_for_window(env=self.env)
+        wait_for(lambda: len(self.items()) > registered, 30, "the tray icon to register")
+        name, path = self.items()[-1]
+        item = self.session.get_object(name, path)
+        menu_path = item.Get("org.kde.StatusNotifierItem", "Menu",
+                             dbus_interface=dbus.PROPERTIES_IFACE)
+        self.menu = dbus.Interface(self.session.get_object(name, menu_path),
+                                   "com.canonical.dbusmenu")
+        return program
+
+    def items(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as record:
+            return [line.split() for line in record if line.strip()]
+
+    def entries(self):
+        _, (_, _, children) = self.menu.GetLayout(0, -1, ["label", "type"])
+        return [(int(child[0]), "-" if child[1].get("type") == "separator"
+                 else str(child[1].get("label", "")).replace("_", "")) for child in children]
+
+    def labels(self):
+        return [label for _, label in self.entries()]
+
+    def click(self, label):
+        """Sends the click without waiting: the command may open a modal box."""
+        ids = {text: i for i, text in self.entries()}
+        check(label in ids, f"no {label!r} in the tray menu {self.labels()}")
+        self.menu.Event(ids[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                        ignore_reply=True)
+
+
+def tray_menu_over_a_session_bus(desktop):
+    """The Windows menu's items in its order, the icon back when the host restarts, a label
+    that follows its switch, and Exit saving the scene."""
+    tray = TrayMenu(desktop)
+    program = tray.start_program(desktop)
+    check(tray.labels() == TRAY_MENU, f"the tray menu is {tray.labels()}")
+    tray.restart_host()
+    tray.click("Turn Gravity ON")
+    wait_for(lambda: "Turn Gravity OFF" in tray.labels(), 30, "the gravity item to read OFF")
+    tray.click("Exit")
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
+
+
+def esc_while_a_box_or_dialog_is_open(desktop):
+    """Esc ends the program from inside the Reset question and the file dialogs, and the
+    scene shown is saved: the question was not answered Yes."""
+    tray = TrayMenu(desktop)
+    rows = [(415, 300, 2, RED), (815, 600, 4, BLUE)]
+    for label, title in (("Reset", "Reset Your Klots?"), ("Save", "Save As"), ("Load", "Open")):
+        row_scene(*rows).write(desktop.path(SAVE_FILE))
+        program = tray.start_program(desktop)
+        wait_for_rows(desktop, rows)
+        tray.click(label)
+        desktop.wait_for_window(title)
+        end_with_escape(desktop, program)
+        check(not desktop.windows(title), f"the {title!r} window stayed")
+        saved = read_scene(desktop.path(SAVE_FILE))
+        check(saved.klots == row_scene(*rows).klots, f"Esc in {title!r} did not save the scene")
+
+
+def choose(desktop, title):
+    """Enter in the chooser until it closes: the name field takes Enter only once it has
+    caught up with the typing (its completion runs behind)."""
+    def closed():
+        if not desktop.windows(title):
+            return True
+        desktop.key("Return")
+        return False
+    wait_for(closed, 30, f"the {title!r} dialog to take the name", interval=0.5)
+
+
+def save_and_load_through_the_dialogs(desktop):
+    """Save writes the scene shown to the file named in the chooser, with the extension added;
+    Load shows the chosen file's scene, which the exit then saves."""
+    tray = TrayMenu(desktop)
+    shown = [(415, 300, 2, RED)]
+    other = [(815, 600, 4, BLUE)]
+    row_scene(*shown).write(desktop.path(SAVE_FILE))
+    row_scene(*other).write(os.path.join(desktop.work, "other.klot"))
+    program = tray.start_program(desktop)
+    wait_for_rows(desktop, shown)
+    tray.click("Save")
+    desktop.wait_for_window("Save As")
+    # Both dialogs start in the working directory.
+    mine = os.path.join(desktop.work, "mine")
+    desktop.key("ctrl+a")
+    desktop.xdotool("type", "--delay", 30, "mine")
+    choose(desktop, "Save As")
+    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot")
+    check(read_scene(mine + ".klot").klots == row_scene(*shown).klots,
+          "mine.klot does not hold the scene shown")
+    tray.click("Load")
+    desktop.wait_for_window("Open")
+    desktop.xdotool("type", "--delay", 30, "other.klot")
+    choose(desktop, "Open")
+    wait_for_rows(desktop, other)
+    end_with_escape(desktop, program)
+    check(read_scene(desktop.path(SAVE_FILE)).klots == row_scene(*other).klots,
+          "the loaded scene was not saved at the exit")
+
+
+def shown_windows(desktop):
+    """The viewable top-level windows at least 100 pixels wide."""
+    found = set()
+    for child in desktop.x.screen().root.query_tree().children:
+        try:
+            if (child.get_attributes().map_state == X.IsViewable and
+                    child.get_geometry().width >= 100):
+                found.add(child.id)
+        except Exception:
+            continue  # Gone since the tree was read.
+    return found
+
+
+def open_xembed_menu(desktop, icon):
+    before = shown_windows(desktop)
+    desktop.click(*icon)
+    return wait_for(lambda: shown_windows(desktop) - before, 15, "the tray menu")
+
+
+def tray_icon_in_an_xembed_tray(desktop):
+    """Without a StatusNotifierItem host the icon docks in trayer's XEmbed tray; its menu
+    switches gravity, and Esc while it is open ends the program and saves."""
+    desktop.helper("trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                   "--width", "100", "--height", "24", "--transparent", "false")
+    wait_for(lambda: selection_owned(desktop, "_NET_SYSTEM_TRAY_S0"), 30, "trayer")
+    scene = row_scene((1500, 200, 1, RED))
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(1500, 200, 1, RED)])
+    tray = (SCREEN_WIDTH - 100, SCREEN_HEIGHT - 24, SCREEN_WIDTH, SCREEN_HEIGHT)
+
+    def icon():
+        picture = desktop.screenshot()
+        points = [(x, y) for y in range(tray[1], tray[3]) for x in range(tray[0], tray[2])
+                  if picture.pixel(x, y) == ICON_CORAL]
+        return (sum(x for x, _ in points) // len(points),
+                sum(y for _, y in points) // len(points)) if points else None
+    centre = wait_for(icon, 30, "the icon in the tray", interval=0.5)
+    open_xembed_menu(desktop, centre)
+    # The fifth entry, separators skipped: Turn Gravity ON.
+    desktop.key(*["Down"] * 5, "Return")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) != rgb(RED), 30,
+             "the klot to fall with gravity on", interval=0.3)
+    open_xembed_menu(desktop, centre)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.gravity and saved.klots[0][1] > 200, f"gravity and the fall were not saved: "
+          f"{saved.gravity}, {saved.klots}")
+
+
+def set_work_area(desktop, *rect):
+    subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                    ",".join(map(str, rect))], env=desktop.env, check=True, timeout=30)
+
+
+def the_floor_follows_the_work_area(desktop):
+    """Klots rest on the bottom of the work area, as on a taskbar, and follow it when a panel
+    grows: a klot below the new floor is brought above it."""
+    set_work_area(desktop, 0, 0, SCREEN_WIDTH, 1040)
+    scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    check(picture.pixel(1505, 1040 - 8) == rgb(RED) and picture.pixel(1505, 1045) == (0, 0, 0),
+          "the red klot does not rest on the work area's bottom")
+    set_work_area(desktop, 0, 0, SCREEN_WIDTH, 900)
+    wait_for(lambda: (lambda p: p.pixel(1505, 900 - 8) == rgb(RED) and
+                      p.pixel(1205, 900 - 8) == rgb(BLUE))(desktop.screenshot()),
+             30, "both rows to rest on the raised floor", interval=0.3)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    # A klot stands 17 pixels above the floor it rests on.
+    check(all(y == 900 - 17 for _, y, _ in saved.klots),
+          f"the klots do not rest on the raised floor: {saved.klots}")
+
+
+def plays_on_one_monitor(desktop):
+    """Two monitors side by side, none marked primary: the overlay covers the first alone, and
+    a row saved on the second is brought onto it."""
+    for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
+                                   ("R", "1280/339x1024/271+1920+0", "none")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
+                       check=True, capture_output=True, timeout=30)
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    geometry = desktop.overlay().get_geometry()
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 1920, 1080),
+          f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+    picture = wait_for_rows(desktop, [(415, 300, 2, RED)])
+    check(picture.differing((0, 0, 0), 1920, 0, 3200, 1080) == 0,
+          "klots show on the second monitor")
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(all(x < 1920 for x, _, _ in saved.klots),
+          f"the row on the second monitor was not brought onto the first: {saved.klots}")
+
+
+def second_instance_exits_at_once(desktop):
+    first = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    before = {folder: folder_state(folder) for folder in (desktop.scenes, desktop.runtime,
+                                                          desktop.work)}
+    second = desktop.start()
+    check(second.wait(30) == 1, "the second copy did not exit with code 1")
+    check(all(folder_state(f) == state for f, state in before.items()),
+          "the second copy wrote into a folder")
+    with open(second.log.name) as log:
+        check(log.read() == "", "the second copy wrote output")
+    check(first.running(), "the first copy ended when the second started")
+    end_with_escape(desktop, first)
+
+
+def signals_save_the_scene(desktop):
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        if os.path.exists(desktop.path(SAVE_FILE)):
+            os.remove(desktop.path(SAVE_FILE))
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        program.process.send_signal(number)
+        check(program.wait(30) == 0, f"signal {number} did not end the program with 0")
+        check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+def the_end_of_the_display_saves_the_scene(desktop):
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.xvfb.stop()
+    check(program.wait(30) == 0, "the program did not end with 0 when its display went")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+def stands_aside_for_a_full_screen_window(desktop):
+    rows = [(415, 300, 2, RED), (815, 600, 4, BLUE), (1500, 200, 1, YELLOW)]
+    scene = row_scene(*rows)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    rest = (1700, 900)
+    desktop.xdotool("mousemove", *rest)
+    shown = wait_for_rows(desktop, rows)
+    desktop.probe("full-screen")
+    desktop.wait_for_window("probe full-screen 0 0")
+    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
+                                                    SCREEN_HEIGHT) == 0,
+             15, "the klots to vanish over the full-screen window", interval=0.5)
+    desktop.click(420, 310)
+    desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+    desktop.key("Escape")
+    desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+    check(program.running(), "Esc ended the program behind the full-screen window")
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 1 1")
+    desktop.xdotool("mousemove", *rest)
+    wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
+             "the klots to come back as they were", interval=0.5)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          "the scene changed while the program stood aside")
+
+
+CASES = {case.__name__: case for case in (
+    esc_ends_while_another_window_has_the_keyboard,
+    presses_pass_through_where_nothing_is_drawn,
+    half_transparent_klots_blend_under_a_compositor,
+    follows_the_compositor_going,
+    drag_snaps_and_joins_with_a_click,
+    right_press_splits_and_carries,
+    stays_on_top_under_a_window_manager,
+    tray_menu_over_a_session_bus,
+    esc_while_a_box_or_dialog_is_open,
+    save_and_load_through_the_dialogs,
+    tray_icon_in_an_xembed_tray,
+    the_floor_follows_the_work_area,
+    plays_on_one_monitor,
+    second_instance_exits_at_once,
+    signals_save_the_scene,
+    the_end_of_the_display_saves_the_scene,
+    stands_aside_for_a_full_screen_window,
+)}
+
+
+# Cases whose X screen is not the harness's 1920 x 1080.
+SCREEN_SIZES = {"plays_on_one_monitor": (3200, 1080)}
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not os.path.isfile(args.exe):
+        print(f"FAILED {args.case}: there is no {args.exe}")
+        return 1
+    started = time.monotonic()
+    try:
+        with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case,
+                        SCREEN_SIZES.get(args.case)) as desktop:
+            CASES[args.case](desktop)
+    except Failure as failure:
+        print(f"FAILED {args.case}: {failure}")
+        return 1
+    print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
