@@ -376,25 +376,31 @@ def the_floor_follows_the_work_area(desktop):
           f"the klots do not rest on the raised floor: {saved.klots}")
 
 
-def plays_on_one_monitor(desktop):
-    """Two monitors side by side, none marked primary: the overlay covers the first alone, and
-    a row saved on the second is brought onto it."""
+def plays_on_every_monitor(desktop):
+    """Two monitors side by side of different heights, none marked primary: the overlay covers
+    both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
+    in the strip below the shorter one that no monitor shows."""
     for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
                                    ("R", "1280/339x1024/271+1920+0", "none")):
         subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
                        check=True, capture_output=True, timeout=30)
-    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     geometry = desktop.overlay().get_geometry()
-    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 1920, 1080),
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
           f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
-    picture = wait_for_rows(desktop, [(415, 300, 2, RED)])
-    check(picture.differing((0, 0, 0), 1920, 0, 3200, 1080) == 0,
-          "klots show on the second monitor")
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
+    check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
+          "klots show in the strip no monitor shows")
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    check(all(x < 1920 for x, _, _ in saved.klots),
-          f"the row on the second monitor was not brought onto the first: {saved.klots}")
+    # A klot stands 17 pixels above the floor it rests on.
+    floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
+    check([y + 17 for _, y, _ in saved.klots] == floors,
+          f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
 def second_instance_exits_at_once(desktop):
@@ -473,7 +479,7 @@ CASES = {case.__name__: case for case in (
     save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
-    plays_on_one_monitor,
+    plays_on_every_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
@@ -482,7 +488,7 @@ CASES = {case.__name__: case for case in (
 
 
 # Cases whose X screen is not the harness's 1920 x 1080.
-SCREEN_SIZES = {"plays_on_one_monitor": (3200, 1080)}
+SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080)}
 
 
 def main():
