@@ -2,7 +2,10 @@
 
 #include "app/platform.h"
 #include "app/save_messages.h"
+#include "app/scene_file.h"
+#include "klots/palettes.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "persist/save_location.h"
@@ -14,20 +17,21 @@
 void Scene::takeDesktop(const Desktop& desktop) {
     const PlayOutline outline = playOutlineOf(desktop);
     window.resize(outline.bounds.right, outline.bounds.bottom);
-    hitMap_.resize(window.screenWidth, window.screenHeight);
+    hitMap_.resize(window.frame.width, window.frame.height);
     physics.create(outline);
 }
 
 // The scene is laid out anew from its arrangement each time, so a change and a change back
 // give it back as it was, and a smaller screen squeezes only what it must.
 void Scene::changeDesktop(const Desktop& desktop) {
-    store.endInteraction();
+    interaction.end();
     if (!arrangement_) {
-        arrangement_ = formatSaveFile(store, physics);
+        arrangement_ = sceneDataOf(store, physics, renderer);
     }
+    interaction.forget();
     store.clear();
     takeDesktop(desktop);
-    applySceneData(readSaveFile(*arrangement_), store, physics);
+    applySceneData(*arrangement_, store, physics, renderer);
     settleIn();
 }
 
@@ -44,20 +48,22 @@ void Scene::touch() {
 
 void Scene::respawn() {
     arrangement_.reset();
+    interaction.forget();
     store.clear();
-    store.spawn();
+    spawn(store);
     settleIn();
 }
 
 void Scene::replaceWith(const SceneData& data) {
     arrangement_.reset();
+    interaction.forget();
     store.clear();
-    applySceneData(data, store, physics);
+    applySceneData(data, store, physics, renderer);
     settleIn();
 }
 
 void Scene::choosePalette(int paletteId) {
-    store.applyPalette(paletteId);
+    applyPalette(store, paletteId);
     arrangement_.reset();
     show();
 }
@@ -68,7 +74,7 @@ void Scene::setGravity(bool on) {
 }
 
 void Scene::setDebugOverlay(bool on) {
-    physics.setDebugDraw(on);
+    renderer.setDebugOverlay(on);
     redraw();
     touch();
 }
@@ -131,7 +137,7 @@ bool Scene::needsPass() const {
     if (aside_) {
         return false;
     }
-    if (changed_ || store.mode != InteractionMode::Idle) {
+    if (changed_ || interaction.holds()) {
         return true;
     }
     return !physics.isResting();
@@ -180,8 +186,8 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
-    const bool consumed = handlePointerEvent(store, event, point);
-    if (consumed || store.mode != InteractionMode::Idle) {
+    const bool consumed = interaction.handle(event, point);
+    if (consumed || interaction.holds()) {
         touch();
     }
     return consumed;
@@ -195,24 +201,13 @@ bool Scene::onEscape() {
     return true;
 }
 
-// The release that ends a carry is the right button's; a swallowed release still to come is
-// not waited for, as it will pass by while aside.
-void Scene::letGo() {
-    if (store.mode != InteractionMode::Idle) {
-        const bool carry = store.mode == InteractionMode::Carry;
-        handlePointerEvent(store, carry ? PointerEvent::RightUp : PointerEvent::LeftUp,
-                           store.lastCursor);
-    }
-    store.swallowRightUp = false;
-}
-
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
-        letGo();
+        interaction.letGo();
         window.clear();
         if (window.frame.width > 0 && window.frame.height > 0) {
             present({0, 0, window.frame.width, window.frame.height});
@@ -300,10 +295,7 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    if (arrangement_) {
-        replaceFile(toFilePath(path), *arrangement_, error);
-    } else {
-        writeSaveFile(path, store, physics, error);
-    }
+    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneDataOf(store, physics, renderer),
+                  error);
     return error;
 }

@@ -4,6 +4,7 @@
 #include "app/platform.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/hit_map.h"
@@ -13,14 +14,13 @@
 #include <string>
 #include <system_error>
 
-struct SceneData;
-
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
 // the headless driver, or a test) makes one and hands it every event.
 class Scene {
 public:
-    explicit Scene(Platform& platform) : platform_(platform), store(physics, platform) {}
+    explicit Scene(Platform& platform)
+        : platform_(platform), store(physics, platform), interaction(store) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -83,7 +83,7 @@ public:
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.
-    bool debugOverlayOn() const { return physics.isDebugDrawOn(); }
+    bool debugOverlayOn() const { return renderer.debugOverlayOn(); }
     void setDebugOverlay(bool on);
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
@@ -115,13 +115,12 @@ private:
     // Draws what changed since the last frame and presents that part; nothing while aside.
     void redraw();
     void present(const ScreenRect& area);
-    // Ends what the mouse holds, as the release of its button would.
-    void letGo();
 
     Platform& platform_;
     OverlayWindow window;
     PhysicsWorld physics;
     KlotStore store;
+    MouseInteraction interaction;
     FrameRenderer renderer;
     HitMap hitMap_;
     bool running_ = true;
@@ -131,8 +130,8 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     bool aside_ = false;
-    // The save file's text of the scene as arranged before the screen changed, until touched.
-    std::optional<std::string> arrangement_;
+    // The scene as arranged before the screen changed, until touched.
+    std::optional<SceneData> arrangement_;
     // Passes in a row that changed no pixel.
     int stillPasses_ = 0;
 };

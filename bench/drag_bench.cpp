@@ -1,5 +1,6 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -11,7 +12,7 @@ namespace {
 // and finds nothing: the most a move costs while no preview is shown.
 constexpr PixelPoint ROW_AT{1700, 900};
 
-void dragRowAcross(benchmark::State& state, SceneParts& s) {
+void dragRowAcross(benchmark::State& state, TestScene& s) {
     s.addRow(4, ROW_AT.x, ROW_AT.y);
     s.store.update();
     s.physics.step(1.0f / 60.0f);
@@ -27,7 +28,7 @@ void dragRowAcross(benchmark::State& state, SceneParts& s) {
         step = (step + 1) % 16;
         benchmark::DoNotOptimize(s.mouseAt(PointerEvent::Move, grip.x + step, grip.y + step));
     }
-    if (s.store.mode != InteractionMode::Drag) {
+    if (s.interaction.mode() != InteractionMode::Drag) {
         state.SkipWithError("the drag ended");
     }
     state.counters["klots"] = static_cast<double>(s.store.klots.size());
@@ -37,19 +38,19 @@ void dragRowAcross(benchmark::State& state, SceneParts& s) {
 
 // The first-start scene: 261 klots in 100 rows.
 void BM_DragMoveFirstStartScene(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     s.freshCore(1920, 1080, 40);
-    s.store.spawn();
+    spawn(s.store);
     dragRowAcross(state, s);
 }
 BENCHMARK(BM_DragMoveFirstStartScene);
 
 // Spawned scenes added until there are 10,000 klots or more.
 void BM_DragMoveTenThousandKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     s.freshCore(1920, 1080, 40);
     while (s.store.klots.size() < 10000) {
-        s.store.spawn();
+        spawn(s.store);
     }
     dragRowAcross(state, s);
 }

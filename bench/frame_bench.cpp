@@ -4,6 +4,7 @@
 // row of four klots moves (goal: at most 2 % of a whole frame). BM_PassesAgainstWholeFrame
 // times all three alternately in one loop and reports the ratios.
 
+#include "klots/spawning.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -20,19 +21,19 @@ constexpr float PASS_TIME = 1.0f / 60.0f;
 // The scene a first start shows once it has come to rest, with a row of four apart from the
 // others to move.
 struct FirstStart {
-    SceneParts parts;
+    TestScene parts;
     Klot* row = nullptr;
 
     FirstStart() {
         parts.freshCore(WIDTH, HEIGHT, 40);
-        parts.store.spawn();
+        spawn(parts.store);
         row = parts.addRow(4, 1500, 500).front();
-        parts.test.show();
+        parts.show();
         parts.settle();
     }
 
     void wholeFrame() {
-        parts.test.show();
+        parts.show();
         benchmark::DoNotOptimize(parts.overlay.frame.bits);
         benchmark::ClobberMemory();
     }

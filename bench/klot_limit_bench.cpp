@@ -6,6 +6,7 @@
 // passes run before, 2 (just loaded) or 30 (piled up, when a pass costs the most). The limit
 // is the largest N at which both stay at interactive speed, well within 100 ms.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
@@ -41,11 +42,11 @@ std::string overlappingKlots(int64_t count) {
 
 // The scene as a start loads it, with a limit of its own so that any N reads, and its first
 // passes.
-void loadAndStart(benchmark::State& state, SceneParts& s) {
+void loadAndStart(benchmark::State& state, TestScene& s) {
     const int64_t count = state.range(0);
     s.freshCore(WIDTH, HEIGHT, TASKBAR);
     const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
-    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics);
+    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics, s.renderer);
     const auto started = std::chrono::steady_clock::now();
     s.runPasses(1);
     const std::chrono::duration<double, std::milli> firstPass =
@@ -56,7 +57,7 @@ void loadAndStart(benchmark::State& state, SceneParts& s) {
 }
 
 void BM_PassOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     for (auto _ : state) {
         s.runPasses(1);
@@ -67,7 +68,7 @@ void BM_PassOfOverlappingKlots(benchmark::State& state) {
 // Each press takes the next klot in store order at its middle, and is released again
 // unmeasured.
 void BM_PressToLiftOfOverlappingKlots(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     loadAndStart(state, s);
     size_t next = 0;
     for (auto _ : state) {

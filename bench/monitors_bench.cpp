@@ -2,6 +2,7 @@
 // 1920 x 1080 and of 3840 x 2160, with the bytes of the frame and depth buffers it is drawn
 // into: what a screen change or a return from standing aside costs on such a desk.
 
+#include "klots/spawning.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -12,14 +13,14 @@ void BM_WholeFrameOverMonitors(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
     const int32_t width = height * 16 / 9;
-    SceneParts parts;
+    TestScene parts;
     parts.freshCore(width, height, 40);
     parts.scene.changeDesktop(monitorsInARow(count, width, height, 40));
-    parts.store.spawn();
-    parts.test.show();
+    spawn(parts.store);
+    parts.show();
     parts.settle();
     for (auto _ : state) {
-        parts.test.show();
+        parts.show();
         benchmark::DoNotOptimize(parts.overlay.frame.bits);
         benchmark::ClobberMemory();
     }

@@ -3,6 +3,7 @@
 // most simulated time per step) for the two seconds in which most of them land.
 
 #include "klots/klot_store.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -16,13 +17,13 @@ constexpr int PASSES = 60;
 constexpr float PASS_TIME = 1.0f / 30.0f;
 
 void BM_FirstStartFallStep(benchmark::State& state) {
-    SceneParts s;
+    TestScene s;
     using Clock = std::chrono::steady_clock;
     Clock::duration stepping{};
     for (auto _ : state) {
         state.PauseTiming();
         s.freshCore(1920, 1080, 40);
-        s.store.spawn();
+        spawn(s.store);
         s.store.update();
         s.physics.setGravity(GRAVITY_ON);
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 // Saving and loading a scene of 100,000 klots, against writing and reading the same bytes
 // with nothing but the C library and a stream, in the same run.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -27,13 +28,13 @@ constexpr int32_t ROWS = 1000;
 
 // A grid of 100 by 1,000 linked klots in a folder of its own, which also serves as the
 // known folder so that no save reaches the user's data.
-class SceneOnDisk : public SceneParts {
+class SceneOnDisk : public TestScene {
 public:
     SceneOnDisk() {
         freshCore();
         headless.knownFolder = folder_.wstring();
         addGrid(COLUMNS, ROWS, 0, 0);
-        bytes_ = formatSaveFile(store, physics);
+        bytes_ = formatSaveFile(sceneDataOf(store, physics, renderer));
     }
     ~SceneOnDisk() { store.clear(); }
     fs::path file(const char* name) const { return folder_ / name; }
@@ -100,7 +101,8 @@ void BM_Load(benchmark::State& state) {
         disk.store.clear();
         state.ResumeTiming();
         std::ifstream file(path, std::ios::binary);
-        applySceneData(readSaveFile(*file.rdbuf(), limits), disk.store, disk.physics);
+        applySceneData(readSaveFile(*file.rdbuf(), limits), disk.store, disk.physics,
+                       disk.renderer);
     }
     countBytes(state, disk);
 }

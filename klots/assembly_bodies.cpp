@@ -1,5 +1,6 @@
+#include "klots/assembly_bodies.h"
+
 #include "klots/body_set.h"
-#include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "physics/physics_world.h"
 
@@ -18,7 +19,6 @@ constexpr float BOX_HALF_HEIGHT = 12.75f * METRES_PER_PIXEL;
 constexpr float STEP_X = GRID_X * METRES_PER_PIXEL;
 constexpr float STEP_Y = GRID_Y * METRES_PER_PIXEL;
 constexpr float DENSITY = 1.0f;
-constexpr float FRICTION = 0.3f;
 static_assert(BOX_RIGHT == 0.20454524f && BOX_LEFT == 0.11363625f &&
               BOX_HALF_HEIGHT == 0.19318162f && STEP_X == 0.2272725f && STEP_Y == 0.27272698f);
 // The world cuts its steps short enough for bodies of this height and taller.
@@ -54,22 +54,11 @@ void giveMass(b2Body* body) {
     body->ResetMassData();
 }
 
-// A new dynamic body at k's drawn position with k as its anchor, shaped for k's assembly.
-void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
-    b2Body* b = world.createBody();
-    const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
-    b->SetTransform(point, 0.0f);
-    b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
-    k->buildShapes(b, point);
-    giveMass(b);
-}
-
-}  // namespace
-
-void Klot::buildShapes(b2Body* b, b2Vec2 start) {
+// Shapes for the klots of k's assembly without a body, from k's point `start`.
+void buildShapes(Klot* anchor, b2Body* b, b2Vec2 start) {
     const b2Vec2 origin = b->GetPosition();
     walkAssembly(
-        this, start, StartRule::Tested, [](const Klot* k) { return !k->hasBody(); },
+        anchor, start, StartRule::Tested, [](const Klot* k) { return !k->hasBody(); },
         [b, origin](Klot* k, b2Vec2 point) {
             k->body = b;
             k->bodyOffset = point - origin;
@@ -78,44 +67,33 @@ void Klot::buildShapes(b2Body* b, b2Vec2 start) {
         metreStep);
 }
 
-void Klot::releaseBodies(BodySet& set) {
+}  // namespace
+
+void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
+    b2Body* b = world.createBody();
+    const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
+    b->SetTransform(point, 0.0f);
+    b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
+    buildShapes(k, b, point);
+    giveMass(b);
+}
+
+void releaseBodies(Klot* k, BodySet& set) {
     // The shapes go with their body when the caller destroys it; destroying them one by one
     // would search the body's fixture list and recompute its mass for every klot.
     walkAssembly(
-        this, StartRule::Tested, [](const Klot* k) { return k->hasBody(); },
-        [&set](Klot* k) {
-            set.insert(k->body);
-            k->body = nullptr;
-            k->shape = nullptr;
+        k, StartRule::Tested, [](const Klot* n) { return n->hasBody(); },
+        [&set](Klot* n) {
+            set.insert(n->body);
+            n->body = nullptr;
+            n->shape = nullptr;
         });
 }
 
-void Klot::setStatic(bool isStatic) {
-    if (!hasBody()) {
+void setStatic(Klot* k, bool isStatic) {
+    if (!k->hasBody()) {
         return;
     }
-    body->SetAwake(true);
-    body->SetType(isStatic ? b2_staticBody : b2_dynamicBody);
-}
-
-void KlotStore::update() {
-    for (size_t i = 0; i < klots.size(); ++i) {
-        Klot* k = klots[i].get();
-        if (k->hasBody()) {
-            k->syncFromBody(world.screenHeight);
-        } else {
-            buildAssemblyBody(world, k);
-            k->layoutDraw(k->pos.x, k->pos.y);
-        }
-    }
-}
-
-void KlotStore::createMissingBodies() {
-    for (const auto& klot : klots) {
-        Klot* k = klot.get();
-        if (!k->hasBody()) {
-            k->layoutDraw(k->pos.x, k->pos.y);
-            buildAssemblyBody(world, k);
-        }
-    }
+    k->body->SetAwake(true);
+    k->body->SetType(isStatic ? b2_staticBody : b2_dynamicBody);
 }

@@ -9,7 +9,6 @@
 
 class b2Body;
 class b2Fixture;
-class BodySet;
 
 // Linked neighbours sit on a grid of GRID_X by GRID_Y pixels.
 constexpr int32_t GRID_X = 15;
@@ -42,7 +41,6 @@ struct Klot {
 
     static std::unique_ptr<Klot> create(int32_t x, int32_t y, uint32_t color);
 
-    // Record (klot.cpp).
     bool contains(int32_t x, int32_t y) const;
     bool hasBody() const { return body != nullptr; }
     void syncFromBody(int32_t screenHeight);
@@ -51,30 +49,6 @@ struct Klot {
     void clearHeld();
     // The klot whose pointer is its body's user data; null without a body.
     Klot* anchor() const;
-
-    // Links (link_walks.cpp). Each sets both directions and undoes no earlier link.
-    void linkLeft(Klot* other, bool place);
-    void linkRight(Klot* other);
-    void linkAbove(Klot* other);
-    void linkBelow(Klot* other);
-
-    // Assembly walks (link_walks.cpp), in the order klot, left, right, above, below. None
-    // recurses on the call stack, and each ends on any link graph.
-    void setDragState(DragState state);
-    // Lays the logical positions out on the grid from (x, y); a body of the assembly is
-    // put there too, at rest.
-    void moveTo(int32_t x, int32_t y, int32_t screenHeight);
-    void layoutDraw(int32_t x, int32_t y);
-    bool canDetachBelow();
-    bool canDetachAbove();
-
-    // Assembly bodies (assembly_bodies.cpp).
-    void buildShapes(b2Body* b, b2Vec2 start);
-    void releaseBodies(BodySet& set);
-    void setStatic(bool isStatic);
-
-    // Palettes (palettes.cpp).
-    void recolor(int paletteId);
 };
 
 // The anchor klot a body's user data names; null for a bound.

@@ -1,6 +1,9 @@
 #include "klots/klot_store.h"
 
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
+#include "klots/link_walks.h"
+#include "klots/sound_player.h"
 #include "physics/physics_world.h"
 
 Klot* KlotStore::add(std::unique_ptr<Klot> klot) {
@@ -9,28 +12,8 @@ Klot* KlotStore::add(std::unique_ptr<Klot> klot) {
 }
 
 void KlotStore::clear() {
-    // A drag, preview or carry in progress would keep pointers to the klots deleted here
-    // and a joint on a body destroyed here.
-    world.releaseDrag();
-    mode = InteractionMode::Idle;
-    dragged = nullptr;
-    snapFrom = nullptr;
-    snapTo = nullptr;
-    driftX = 0;
-    driftY = 0;
     releaseAllBodies();
     klots.clear();
-}
-
-void KlotStore::endInteraction() {
-    world.releaseDrag();
-    if (mode == InteractionMode::SnapPreview) {
-        setMode(InteractionMode::Drag);
-    }
-    setMode(InteractionMode::Idle);
-    for (const auto& k : klots) {
-        k->drawPos = k->pos;
-    }
 }
 
 void KlotStore::releaseAllBodies() {
@@ -57,4 +40,34 @@ Klot* KlotStore::klotAt(int32_t x, int32_t y) const {
         }
     }
     return nullptr;
+}
+
+void KlotStore::update() {
+    for (size_t i = 0; i < klots.size(); ++i) {
+        Klot* k = klots[i].get();
+        if (k->hasBody()) {
+            k->syncFromBody(world.screenHeight);
+        } else {
+            buildAssemblyBody(world, k);
+            layoutDraw(k, k->pos.x, k->pos.y);
+        }
+    }
+}
+
+void KlotStore::createMissingBodies() {
+    for (const auto& klot : klots) {
+        Klot* k = klot.get();
+        if (!k->hasBody()) {
+            layoutDraw(k, k->pos.x, k->pos.y);
+            buildAssemblyBody(world, k);
+        }
+    }
+}
+
+void KlotStore::playAttachSound() {
+    sounds.playSound(ATTACH_SOUNDS[random.next() % ATTACH_SOUNDS.size()]);
+}
+
+void KlotStore::playDetachSound() {
+    sounds.playSound(DETACH_SOUNDS[random.next() % DETACH_SOUNDS.size()]);
 }

@@ -146,59 +146,59 @@ KlotSet assemblySetOf(Klot* start) {
     return KlotSet(klots.begin(), klots.end());
 }
 
-void Klot::linkLeft(Klot* other, bool place) {
-    left = other;
+void linkLeft(Klot* k, Klot* other, bool place) {
+    k->left = other;
     // Placed before the link is made: only other's own assembly moves. Its bodies, if any,
     // are left to be rebuilt, as the link gives the joined assembly one body anyway.
     if (place) {
-        gridWalk(other, {pos.x - GRID_X, pos.y}, [](Klot* k, PixelPoint p) { k->pos = p; });
-        other->layoutDraw(drawPos.x - GRID_X, drawPos.y);
+        gridWalk(other, {k->pos.x - GRID_X, k->pos.y}, [](Klot* n, PixelPoint p) { n->pos = p; });
+        layoutDraw(other, k->drawPos.x - GRID_X, k->drawPos.y);
     }
-    other->right = this;
+    other->right = k;
 }
 
-void Klot::linkRight(Klot* other) {
-    right = other;
-    other->left = this;
+void linkRight(Klot* k, Klot* other) {
+    k->right = other;
+    other->left = k;
 }
 
-void Klot::linkAbove(Klot* other) {
-    above = other;
-    other->below = this;
+void linkAbove(Klot* k, Klot* other) {
+    k->above = other;
+    other->below = k;
 }
 
-void Klot::linkBelow(Klot* other) {
-    below = other;
-    other->above = this;
+void linkBelow(Klot* k, Klot* other) {
+    k->below = other;
+    other->above = k;
 }
 
-void Klot::setDragState(DragState state) {
-    walkAssembly(this, StartRule::Tested, always, [state](Klot* k) { k->dragState = state; });
+void setDragState(Klot* k, DragState state) {
+    walkAssembly(k, StartRule::Tested, always, [state](Klot* n) { n->dragState = state; });
 }
 
-void Klot::moveTo(int32_t x, int32_t y, int32_t screenHeight) {
+void moveTo(Klot* k, int32_t x, int32_t y, int32_t screenHeight) {
     // Every klot of a consistent assembly puts its body in the same place, so the body is
     // teleported once, from the first of its klots the walk reaches; repeating it per klot
     // would cost a proxy update of every shape for every klot.
     const b2Body* placed = nullptr;
-    gridWalk(this, {x, y}, [&placed, screenHeight](Klot* k, PixelPoint p) {
-        k->pos = p;
-        if (k->hasBody() && k->body != placed) {
-            k->body->SetTransform(bodyPointFor(p, screenHeight) - k->bodyOffset, 0.0f);
-            k->body->SetLinearVelocity({0.0f, 0.0f});
-            placed = k->body;
+    gridWalk(k, {x, y}, [&placed, screenHeight](Klot* n, PixelPoint p) {
+        n->pos = p;
+        if (n->hasBody() && n->body != placed) {
+            n->body->SetTransform(bodyPointFor(p, screenHeight) - n->bodyOffset, 0.0f);
+            n->body->SetLinearVelocity({0.0f, 0.0f});
+            placed = n->body;
         }
     });
 }
 
-void Klot::layoutDraw(int32_t x, int32_t y) {
-    gridWalk(this, {x, y}, [](Klot* k, PixelPoint p) { k->drawPos = p; });
+void layoutDraw(Klot* k, int32_t x, int32_t y) {
+    gridWalk(k, {x, y}, [](Klot* n, PixelPoint p) { n->drawPos = p; });
 }
 
-bool Klot::canDetachBelow() {
-    return canDetach(this, DOWNWARD);
+bool canDetachBelow(Klot* k) {
+    return canDetach(k, DOWNWARD);
 }
 
-bool Klot::canDetachAbove() {
-    return canDetach(this, UPWARD);
+bool canDetachAbove(Klot* k) {
+    return canDetach(k, UPWARD);
 }

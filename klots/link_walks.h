@@ -158,3 +158,21 @@ inline PixelPoint gridStep(PixelPoint at, Side side) {
 // links, nearest first, then p and the klots reached through right links. Each is taken
 // once, however the links loop.
 std::vector<Klot*> rowOf(Klot* p);
+
+// Links. Each sets both directions and undoes no earlier link; linkLeft with place lays
+// other's assembly out beside k first.
+void linkLeft(Klot* k, Klot* other, bool place);
+void linkRight(Klot* k, Klot* other);
+void linkAbove(Klot* k, Klot* other);
+void linkBelow(Klot* k, Klot* other);
+
+// Walks over k's assembly.
+void setDragState(Klot* k, DragState state);
+// Lays the logical positions out on the grid from (x, y); a body of the assembly is put there
+// too, at rest.
+void moveTo(Klot* k, int32_t x, int32_t y, int32_t screenHeight);
+void layoutDraw(Klot* k, int32_t x, int32_t y);
+// Whether k's row can be split from what hangs below it (or stands above it): something does,
+// and it is joined to the row through nothing else.
+bool canDetachBelow(Klot* k);
+bool canDetachAbove(Klot* k);

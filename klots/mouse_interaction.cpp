@@ -1,31 +1,30 @@
 #include "klots/mouse_interaction.h"
 
+#include "klots/assembly_bodies.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "physics/physics_world.h"
 
 #include <box2d/b2_mouse_joint.h>
+
+#include <cmath>
 
 namespace {
 
 using Mode = InteractionMode;
 
-// Splitting the assembly on the drag joint would destroy the joint with its body while the
-// mode still says it is held, and splitting the snap target would leave the preview's
-// candidates in a piece that keeps a body of its own through the commit. Such a split is
-// refused; any other assembly may be split during a preview or a carry.
-bool heldByInteraction(const KlotStore& store, Klot* k) {
-    const PhysicsWorld& physics = store.world;
-    const bool onJoint =
-        physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
-    return onJoint || (store.snapTo != nullptr && assemblySetOf(store.snapTo).contains(k));
-}
+// Pulled on this far towards the target, a preview joins; this far sideways or back, it goes
+// back to a drag.
+constexpr float COMMIT_DRIFT = 7.5f;
+constexpr float CANCEL_DRIFT_X = 22.5f;
+constexpr float CANCEL_DRIFT_Y = 9.0f;
 
 void split(KlotStore& store, Klot* k) {
     // A row that could be split both ways loses what hangs below it.
-    if (k->canDetachBelow()) {
-        store.detachBelow(k);
-    } else if (k->canDetachAbove()) {
-        store.detachAbove(k);
+    if (canDetachBelow(k)) {
+        detachBelow(store, k);
+    } else if (canDetachAbove(k)) {
+        detachAbove(store, k);
     }
 }
 
@@ -37,145 +36,233 @@ Klot* pickAnchor(PhysicsWorld& physics, PixelPoint c, const Klot* shown) {
     return body != nullptr ? anchorOf(body) : nullptr;
 }
 
-bool onMove(KlotStore& store, PixelPoint c) {
-    if (store.mode != Mode::Idle) {
-        store.world.setDragTarget(store.world.toMetres(c));
-        store.onMouseMove(c.x - store.lastCursor.x, c.y - store.lastCursor.y);
+}  // namespace
+
+bool MouseInteraction::handle(PointerEvent event, PixelPoint point) {
+    switch (event) {
+        case PointerEvent::Move:
+            return onMove(point);
+        case PointerEvent::LeftDown:
+            return onLeftDown(point);
+        case PointerEvent::LeftUp:
+            return onLeftUp();
+        case PointerEvent::RightDown:
+            return onRightDown(point);
+        case PointerEvent::RightUp:
+            return onRightUp();
     }
-    store.lastCursor = c;
     return false;
 }
 
-bool onLeftDown(KlotStore& store, PixelPoint c) {
-    store.world.setDragTarget(store.world.toMetres(c));
-    if (store.mode == Mode::Drag) {
+// The release that ends a carry is the right button's.
+void MouseInteraction::letGo() {
+    if (holds()) {
+        const bool carry = mode_ == Mode::Carry;
+        handle(carry ? PointerEvent::RightUp : PointerEvent::LeftUp, lastCursor_);
+    }
+    swallowRightUp_ = false;
+}
+
+void MouseInteraction::end() {
+    store_.world.releaseDrag();
+    cancelPreview();
+    if (holds()) {
+        if (held_ != nullptr) {
+            held_->clearHeld();
+        }
+        becomeIdle();
+    }
+    for (const auto& k : store_.klots) {
+        k->drawPos = k->pos;
+    }
+}
+
+// A drag, preview or carry would keep pointers to the klots deleted next and a joint on a
+// body destroyed with them.
+void MouseInteraction::forget() {
+    store_.world.releaseDrag();
+    mode_ = Mode::Idle;
+    held_ = nullptr;
+    snap_ = {};
+    driftX_ = 0;
+    driftY_ = 0;
+}
+
+// Splitting the assembly on the drag joint would destroy the joint with its body while the
+// mode still says it is held, and splitting the snap target would leave the preview's
+// candidates in a piece that keeps a body of its own through the commit. Such a split is
+// refused; any other assembly may be split during a preview or a carry.
+bool MouseInteraction::heldByInteraction(Klot* k) const {
+    const PhysicsWorld& physics = store_.world;
+    const bool onJoint =
+        physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
+    return onJoint || (snap_.to != nullptr && assemblySetOf(snap_.to).contains(k));
+}
+
+bool MouseInteraction::onMove(PixelPoint c) {
+    if (holds()) {
+        store_.world.setDragTarget(store_.world.toMetres(c));
+        follow(c.x - lastCursor_.x, c.y - lastCursor_.y);
+    }
+    lastCursor_ = c;
+    return false;
+}
+
+bool MouseInteraction::onLeftDown(PixelPoint c) {
+    store_.world.setDragTarget(store_.world.toMetres(c));
+    if (mode_ == Mode::Drag) {
         return false;
     }
-    Klot* k = pickAnchor(store.world, c, store.klotAt(c.x, c.y));
+    Klot* k = pickAnchor(store_.world, c, store_.klotAt(c.x, c.y));
     if (k == nullptr) {
         return false;
     }
-    store.beginDrag(k);
+    beginDrag(k);
     return true;
 }
 
-bool onLeftUp(KlotStore& store) {
-    store.world.releaseDrag();
-    if (store.mode == Mode::Drag || store.mode == Mode::SnapPreview) {
-        store.setMode(Mode::Idle);
+bool MouseInteraction::onLeftUp() {
+    store_.world.releaseDrag();
+    if (mode_ == Mode::Drag || mode_ == Mode::SnapPreview) {
+        release();
         return true;
     }
     return false;
 }
 
-bool onRightDown(KlotStore& store, PixelPoint c) {
-    store.world.setDragTarget(store.world.toMetres(c));
-    if (store.mode == Mode::Drag) {
+bool MouseInteraction::onRightDown(PixelPoint c) {
+    store_.world.setDragTarget(store_.world.toMetres(c));
+    if (mode_ == Mode::Drag) {
         return false;
     }
-    Klot* k = store.klotAt(c.x, c.y);
+    Klot* k = store_.klotAt(c.x, c.y);
     if (k == nullptr) {
         return false;
     }
-    if (heldByInteraction(store, k)) {
+    if (heldByInteraction(k)) {
         return true;
     }
-    split(store, k);
+    split(store_, k);
     // The pieces need bodies now, so that the pick can find the one under the pointer.
-    store.createMissingBodies();
-    Klot* p = pickAnchor(store.world, c, k);
+    store_.createMissingBodies();
+    Klot* p = pickAnchor(store_.world, c, k);
     if (p == nullptr) {
         return true;
     }
-    store.beginCarry(p);
-    store.swallowRightUp = true;
+    beginCarry(p);
+    swallowRightUp_ = true;
     return true;
 }
 
-bool onRightUp(KlotStore& store) {
-    store.world.releaseDrag();
-    if (store.mode != Mode::Idle) {
-        store.swallowRightUp = false;
-        store.setMode(Mode::Idle);
+bool MouseInteraction::onRightUp() {
+    store_.world.releaseDrag();
+    if (holds()) {
+        swallowRightUp_ = false;
+        release();
         return true;
     }
-    if (store.swallowRightUp) {
-        store.swallowRightUp = false;
+    if (swallowRightUp_) {
+        swallowRightUp_ = false;
         return true;
     }
     return false;
 }
 
-}  // namespace
-
-bool handlePointerEvent(KlotStore& store, PointerEvent event, PixelPoint point) {
-    switch (event) {
-        case PointerEvent::Move:
-            return onMove(store, point);
-        case PointerEvent::LeftDown:
-            return onLeftDown(store, point);
-        case PointerEvent::LeftUp:
-            return onLeftUp(store);
-        case PointerEvent::RightDown:
-            return onRightDown(store, point);
-        case PointerEvent::RightUp:
-            return onRightUp(store);
-    }
-    return false;
-}
-
-void KlotStore::beginDrag(Klot* anchor) {
-    dragged = anchor;
-    if (mode != Mode::Drag) {
-        anchor->clearHeld();
-        if (snapTo != nullptr) {
-            snapTo->setStatic(false);
-            snapTo->clearHeld();
-            snapTo = nullptr;
+void MouseInteraction::follow(int32_t dx, int32_t dy) {
+    if (mode_ == Mode::SnapPreview) {
+        driftX_ += dx;
+        driftY_ += dy;
+        const auto driftTowardsTarget =
+            static_cast<float>(snap_.side == Side::Below ? driftY_ : -driftY_);
+        if (driftTowardsTarget > COMMIT_DRIFT) {
+            store_.world.releaseDrag();
+            release();
+            return;
         }
-        mode = Mode::Drag;
-    }
-    anchor->setDragState(DragState::Lifted);
-}
-
-void KlotStore::beginCarry(Klot* anchor) {
-    dragged = anchor;
-    if (mode != Mode::Carry) {
-        anchor->clearHeld();
-        mode = Mode::Carry;
-    }
-    anchor->setDragState(DragState::Carried);
-}
-
-void KlotStore::setMode(InteractionMode m) {
-    if (m == mode) {
+        if (std::fabs(static_cast<float>(driftX_)) > CANCEL_DRIFT_X ||
+            std::fabs(static_cast<float>(driftY_)) > CANCEL_DRIFT_Y) {
+            cancelPreview();
+        }
         return;
     }
-    if (dragged != nullptr) {
-        dragged->clearHeld();
-    }
-    if (m == Mode::Idle) {
-        if (mode == Mode::SnapPreview && dragged != nullptr) {
-            world.releaseDrag();
-            attach(dragged);
-        }
-        if (dragged != nullptr) {
-            dragged->setDragState(DragState::Normal);
-        }
-        dragged = nullptr;
-        snapTo = nullptr;
-        driftX = 0;
-        driftY = 0;
-    } else if (m == Mode::Drag) {
-        if (snapTo != nullptr) {
-            snapTo->setStatic(false);
-            snapTo->clearHeld();
-            snapTo = nullptr;
-        }
-    } else if (m == Mode::SnapPreview) {
-        if (dragged != nullptr) {
-            dragged->setHeld();
+    driftX_ = 0;
+    driftY_ = 0;
+    // Carried assemblies never snap.
+    if (mode_ == Mode::Drag && held_ != nullptr) {
+        if (const std::optional<SnapMatch> match = findSnap(store_, held_)) {
+            showPreview(*match);
         }
     }
-    mode = m;
+}
+
+void MouseInteraction::beginDrag(Klot* anchor) {
+    held_ = anchor;
+    if (mode_ != Mode::Drag) {
+        anchor->clearHeld();
+        freeTarget();
+        mode_ = Mode::Drag;
+    }
+    setDragState(anchor, DragState::Lifted);
+}
+
+void MouseInteraction::beginCarry(Klot* anchor) {
+    held_ = anchor;
+    if (mode_ != Mode::Carry) {
+        anchor->clearHeld();
+        mode_ = Mode::Carry;
+    }
+    setDragState(anchor, DragState::Carried);
+}
+
+// While the preview lasts, the held assembly's positions do not follow its body.
+void MouseInteraction::showPreview(const SnapMatch& match) {
+    snap_ = match;
+    held_->clearHeld();
+    held_->setHeld();
+    mode_ = Mode::SnapPreview;
+}
+
+void MouseInteraction::cancelPreview() {
+    if (mode_ != Mode::SnapPreview) {
+        return;
+    }
+    if (held_ != nullptr) {
+        held_->clearHeld();
+    }
+    freeTarget();
+    mode_ = Mode::Drag;
+}
+
+void MouseInteraction::commitPreview() {
+    store_.world.releaseDrag();
+    attach(store_, held_, snap_);
+}
+
+void MouseInteraction::release() {
+    if (held_ != nullptr) {
+        held_->clearHeld();
+        if (mode_ == Mode::SnapPreview) {
+            commitPreview();
+        }
+    }
+    becomeIdle();
+}
+
+void MouseInteraction::becomeIdle() {
+    if (held_ != nullptr) {
+        setDragState(held_, DragState::Normal);
+    }
+    held_ = nullptr;
+    snap_ = {};
+    driftX_ = 0;
+    driftY_ = 0;
+    mode_ = Mode::Idle;
+}
+
+void MouseInteraction::freeTarget() {
+    if (snap_.to != nullptr) {
+        setStatic(snap_.to, false);
+        snap_.to->clearHeld();
+    }
+    snap_ = {};
 }

@@ -7,10 +7,10 @@ namespace {
 
 // One row per colour slot; columns Basic Colors, Amethyst, Topaz, Peridot.
 constexpr std::array<std::array<uint32_t, 4>, 4> PALETTES = {{
-    {1779908, 15985150, 14935486, 10222535},
-    {3132917, 13215470, 14143094, 5626257},
-    {4888395, 9925334, 14334524, 3256934},
-    {11233549, 8346282, 12420397, 1868609},
+    {BASIC_RED, 15985150, 14935486, 10222535},
+    {BASIC_YELLOW, 13215470, 14143094, 5626257},
+    {BASIC_GREEN, 9925334, 14334524, 3256934},
+    {BASIC_BLUE, 8346282, 12420397, 1868609},
 }};
 
 size_t paletteColumn(int paletteId) {
@@ -28,19 +28,19 @@ size_t paletteColumn(int paletteId) {
 
 }  // namespace
 
-void Klot::recolor(int paletteId) {
+void recolor(Klot* k, int paletteId) {
     for (const auto& slot : PALETTES) {
         for (uint32_t value : slot) {
-            if (value == color) {
-                color = slot[paletteColumn(paletteId)];
+            if (value == k->color) {
+                k->color = slot[paletteColumn(paletteId)];
                 return;
             }
         }
     }
 }
 
-void KlotStore::applyPalette(int paletteId) {
-    for (const auto& k : klots) {
-        k->recolor(paletteId);
+void applyPalette(KlotStore& store, int paletteId) {
+    for (const auto& k : store.klots) {
+        recolor(k.get(), paletteId);
     }
 }

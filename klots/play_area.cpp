@@ -1,5 +1,6 @@
 #include "klots/play_area.h"
 
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
@@ -140,7 +141,7 @@ void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
         k->pos = {shifted(k->pos.x, by.x), shifted(k->pos.y, by.y)};
         k->drawPos = {shifted(k->drawPos.x, by.x), shifted(k->drawPos.y, by.y)};
         if (k->hasBody()) {
-            k->releaseBodies(bodies);
+            releaseBodies(k, bodies);
         }
     }
 }

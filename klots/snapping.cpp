@@ -1,3 +1,6 @@
+#include "klots/snapping.h"
+
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
@@ -16,9 +19,6 @@ constexpr float SNAP_HALF_WIDTH = 7.5f;
 // The dragged klot is shown this far from the target during a preview, 3 pixels beyond the
 // grid step, so the preview reads as not yet joined.
 constexpr int32_t PREVIEW_GAP = 21;
-constexpr float COMMIT_DRIFT = 7.5f;
-constexpr float CANCEL_DRIFT_X = 22.5f;
-constexpr float CANCEL_DRIFT_Y = 9.0f;
 
 bool alignedWith(const Klot* k, const Klot* other) {
     const auto x = static_cast<float>(k->pos.x);
@@ -28,9 +28,9 @@ bool alignedWith(const Klot* k, const Klot* other) {
 
 void destroyBodiesOf(PhysicsWorld& world, Klot* a, Klot* b) {
     BodySet bodies;
-    a->releaseBodies(bodies);
+    releaseBodies(a, bodies);
     if (b != nullptr) {
-        b->releaseBodies(bodies);
+        releaseBodies(b, bodies);
     }
     bodies.destroyAll(world);
 }
@@ -45,11 +45,11 @@ void clearSnapCandidates(Klot* start) {
 void linkSnapCandidates(Klot* start) {
     walkAssemblyPostOrder(start, always, [](Klot* k) {
         if (k->snapAbove != nullptr) {
-            k->linkAbove(k->snapAbove);
+            linkAbove(k, k->snapAbove);
             k->snapAbove = nullptr;
         }
         if (k->snapBelow != nullptr) {
-            k->linkBelow(k->snapBelow);
+            linkBelow(k, k->snapBelow);
             k->snapBelow = nullptr;
         }
     });
@@ -66,6 +66,47 @@ void detachRow(KlotStore& store, Klot* p, Klot* Klot::*away, Klot* Klot::*back) 
         }
     }
     store.playDetachSound();
+}
+
+// The first klot in store order outside the dragged assembly that k can snap to, made static.
+std::optional<SnapMatch> findSnapTarget(const KlotStore& store, Klot* k,
+                                        const KlotSet& draggedAssembly) {
+    for (const auto& klot : store.klots) {
+        Klot* c = klot.get();
+        if (draggedAssembly.contains(c)) {
+            continue;
+        }
+        if (const std::optional<Side> side = snapSideTo(k, c)) {
+            setStatic(c, true);
+            return SnapMatch{*side, k, c};
+        }
+    }
+    return std::nullopt;
+}
+
+// Each target klot is taken once, by the first dragged klot in walk order that matches it;
+// among several matches of one dragged klot the last in store order keeps the slot. The
+// match's side becomes the last candidate's.
+void collectSnapCandidates(const KlotStore& store, Klot* start, SnapMatch& match) {
+    const KlotSet targetAssembly = assemblySetOf(match.to);
+    KlotSet taken;
+    walkAssembly(start, StartRule::Entered, always, [&](Klot* k) {
+        k->snapAbove = nullptr;
+        k->snapBelow = nullptr;
+        for (const auto& klot : store.klots) {
+            Klot* c = klot.get();
+            if (!targetAssembly.contains(c) || taken.contains(c)) {
+                continue;
+            }
+            const std::optional<Side> side = snapSideTo(k, c);
+            if (!side) {
+                continue;
+            }
+            match.side = *side;
+            taken.insert(c);
+            (c->pos.y < k->pos.y ? k->snapAbove : k->snapBelow) = c;
+        }
+    });
 }
 
 }  // namespace
@@ -85,109 +126,41 @@ std::optional<Side> snapSideTo(const Klot* k, const Klot* other) {
     return std::nullopt;
 }
 
-// The first klot in store order outside the dragged assembly that k can snap to.
-Klot* KlotStore::findSnapTarget(Klot* k, const KlotSet& draggedAssembly) {
-    for (const auto& klot : klots) {
-        Klot* c = klot.get();
-        if (draggedAssembly.contains(c)) {
-            continue;
-        }
-        if (const std::optional<Side> side = snapSideTo(k, c)) {
-            snapSide = *side;
-            snapFrom = k;
-            snapTo = c;
-            c->setStatic(true);
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-// Each target klot is taken once, by the first dragged klot in walk order that matches it;
-// among several matches of one dragged klot the last in store order keeps the slot.
-void KlotStore::collectSnapCandidates(Klot* start, Klot* target) {
-    const KlotSet targetAssembly = assemblySetOf(target);
-    KlotSet taken;
-    walkAssembly(start, StartRule::Entered, always, [&](Klot* k) {
-        k->snapAbove = nullptr;
-        k->snapBelow = nullptr;
-        for (const auto& klot : klots) {
-            Klot* c = klot.get();
-            if (!targetAssembly.contains(c) || taken.contains(c)) {
-                continue;
-            }
-            const std::optional<Side> side = snapSideTo(k, c);
-            if (!side) {
-                continue;
-            }
-            snapSide = *side;
-            taken.insert(c);
-            (c->pos.y < k->pos.y ? k->snapAbove : k->snapBelow) = c;
-        }
-    });
-}
-
-Klot* KlotStore::findSnap(Klot* start) {
+std::optional<SnapMatch> findSnap(const KlotStore& store, Klot* start) {
     const KlotSet draggedAssembly = assemblySetOf(start);
-    Klot* target = nullptr;
+    std::optional<SnapMatch> match;
     walkAssembly(start, StartRule::Entered, always, [&](Klot* k) {
-        target = findSnapTarget(k, draggedAssembly);
-        return target == nullptr;
+        match = findSnapTarget(store, k, draggedAssembly);
+        return !match;
     });
-    if (target == nullptr) {
+    if (!match) {
         clearSnapCandidates(start);
-        return nullptr;
+        return std::nullopt;
     }
-    collectSnapCandidates(start, target);
-    const PixelPoint to = snapTo->pos;
-    const int32_t previewY = snapFrom->pos.y >= to.y ? to.y + PREVIEW_GAP : to.y - PREVIEW_GAP;
-    snapFrom->layoutDraw(to.x, previewY);
-    return target;
+    collectSnapCandidates(store, start, *match);
+    const PixelPoint to = match->to->pos;
+    const int32_t previewY = match->from->pos.y >= to.y ? to.y + PREVIEW_GAP : to.y - PREVIEW_GAP;
+    layoutDraw(match->from, to.x, previewY);
+    return match;
 }
 
-// The target keeps its place; everything joined to it is laid out on the grid from it.
-void KlotStore::attach(Klot* k) {
-    Klot* target = snapTo;
+void attach(KlotStore& store, Klot* k, const SnapMatch& match) {
+    Klot* target = match.to;
     if (target == nullptr) {
         return;
     }
-    destroyBodiesOf(world, k, target);
+    destroyBodiesOf(store.world, k, target);
     linkSnapCandidates(k);
-    target->layoutDraw(target->pos.x, target->pos.y);
-    target->moveTo(target->pos.x, target->pos.y, world.screenHeight);
+    layoutDraw(target, target->pos.x, target->pos.y);
+    moveTo(target, target->pos.x, target->pos.y, store.world.screenHeight);
     clearSnapCandidates(k);
-    playAttachSound();
+    store.playAttachSound();
 }
 
-void KlotStore::detachBelow(Klot* k) {
-    detachRow(*this, k, &Klot::below, &Klot::above);
+void detachBelow(KlotStore& store, Klot* k) {
+    detachRow(store, k, &Klot::below, &Klot::above);
 }
 
-void KlotStore::detachAbove(Klot* k) {
-    detachRow(*this, k, &Klot::above, &Klot::below);
-}
-
-void KlotStore::onMouseMove(int32_t dx, int32_t dy) {
-    if (mode == InteractionMode::SnapPreview) {
-        driftX += dx;
-        driftY += dy;
-        const auto driftTowardsTarget =
-            static_cast<float>(snapSide == Side::Below ? driftY : -driftY);
-        if (driftTowardsTarget > COMMIT_DRIFT) {
-            world.releaseDrag();
-            setMode(InteractionMode::Idle);
-            return;
-        }
-        if (std::fabs(static_cast<float>(driftX)) > CANCEL_DRIFT_X ||
-            std::fabs(static_cast<float>(driftY)) > CANCEL_DRIFT_Y) {
-            setMode(InteractionMode::Drag);
-        }
-        return;
-    }
-    driftX = 0;
-    driftY = 0;
-    // Carried assemblies never snap.
-    if (mode == InteractionMode::Drag && dragged != nullptr && findSnap(dragged) != nullptr) {
-        setMode(InteractionMode::SnapPreview);
-    }
+void detachAbove(KlotStore& store, Klot* k) {
+    detachRow(store, k, &Klot::above, &Klot::below);
 }

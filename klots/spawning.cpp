@@ -1,6 +1,8 @@
+#include "klots/spawning.h"
+
 #include "klots/klot_store.h"
-#include "klots/sound_player.h"
-#include "resources/resource_ids.h"
+#include "klots/link_walks.h"
+#include "klots/palettes.h"
 
 #include <array>
 #include <cmath>
@@ -12,11 +14,8 @@ constexpr int32_t SPAWN_WIDTH = 1000;
 constexpr int32_t SPAWN_HEIGHT = 768;
 
 // White, then the four slot colours of Basic Colors.
-constexpr std::array<uint32_t, 5> SPAWN_COLORS = {15922162, 1779908, 3132917, 4888395, 11233549};
-constexpr std::array<int, 4> ATTACH_SOUNDS = {ATTACH_SOUND_1, ATTACH_SOUND_2, ATTACH_SOUND_3,
-                                              ATTACH_SOUND_4};
-constexpr std::array<int, 4> DETACH_SOUNDS = {DETACH_SOUND_1, DETACH_SOUND_2, DETACH_SOUND_3,
-                                              DETACH_SOUND_4};
+constexpr std::array<uint32_t, 5> SPAWN_COLORS = {WHITE, BASIC_RED, BASIC_YELLOW, BASIC_GREEN,
+                                                  BASIC_BLUE};
 
 // A klot at a random place: y is drawn before x.
 std::unique_ptr<Klot> randomKlot(ClassicRandom& random, uint32_t color) {
@@ -27,25 +26,18 @@ std::unique_ptr<Klot> randomKlot(ClassicRandom& random, uint32_t color) {
 
 }  // namespace
 
-void KlotStore::spawn() {
+void spawn(KlotStore& store) {
+    ClassicRandom& random = store.random;
     for (int row = 0; row < ROWS_PER_SPAWN; ++row) {
         const uint32_t color = SPAWN_COLORS[random.next() % SPAWN_COLORS.size()];
         const int e = random.next() % 3;
-        Klot* last = add(randomKlot(random, color));
+        Klot* last = store.add(randomKlot(random, color));
         const int more = static_cast<int>(std::pow(2.0, e) - 1.0);
         for (int i = 0; i < more; ++i) {
             // Drawn for every klot of the row, though the link moves it beside the last.
             auto next = randomKlot(random, color);
-            last->linkLeft(next.get(), true);
-            last = add(std::move(next));
+            linkLeft(last, next.get(), true);
+            last = store.add(std::move(next));
         }
     }
-}
-
-void KlotStore::playAttachSound() {
-    sounds.playSound(ATTACH_SOUNDS[random.next() % ATTACH_SOUNDS.size()]);
-}
-
-void KlotStore::playDetachSound() {
-    sounds.playSound(DETACH_SOUNDS[random.next() % DETACH_SOUNDS.size()]);
 }

@@ -1,10 +1,7 @@
 #include "persist/save_file.h"
 
-#include "klots/klot_store.h"
-#include "klots/link_walks.h"
 #include "persist/file_access.h"
 #include "persist/text_bytes.h"
-#include "physics/physics_world.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,51 +36,6 @@ private:
     // Five numbers of at most 20 characters, their spaces and the line end.
     char line_[128];
     char* end_ = line_;
-};
-
-// The store index of each klot by identity: an open-addressing table, which unlike a node
-// map costs no allocation per klot.
-class KlotNumbers {
-public:
-    explicit KlotNumbers(const KlotStore& store) {
-        size_t capacity = 16;
-        while (capacity < store.klots.size() * 2) {
-            capacity *= 2;
-        }
-        slots_.assign(capacity, Slot{});
-        for (size_t i = 0; i < store.klots.size(); ++i) {
-            const Klot* k = store.klots[i].get();
-            size_t at = home(k);
-            while (slots_[at].klot != nullptr && slots_[at].klot != k) {
-                at = (at + 1) & (slots_.size() - 1);
-            }
-            slots_[at] = Slot{k, static_cast<int64_t>(i)};
-        }
-    }
-
-    // -1 for none, and for a klot that is not in the store.
-    int64_t operator()(const Klot* k) const {
-        if (k == nullptr) {
-            return -1;
-        }
-        for (size_t at = home(k); slots_[at].klot != nullptr; at = (at + 1) & (slots_.size() - 1)) {
-            if (slots_[at].klot == k) {
-                return slots_[at].index;
-            }
-        }
-        return -1;
-    }
-
-private:
-    struct Slot {
-        const Klot* klot = nullptr;
-        int64_t index = -1;
-    };
-    size_t home(const Klot* k) const {
-        const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(k));
-        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
-    }
-    std::vector<Slot> slots_;
 };
 
 // Reads the text as a C++ stream in the C locale reads it with >>: blanks and line ends are
@@ -260,8 +212,9 @@ int32_t savedPosition(int32_t coordinate) {
     return std::clamp(coordinate, -MAX_SAVED_POSITION, MAX_SAVED_POSITION);
 }
 
-size_t sideIndex(Side side) {
-    return static_cast<size_t>(side);
+// Where a link lies on the other klot: left and right, above and below swap.
+size_t oppositeSide(size_t side) {
+    return side ^ 1u;
 }
 
 // Links from a file are made only where they keep the graph sound: a link is skipped when
@@ -272,14 +225,14 @@ size_t sideIndex(Side side) {
 // the link in place and changes nothing. Links between klots that are far apart, and loops
 // that do not close on the grid, are kept: the walks end on them, and layouts put each klot
 // where the first path to it says.
-void linkFromFile(std::vector<SavedKlot>& klots, int32_t k, Side side, int32_t index) {
+void linkFromFile(std::vector<SavedKlot>& klots, int32_t k, size_t side, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= klots.size() || index == k) {
         return;
     }
     SavedKlot& from = klots[static_cast<size_t>(k)];
     SavedKlot& to = klots[static_cast<size_t>(index)];
-    int32_t& forward = from.links[sideIndex(side)];
-    int32_t& backward = to.links[sideIndex(opposite(side))];
+    int32_t& forward = from.links[side];
+    int32_t& backward = to.links[oppositeSide(side)];
     if (forward != NO_KLOT || backward != NO_KLOT || joined(from, index)) {
         return;
     }
@@ -358,35 +311,33 @@ void readLinks(SaveReader& in, SceneData& scene) {
         if (n < 0 || static_cast<size_t>(n) >= scene.klots.size()) {
             continue;
         }
-        linkFromFile(scene.klots, n, Side::Left, left);
-        linkFromFile(scene.klots, n, Side::Above, above);
-        linkFromFile(scene.klots, n, Side::Below, below);
-        linkFromFile(scene.klots, n, Side::Right, right);
+        linkFromFile(scene.klots, n, LINK_LEFT, left);
+        linkFromFile(scene.klots, n, LINK_ABOVE, above);
+        linkFromFile(scene.klots, n, LINK_BELOW, below);
+        linkFromFile(scene.klots, n, LINK_RIGHT, right);
     }
 }
 
 }  // namespace
 
-std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics) {
+std::string formatSaveFile(const SceneData& scene) {
     std::string out;
-    out.reserve(32 + store.klots.size() * 64);
+    out.reserve(32 + scene.klots.size() * 64);
     LineWriter line;
-    line.text(physics.isGravityOn() ? "~g 1" : "~g 0").endLine(out);
-    line.text(physics.isDebugDrawOn() ? "~d 1" : "~d 0").endLine(out);
+    line.text(scene.gravity.value_or(false) ? "~g 1" : "~g 0").endLine(out);
+    line.text(scene.debugDraw.value_or(false) ? "~d 1" : "~d 0").endLine(out);
 
-    for (size_t i = 0; i < store.klots.size(); ++i) {
-        const Klot& k = *store.klots[i];
-        line.number(i).text(" ").number(savedPosition(k.pos.x)).text(" ");
-        line.number(savedPosition(k.pos.y)).text(" ");
+    for (size_t i = 0; i < scene.klots.size(); ++i) {
+        const SavedKlot& k = scene.klots[i];
+        line.number(i).text(" ").number(savedPosition(k.x)).text(" ");
+        line.number(savedPosition(k.y)).text(" ");
         line.number(k.color).text(" ").endLine(out);
     }
     line.text("-1").endLine(out);
-    // A neighbour that is not in the store has no number; it is written as absent.
-    const KlotNumbers numberOf(store);
-    for (size_t i = 0; i < store.klots.size(); ++i) {
-        const Klot& k = *store.klots[i];
-        line.number(i).text(" ").number(numberOf(k.left)).text(" ").number(numberOf(k.above));
-        line.text(" ").number(numberOf(k.right)).text(" ").number(numberOf(k.below));
+    for (size_t i = 0; i < scene.klots.size(); ++i) {
+        const auto& links = scene.klots[i].links;
+        line.number(i).text(" ").number(links[LINK_LEFT]).text(" ").number(links[LINK_ABOVE]);
+        line.text(" ").number(links[LINK_RIGHT]).text(" ").number(links[LINK_BELOW]);
         line.endLine(out);
     }
     return out;
@@ -409,35 +360,8 @@ SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits) {
     return readSaveFile(static_cast<std::streambuf&>(memory), limits);
 }
 
-void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics) {
-    if (scene.gravity) {
-        physics.setGravity(*scene.gravity ? GRAVITY_ON : 0.0f);
-    }
-    if (scene.debugDraw) {
-        physics.setDebugDraw(*scene.debugDraw);
-    }
-    std::vector<Klot*> added;
-    added.reserve(scene.klots.size());
-    for (const SavedKlot& saved : scene.klots) {
-        added.push_back(store.add(Klot::create(saved.x, saved.y, saved.color)));
-    }
-    // The links are symmetric already, so each side is set on its own.
-    for (size_t i = 0; i < added.size(); ++i) {
-        const auto& links = scene.klots[i].links;
-        const auto neighbourAt = [&](Side side) {
-            const int32_t n = links[sideIndex(side)];
-            return n == NO_KLOT ? nullptr : added[static_cast<size_t>(n)];
-        };
-        added[i]->left = neighbourAt(Side::Left);
-        added[i]->right = neighbourAt(Side::Right);
-        added[i]->above = neighbourAt(Side::Above);
-        added[i]->below = neighbourAt(Side::Below);
-    }
-}
-
-bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics,
-                   std::error_code& error) {
-    return replaceFile(toFilePath(path), formatSaveFile(store, physics), error);
+bool writeSaveFile(const std::wstring& path, const SceneData& scene, std::error_code& error) {
+    return replaceFile(toFilePath(path), formatSaveFile(scene), error);
 }
 
 std::optional<SceneData> readSaveFileAt(const std::wstring& path, std::error_code& error) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The save file's text, apart from any file: the writer's bytes and a reader over memory or
-// a stream, so that damaged inputs can be fed to the reader directly. Reading gives plain
-// scene data; putting it into a store is a step of its own.
+// a stream, so that damaged inputs can be fed to the reader directly. Both speak plain scene
+// data; what it is made from and put into lies above (app/scene_file.h).
 
 #include <array>
 #include <cstddef>
@@ -13,9 +13,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-struct KlotStore;
-struct PhysicsWorld;
 
 // Positions beyond this many pixels from the origin are unreadable numbers, so that the grid
 // steps of layouts and hit tests stay inside 32 bits for any chain of klots. The writer holds
@@ -46,8 +43,11 @@ struct SaveReadLimits {
 // A neighbour number that names no klot.
 constexpr int32_t NO_KLOT = -1;
 
+// The places of a klot's four neighbours in SavedKlot::links.
+enum LinkSide : size_t { LINK_LEFT = 0, LINK_RIGHT = 1, LINK_ABOVE = 2, LINK_BELOW = 3 };
+
 // One klot as a file describes it. Its neighbours are numbers of klots of the same file,
-// indexed by Side (left, right, above, below), and always symmetric.
+// indexed by LinkSide, and always symmetric.
 struct SavedKlot {
     int32_t x = 0;
     int32_t y = 0;
@@ -85,20 +85,16 @@ struct SceneData {
     std::optional<ReadStop> stop;
 };
 
-// The whole file for the store's klots and the world's switches, CR LF line ends.
-std::string formatSaveFile(const KlotStore& store, const PhysicsWorld& physics);
+// The whole file for the scene, CR LF line ends; a switch the scene does not set is written
+// off.
+std::string formatSaveFile(const SceneData& scene);
 
 // Reads header lines, klots and links. Header and line ends may be CR, LF or CR LF; a UTF-8
 // byte-order mark is skipped, and UTF-16 with a byte-order mark is read as well.
 SceneData readSaveFile(std::streambuf& text, const SaveReadLimits& limits = {});
 SceneData readSaveFile(std::string_view text, const SaveReadLimits& limits = {});
 
-// Appends the scene's klots to the store, linked among themselves, and sets the switches the
-// scene names on the world.
-void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics);
-
 // The file at path: written whole in place of the old one, or left as it was (false, and why
 // in error); read, or nothing when it cannot be opened (and why in error).
-bool writeSaveFile(const std::wstring& path, const KlotStore& store, const PhysicsWorld& physics,
-                   std::error_code& error);
+bool writeSaveFile(const std::wstring& path, const SceneData& scene, std::error_code& error);
 std::optional<SceneData> readSaveFileAt(const std::wstring& path, std::error_code& error);

@@ -37,7 +37,7 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     shape.SetAsBox(box.halfWidth, box.halfHeight);
     b2FixtureDef fixtureDef;
     fixtureDef.shape = &shape;
-    fixtureDef.friction = 0.3f;
+    fixtureDef.friction = FRICTION;
     fixtureDef.density = 1.0f;
     body->CreateFixture(&fixtureDef);
     body->SetTransform(box.centre, 0.0f);
@@ -183,18 +183,6 @@ void PhysicsWorld::toggleGravity() {
 
 bool PhysicsWorld::isGravityOn() const {
     return gravity.y != 0.0f;
-}
-
-void PhysicsWorld::setDebugDraw(bool on) {
-    debugDrawOn = on;
-}
-
-void PhysicsWorld::toggleDebugDraw() {
-    debugDrawOn = !debugDrawOn;
-}
-
-bool PhysicsWorld::isDebugDrawOn() const {
-    return debugDrawOn;
 }
 
 b2Body* PhysicsWorld::createBody() {

@@ -11,6 +11,8 @@
 class b2Body;
 class b2MouseJoint;
 
+// The friction of every shape, the bounds' and the klots' alike.
+constexpr float FRICTION = 0.3f;
 // The gravity the switch turns on, in metres per second squared.
 constexpr float GRAVITY_ON = -10.0f;
 // The longest time one step simulates, however long the pass took.
@@ -37,7 +39,6 @@ struct PhysicsWorld {
     b2Body* groundBody = nullptr;
     b2Vec2 dragTarget{0.0f, 0.0f};
     b2Vec2 gravity{0.0f, 0.0f};
-    bool debugDrawOn = false;
     // The right and bottom edges of the outline's bounds; pixels and metres convert with the
     // bottom edge.
     int32_t screenWidth = 0;
@@ -68,9 +69,6 @@ struct PhysicsWorld {
     void setGravity(float y);
     void toggleGravity();
     bool isGravityOn() const;
-    void setDebugDraw(bool on);
-    void toggleDebugDraw();
-    bool isDebugDrawOn() const;
 
     // A dynamic body with fixed rotation at the origin; the caller places it.
     b2Body* createBody();

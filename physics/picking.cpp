@@ -11,6 +11,12 @@ constexpr uint16 PICK_CATEGORY = 0x0001;
 constexpr uint16 PICK_MASK = 0xFFFF;
 // Half the side of the box the point query starts from; TestPoint decides.
 constexpr float QUERY_HALF_SIZE = 0.001f;
+// The drag joint pulls like a spring of this frequency and damping ratio, with at most this
+// force per kilogram of the held body: it follows the pointer within a few frames, barely
+// overshooting, and can lift a body against gravity a hundred times over.
+constexpr float DRAG_FREQUENCY = 5.0f;
+constexpr float DRAG_DAMPING_RATIO = 0.7f;
+constexpr float DRAG_FORCE_PER_KILOGRAM = 1000.0f;
 
 struct PointQuery : b2QueryCallback {
     b2Vec2 point;
@@ -55,9 +61,10 @@ b2Body* PhysicsWorld::pick(b2Vec2 point, b2Body* shown) {
     def.bodyA = groundBody;
     def.bodyB = picked;
     def.target = point;
-    def.maxForce = 1000.0f * picked->GetMass();
+    def.maxForce = DRAG_FORCE_PER_KILOGRAM * picked->GetMass();
     def.collideConnected = true;
-    b2LinearStiffness(def.stiffness, def.damping, 5.0f, 0.7f, groundBody, picked);
+    b2LinearStiffness(def.stiffness, def.damping, DRAG_FREQUENCY, DRAG_DAMPING_RATIO, groundBody,
+                      picked);
     mouseJoint = static_cast<b2MouseJoint*>(world->CreateJoint(&def));
     picked->SetAwake(true);
     picked->SetType(b2_dynamicBody);

@@ -70,7 +70,7 @@ void OverlayDebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2C
 }
 
 void drawDebugOverlay(OverlayWindow& window, PhysicsWorld& physics) {
-    if (!physics.world || !physics.debugDrawOn) {
+    if (!physics.world) {
         return;
     }
     OverlayDebugDraw drawer(window, physics.screenHeight);

@@ -41,5 +41,5 @@ private:
     int32_t screenHeight_;
 };
 
-// Outlines every shape of the world over the frame when its overlay is on.
+// Outlines every shape of the world over the frame.
 void drawDebugOverlay(OverlayWindow& window, PhysicsWorld& physics);

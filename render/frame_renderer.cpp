@@ -75,7 +75,7 @@ std::optional<ScreenRect> FrameRenderer::render(OverlayWindow& window, const Klo
     const bool same = update(window, store, area);
     // The overlay's outlines follow the bodies, not the klots' pixels: while it is on, and
     // once more to take it off, the whole frame is drawn.
-    const bool debug = physics.isDebugDrawOn();
+    const bool debug = debugOverlay_;
     const bool whole = whole_ || debug || debugDrawn_ || !same;
     if (whole) {
         area = insideFrame({0, 0, window.frame.width, window.frame.height}, window);
@@ -83,7 +83,7 @@ std::optional<ScreenRect> FrameRenderer::render(OverlayWindow& window, const Klo
     if (area) {
         drawInside(window, *area);
     }
-    if (whole) {
+    if (debug) {
         drawDebugOverlay(window, physics);
     }
     whole_ = false;

@@ -19,6 +19,9 @@ public:
     // The next render draws the whole frame: after a palette switch, a load, a reset or a
     // new screen.
     void invalidate() { whole_ = true; }
+    // The physics debug overlay over the klots: the bodies' outlines, drawn whole each frame.
+    void setDebugOverlay(bool on) { debugOverlay_ = on; }
+    bool debugOverlayOn() const { return debugOverlay_; }
     // Redraws what changed since the last render. Returns the rectangle of the frame that was
     // redrawn; nothing when no pixel can have changed.
     std::optional<ScreenRect> render(OverlayWindow& window, const KlotStore& store,
@@ -42,5 +45,6 @@ private:
     KlotRenderer klots_;
     std::vector<Drawn> drawn_;
     bool whole_ = true;
+    bool debugOverlay_ = false;
     bool debugDrawn_ = false;
 };

@@ -43,19 +43,18 @@ void HitMap::update(const FrameBuffer& frame, const ScreenRect& area) {
     }
     for (int32_t y = std::max(area.top, 0); y < bottom; ++y) {
         // Alpha is the fourth byte of each pixel.
-        const uint8_t* row = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride;
+        const uint8_t* alpha = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride + 3;
         for (int32_t index = left / 64; index * 64 < right; ++index) {
             const int32_t from = std::max(left, index * 64);
             const int32_t to = std::min(right, index * 64 + 64);
-            uint64_t mask = 0;
+            // Without a branch per pixel: a whole frame is a couple of million of them.
             uint64_t bits = 0;
             for (int32_t x = from; x < to; ++x) {
-                const uint64_t bit = uint64_t{1} << (x % 64);
-                mask |= bit;
-                if (row[4 * x + 3] != 0) {
-                    bits |= bit;
-                }
+                bits |= static_cast<uint64_t>(alpha[4 * x] != 0) << (x - index * 64);
             }
+            const uint64_t mask =
+                (to - from == 64 ? ~uint64_t{0} : ((uint64_t{1} << (to - from)) - 1))
+                << (from - index * 64);
             std::atomic<uint64_t>& word =
                 grid.words[static_cast<size_t>(y) * static_cast<size_t>(grid.wordsPerRow) +
                            static_cast<size_t>(index)];

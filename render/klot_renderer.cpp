@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint32_t BLACK = 0;
+// The top and left sides go this many pixels up and left of the face, their outline included.
+constexpr int32_t SIDE_DEPTH = 6;
 
 // A colour with unrounded channels, for the stud's blends.
 struct Rgb {
@@ -133,19 +135,19 @@ template <typename Target>
 void paintKlot(Target& t, int32_t x, int32_t y, const Look& look) {
     const Shading s = shadingOf(look);
     const float a = s.intensity;
-    t.fill(x, y, x + 15, y + 18, s.face, a);
-    for (int32_t i = 0; i <= 6; ++i) {
-        const bool outline = i == 6;
-        t.vline(y - i, y - i + 18, x - i, outline ? BLACK : s.side, a);
-        t.hline(x - i, x - i + 15, y - i, outline ? BLACK : s.top, a);
-        t.plot(x - i, y - i + 18, BLACK, a);
+    t.fill(x, y, x + GRID_X, y + GRID_Y, s.face, a);
+    for (int32_t i = 0; i <= SIDE_DEPTH; ++i) {
+        const bool outline = i == SIDE_DEPTH;
+        t.vline(y - i, y - i + GRID_Y, x - i, outline ? BLACK : s.side, a);
+        t.hline(x - i, x - i + GRID_X, y - i, outline ? BLACK : s.top, a);
+        t.plot(x - i, y - i + GRID_Y, BLACK, a);
         if (look.rightEdge) {
-            t.plot(x - i + 15, y - i, BLACK, a);
+            t.plot(x - i + GRID_X, y - i, BLACK, a);
         }
     }
-    t.hline(x, x + 15, y + 18, BLACK, a);
+    t.hline(x, x + GRID_X, y + GRID_Y, BLACK, a);
     if (look.rightEdge) {
-        t.vline(y, y + 18, x + 15, BLACK, a);
+        t.vline(y, y + GRID_Y, x + GRID_X, BLACK, a);
     }
     if (look.stud) {
         paintStud(t, x, y, s);
@@ -172,8 +174,8 @@ struct PrimitiveTarget {
 // test for all of the klot's steps alike, and the last step to visit it decides its bytes.
 // A sprite holds those final bytes, worked out once per look on a small canvas, so a
 // klot is drawn as one masked, depth-tested copy per row.
-constexpr int32_t SPRITE_LEFT = -6;  // columns x - 6 ... x + 15
-constexpr int32_t SPRITE_TOP = -10;  // rows y - 10 ... y + 18
+constexpr int32_t SPRITE_LEFT = -SIDE_DEPTH;  // columns x - 6 ... x + 15
+constexpr int32_t SPRITE_TOP = -10;           // rows y - 10 ... y + 18
 constexpr int32_t SPRITE_WIDTH = 22;
 constexpr int32_t SPRITE_HEIGHT = 29;
 
@@ -261,7 +263,8 @@ namespace {
 bool offFrame(const Klot& k, const FrameBuffer& frame) {
     const int64_t x = k.drawPos.x;
     const int64_t y = k.drawPos.y;
-    return x + 15 < 0 || x - 6 >= frame.width || y + 18 <= 0 || y - 10 >= frame.height;
+    return x + GRID_X < 0 || x + SPRITE_LEFT >= frame.width || y + GRID_Y <= 0 ||
+           y + SPRITE_TOP >= frame.height;
 }
 
 // One sprite row onto one frame row, columns first..last of the sprite: the pixel rule's
@@ -301,8 +304,8 @@ uint32_t depthKey(const Klot& k, const OverlayWindow& window, size_t klotCount) 
         leftmost = leftmost->left;
     }
     // Two's-complement arithmetic, done unsigned so that it wraps instead of overflowing.
-    const auto height = static_cast<uint32_t>(window.screenHeight);
-    const auto width = static_cast<uint32_t>(window.screenWidth);
+    const auto height = static_cast<uint32_t>(window.frame.height);
+    const auto width = static_cast<uint32_t>(window.frame.width);
     return (height - static_cast<uint32_t>(leftmost->drawPos.y) + 1u) * width -
            static_cast<uint32_t>(leftmost->drawPos.x);
 }
@@ -334,7 +337,7 @@ void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d, const 
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
         blitRow(sprite.words.data() + at, sprite.visited.data() + at,
-                window.depth.data() + static_cast<ptrdiff_t>(row) * window.screenWidth + firstCol,
+                window.depth.data() + static_cast<ptrdiff_t>(row) * window.frame.width + firstCol,
                 frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * firstCol,
                 lastCol - firstCol + 1, d);
     }

@@ -5,14 +5,12 @@
 #include <cstring>
 
 void OverlayWindow::resize(int32_t width, int32_t height) {
-    screenWidth = std::max(width, 0);
-    screenHeight = std::max(height, 0);
-    const size_t pixels = static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight);
+    frame.width = std::max(width, 0);
+    frame.height = std::max(height, 0);
+    frame.stride = frame.width * 4;
+    const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
     depth.assign(pixels, 0u);
     ownPixels.assign(pixels * 4u, 0u);
-    frame.width = screenWidth;
-    frame.height = screenHeight;
-    frame.stride = screenWidth * 4;
     frame.bits = ownPixels.data();
 }
 
@@ -38,7 +36,7 @@ void OverlayWindow::clear(const ScreenRect& area) {
     for (int32_t row = area.top; row < area.bottom; ++row) {
         std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left, 0,
                     width * 4u);
-        const auto first = depth.begin() + static_cast<ptrdiff_t>(row) * screenWidth + area.left;
+        const auto first = depth.begin() + static_cast<ptrdiff_t>(row) * frame.width + area.left;
         std::fill(first, first + static_cast<ptrdiff_t>(width), 0u);
     }
 }

@@ -14,12 +14,10 @@ struct FrameBuffer {
     uint8_t* bits = nullptr;
 };
 
-// The portable half of the overlay window: the screen's size, the frame buffer the renderer
-// writes and the depth buffer (larger is nearer, 0 is empty). The system's handles live in
-// the shell. Colours are 0x00BBGGRR values.
+// The portable half of the overlay window: the frame buffer the renderer writes, of the
+// screen's size, and the depth buffer of the same size (larger is nearer, 0 is empty). The
+// system's handles live in the shell. Colours are 0x00BBGGRR values.
 struct OverlayWindow {
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
     FrameBuffer frame;
     std::vector<uint32_t> depth;
 

@@ -30,7 +30,7 @@ struct Pen {
         bits = frame.bits;
         stride = frame.stride;
         depth = window.depth.data();
-        depthStride = window.screenWidth;
+        depthStride = window.frame.width;
         width = frame.width;
         height = frame.height;
         word = pixelWord(colour, intensity);

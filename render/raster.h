@@ -44,13 +44,12 @@ inline uint32_t pixelWord(uint32_t colour, float intensity) {
 }
 
 // Whether the primitives can draw at all: a frame without pixel memory, or with a depth
-// buffer too small for it, is treated as the empty frame of a failed set-up.
+// buffer too small for it, is treated as an empty frame.
 inline bool frameDrawable(const OverlayWindow& window) {
     const FrameBuffer& frame = window.frame;
-    if (frame.bits == nullptr || frame.width <= 0 || frame.height <= 0 ||
-        window.screenWidth < frame.width) {
+    if (frame.bits == nullptr || frame.width <= 0 || frame.height <= 0) {
         return false;
     }
     return window.depth.size() >=
-           static_cast<size_t>(frame.height) * static_cast<size_t>(window.screenWidth);
+           static_cast<size_t>(frame.height) * static_cast<size_t>(frame.width);
 }

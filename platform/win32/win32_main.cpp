@@ -137,7 +137,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     Win32Platform platform(shell);
     Scene scene(platform);
     initOverlayWindow(shell, hInstance, scene);
-    // Measured once the overlay's taskbar button is there: Wine 8 shows its taskbar only then.
+    // Measured once the set-up is done, where the taskbar used to be read: a probe program
+    // that measured earlier in its life read Wine 8's taskbar as 0, 0, 0, 0.
     scene.start(measureDesktop());
     shell.previousCounter = readCounter();
     runLoop(shell);

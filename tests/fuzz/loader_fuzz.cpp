@@ -4,7 +4,9 @@
 // recognised gives nothing; and what the writer makes of the scene reads back whole as the
 // same scene.
 
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "persist/save_file.h"
 #include "render/klot_renderer.h"
 #include "tests/support/invariants.h"
@@ -39,7 +41,7 @@ TestScene* fuzzScene = nullptr;
 }
 
 void checkInvariants(const TestScene& t) {
-    const std::string faults = invariantFaults(t.store, t.physics);
+    const std::string faults = invariantFaults(t.store, t.interaction, t.physics);
     if (!faults.empty()) {
         broken(faults.c_str());
     }
@@ -49,11 +51,11 @@ void checkWalks(TestScene& t) {
     KlotStore& store = t.store;
     for (size_t i = 0; i < store.klots.size(); ++i) {
         Klot* k = store.klots[i].get();
-        k->layoutDraw(k->pos.x, k->pos.y);
-        k->setDragState(DragState::Normal);
+        layoutDraw(k, k->pos.x, k->pos.y);
+        setDragState(k, DragState::Normal);
         if (i < SPLIT_TEST_STARTS) {
-            k->canDetachBelow();
-            k->canDetachAbove();
+            canDetachBelow(k);
+            canDetachAbove(k);
         }
         (void)depthKey(*k, t.overlay, store.klots.size());
     }
@@ -79,7 +81,8 @@ void checkNothingFromNoScene(const SceneData& scene) {
 
 // Read, apply, write, read again: the same switches and klots, read whole.
 void checkRoundTrip(const SceneData& first, const TestScene& t) {
-    const SceneData again = readSaveFile(formatSaveFile(t.store, t.physics), LIMITS);
+    const SceneData again =
+        readSaveFile(formatSaveFile(sceneDataOf(t.store, t.physics, t.renderer)), LIMITS);
     if (!again.recognised || !again.complete) {
         broken("the writer's text did not read back whole");
     }
@@ -103,11 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.store.clear();
     // Switches a text does not name stay off, so that the round trip knows them.
     t.physics.setGravity(0.0f);
-    t.physics.setDebugDraw(false);
+    t.renderer.setDebugOverlay(false);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const SceneData scene = readSaveFile(text, LIMITS);
     checkNothingFromNoScene(scene);
-    applySceneData(scene, t.store, t.physics);
+    applySceneData(scene, t.store, t.physics, t.renderer);
     checkRoundTrip(scene, t);
     checkInvariants(t);
     checkWalks(t);

@@ -19,9 +19,10 @@ import sys
 LAYERS = [
     # Plain #defines shared by the resource script and the code.
     ["resources"],
-    ["physics"],
+    # The world, and the save file's text: neither knows the klots.
+    ["physics", "persist"],
     ["klots"],
-    ["render", "persist"],
+    ["render"],
     ["app"],
     ["platform/headless", "platform/win32", "platform/x11"],
 ]

@@ -47,7 +47,9 @@ class IncludeLayers(unittest.TestCase):
     def test_each_wrong_include_is_named(self):
         cases = [
             ("physics/world.cpp", '#include "klots/klot.h"', "klots is a layer above physics"),
-            ("render/draw.cpp", "#include <persist/save.h>", "same layer as render"),
+            ("persist/save.cpp", "#include <physics/world.h>", "same layer as persist"),
+            ("persist/save.cpp", '#include "klots/klot.h"', "klots is a layer above persist"),
+            ("render/draw.cpp", '#include "app/scene.h"', "app is a layer above render"),
             ("klots/klot.cpp", '  #  include "app/scene.h"', "app is a layer above klots"),
             ("app/scene.cpp", '#include "platform/win32/shell.h"', "above app"),
             ("platform/headless/seam.cpp", '#include "platform/win32/shell.h"', "same layer"),
@@ -58,6 +60,7 @@ class IncludeLayers(unittest.TestCase):
             with self.subTest(path=path):
                 status, output = self.check({
                     "klots/klot.h": "", "persist/save.h": "", "app/scene.h": "",
+                    "physics/world.h": "",
                     "platform/win32/shell.h": "", "tests/support/scene.h": "",
                     "render/draw.h": "", path: f"// first\n{line}\n",
                 })

@@ -2,6 +2,7 @@
 
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/mouse_interaction.h"
 #include "physics/physics_world.h"
 
 #include <box2d/b2_body.h>
@@ -13,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-std::string invariantFaults(const KlotStore& store, const PhysicsWorld& physics) {
+std::string invariantFaults(const KlotStore& store, const MouseInteraction& interaction,
+                            const PhysicsWorld& physics) {
     using Mode = InteractionMode;
     std::ostringstream fault;
     std::vector<std::pair<const Klot*, int>> klots;
@@ -33,14 +35,15 @@ std::string invariantFaults(const KlotStore& store, const PhysicsWorld& physics)
     }
     std::sort(bodies.begin(), bodies.end());
 
-    if (!known(store.dragged) || !known(store.snapTo) || !known(store.snapFrom)) {
+    if (!known(interaction.held()) || !known(interaction.snap().to) ||
+        !known(interaction.snap().from)) {
         fault << "store points at a deleted klot; ";
     }
 
-    const InteractionMode mode = store.mode;
-    if ((mode == Mode::Idle) != (store.dragged == nullptr))
+    const InteractionMode mode = interaction.mode();
+    if ((mode == Mode::Idle) != (interaction.held() == nullptr))
         fault << "dragged disagrees with mode; ";
-    if ((mode == Mode::SnapPreview) != (store.snapTo != nullptr))
+    if ((mode == Mode::SnapPreview) != (interaction.snap().to != nullptr))
         fault << "snapTo disagrees; ";
     if (b2MouseJoint* joint = physics.mouseJoint) {
         bool inWorld = false;
@@ -51,7 +54,7 @@ std::string invariantFaults(const KlotStore& store, const PhysicsWorld& physics)
             fault << "dangling joint; ";
         if (mode == Mode::Idle)
             fault << "joint while idle; ";
-        if (store.dragged != nullptr && joint->GetBodyB() != store.dragged->body) {
+        if (interaction.held() != nullptr && joint->GetBodyB() != interaction.held()->body) {
             fault << "joint not on the dragged body; ";
         }
     }
@@ -126,11 +129,11 @@ std::string invariantFaults(const KlotStore& store, const PhysicsWorld& physics)
     }
 
     for (const auto& k : store.klots) {
-        if (k->held && (mode != Mode::SnapPreview || k.get() != store.dragged)) {
+        if (k->held && (mode != Mode::SnapPreview || k.get() != interaction.held())) {
             fault << "held outside a preview; ";
         }
         if (k->hasBody() && k->body->GetType() == b2_staticBody &&
-            (mode != Mode::SnapPreview || k->body != store.snapTo->body)) {
+            (mode != Mode::SnapPreview || k->body != interaction.snap().to->body)) {
             fault << "static klot body outside a preview's target; ";
         }
         if (k->dragState == DragState::Lifted && mode != Mode::Drag && mode != Mode::SnapPreview) {

@@ -6,10 +6,12 @@
 #include <string>
 
 struct KlotStore;
+class MouseInteraction;
 struct PhysicsWorld;
 
 // Links symmetric, never to the klot itself, and nothing pointing outside the store or the
 // world; each assembly on at most one body, whose user data is one of its klots; the
 // interaction's state agreeing with itself. Empty when all of that holds, otherwise each
 // broken invariant followed by "; ".
-std::string invariantFaults(const KlotStore& store, const PhysicsWorld& physics);
+std::string invariantFaults(const KlotStore& store, const MouseInteraction& interaction,
+                            const PhysicsWorld& physics);

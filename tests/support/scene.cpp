@@ -1,17 +1,20 @@
 #include "tests/support/scene.h"
 
+#include "app/scene_file.h"
+#include "klots/link_walks.h"
 #include "persist/save_file.h"
 
 #include <system_error>
 
 TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
-    reset(screenWidth, screenHeight, taskbar);
+    freshCore(screenWidth, screenHeight, taskbar);
 }
 
-void TestScene::reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
+    interaction.forget();
+    interaction.swallowRightUp_ = false;
+    interaction.lastCursor_ = PixelPoint{};
     store.clear();
-    store.swallowRightUp = false;
-    store.lastCursor = PixelPoint{};
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};
     scene.running_ = true;
@@ -29,10 +32,10 @@ std::vector<Klot*> TestScene::addGrid(int32_t columns, int32_t rows, int32_t x, 
         for (int32_t c = 0; c < columns; ++c) {
             Klot* k = store.add(Klot::create(x + c * GRID_X, y + r * GRID_Y, color));
             if (c > 0) {
-                k->linkLeft(grid.back(), false);
+                linkLeft(k, grid.back(), false);
             }
             if (r > 0) {
-                k->linkAbove(grid[static_cast<size_t>((r - 1) * columns + c)]);
+                linkAbove(k, grid[static_cast<size_t>((r - 1) * columns + c)]);
             }
             grid.push_back(k);
         }
@@ -58,11 +61,11 @@ bool TestScene::linksSymmetric() const {
     return true;
 }
 
-void TestScene::runPasses(int passes) {
+void TestScene::runPasses(int passes, float seconds) {
     for (int i = 0; i < passes; ++i) {
         store.update();
         physics.updateDragTarget();
-        physics.step(1.0f / 60.0f);
+        physics.step(seconds);
     }
 }
 
@@ -74,13 +77,13 @@ bool TestScene::load(const std::wstring& path) {
     std::error_code ignored;
     const std::optional<SceneData> saved = readSaveFileAt(path, ignored);
     if (saved) {
-        applySceneData(*saved, store, physics);
+        applySceneData(*saved, store, physics, renderer);
     }
     return saved.has_value();
 }
 
 void TestScene::read(std::string_view text) {
-    applySceneData(readSaveFile(text), store, physics);
+    applySceneData(readSaveFile(text), store, physics, renderer);
 }
 
 bool TestScene::settle() {

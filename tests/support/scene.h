@@ -7,6 +7,7 @@
 #include "app/scene.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/palettes.h"
 #include "platform/headless/headless_platform.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 // A scene as at the start of a process, on a screen of the given size with its own frame
 // buffer and a taskbar of the given height along the bottom edge (none for 0). The world is
-// built; the store is empty.
+// built; the store is empty. Fixtures inherit it, so that the tests name its parts directly.
 class TestScene {
 public:
     explicit TestScene(int32_t screenWidth = 1920, int32_t screenHeight = 1080,
@@ -25,8 +26,9 @@ public:
     TestScene(const TestScene&) = delete;
     TestScene& operator=(const TestScene&) = delete;
 
-    // As if made anew: the seam, the window, the world, the store and its random numbers.
-    void reset(int32_t screenWidth, int32_t screenHeight, int32_t taskbar);
+    // As if made anew: the seam, the window, the world, the store and its random numbers,
+    // the interaction. The names of the parts stay valid.
+    void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0);
 
     HeadlessPlatform headless;
     Scene scene{headless};
@@ -35,7 +37,11 @@ public:
     OverlayWindow& overlay = scene.window;
     PhysicsWorld& physics = scene.physics;
     KlotStore& store = scene.store;
+    MouseInteraction& interaction = scene.interaction;
     FrameRenderer& renderer = scene.renderer;
+
+    // As after a carry's press whose klots went: the right button's release is still to come.
+    void awaitCarryRelease() { interaction.swallowRightUp_ = true; }
 
     // The scene's own steps that no shell calls alone.
     void show() { scene.show(); }
@@ -43,11 +49,11 @@ public:
     std::wstring& saveFolder() { return scene.saveFolder; }
 
     // Adds klots to the store and links them; positions follow the grid from (x, y).
-    std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
-    std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908);
+    std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = BASIC_RED);
+    std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = BASIC_RED);
     // Row-major: klot (column c, row r) at index r * columns + c.
     std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
-                               uint32_t color = 1779908);
+                               uint32_t color = BASIC_RED);
 
     // The save file at path put into the store; false when it cannot be opened.
     bool load(const std::wstring& path);
@@ -57,43 +63,10 @@ public:
     // Links symmetric: what must hold between operations.
     bool linksSymmetric() const;
 
-    // The main loop's pass without drawing: klots, drag target, then a 1/60 s world step.
-    void runPasses(int passes);
+    // The main loop's pass without drawing: klots, drag target, then a world step of `seconds`.
+    void runPasses(int passes, float seconds = 1.0f / 60.0f);
     // The scene's own passes of 1/60 s until it needs none; false if that takes over a minute.
     bool settle();
     // One pointer event as the hook hands it to the core, at (x, y).
     bool mouseAt(PointerEvent event, int32_t x, int32_t y);
-};
-
-// The parts of one TestScene by the names the tests use, for fixtures to inherit:
-// freshCore makes the scene anew in place, so the names stay valid.
-class SceneParts {
-public:
-    TestScene test;
-    HeadlessPlatform& headless = test.headless;
-    Scene& scene = test.scene;
-    OverlayWindow& overlay = test.overlay;
-    PhysicsWorld& physics = test.physics;
-    KlotStore& store = test.store;
-    Desktop& desktop = test.desktop;
-
-    void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0) {
-        test.reset(screenWidth, screenHeight, taskbar);
-    }
-    std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908) {
-        return test.addRow(count, x, y, color);
-    }
-    std::vector<Klot*> addColumn(int32_t count, int32_t x, int32_t y, uint32_t color = 1779908) {
-        return test.addColumn(count, x, y, color);
-    }
-    std::vector<Klot*> addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,
-                               uint32_t color = 1779908) {
-        return test.addGrid(columns, rows, x, y, color);
-    }
-    bool linksSymmetric() const { return test.linksSymmetric(); }
-    bool load(const std::wstring& path) { return test.load(path); }
-    void read(std::string_view text) { test.read(text); }
-    void runPasses(int passes) { test.runPasses(passes); }
-    bool settle() { return test.settle(); }
-    bool mouseAt(PointerEvent event, int32_t x, int32_t y) { return test.mouseAt(event, x, y); }
 };

@@ -1,5 +1,8 @@
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -10,10 +13,10 @@
 
 namespace {
 
-class AssemblyBodies : public testing::Test, protected SceneParts {};
+class AssemblyBodies : public testing::Test, protected TestScene {};
 
 TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
-    Klot* k = store.add(Klot::create(400, 300, 1779908));
+    Klot* k = store.add(Klot::create(400, 300, BASIC_RED));
     store.update();
     ASSERT_TRUE(k->hasBody());
     EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}, physics.screenHeight));
@@ -33,18 +36,18 @@ TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
     EXPECT_NEAR(right * 66.0f, 13.5f, 1e-3f);
     EXPECT_NEAR(bottom * 66.0f, -12.75f, 1e-3f);
     EXPECT_NEAR(top * 66.0f, 12.75f, 1e-3f);
-    EXPECT_FLOAT_EQ(k->shape->GetFriction(), 0.3f);
+    EXPECT_FLOAT_EQ(k->shape->GetFriction(), FRICTION);
     EXPECT_FLOAT_EQ(k->shape->GetDensity(), 1.0f);
 }
 
 TEST_F(AssemblyBodies, OffsetsFollowTheGridFromTheAnchor) {
     // Spawning makes rows from right to left, so the right-hand klot comes first.
-    Klot* right = store.add(Klot::create(415, 300, 1779908));
-    Klot* left = store.add(Klot::create(400, 300, 1779908));
-    right->linkLeft(left, false);
-    Klot* lower = store.add(Klot::create(700, 318, 1779908));
-    Klot* upper = store.add(Klot::create(700, 300, 1779908));
-    lower->linkAbove(upper);
+    Klot* right = store.add(Klot::create(415, 300, BASIC_RED));
+    Klot* left = store.add(Klot::create(400, 300, BASIC_RED));
+    linkLeft(right, left, false);
+    Klot* lower = store.add(Klot::create(700, 318, BASIC_RED));
+    Klot* upper = store.add(Klot::create(700, 300, BASIC_RED));
+    linkAbove(lower, upper);
     store.update();
 
     EXPECT_EQ(left->anchor(), right);
@@ -61,7 +64,7 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
     std::vector<Klot*> grid = addGrid(3, 3, 300, 300);
     store.update();
     BodySet bodies;
-    grid[4]->releaseBodies(bodies);
+    releaseBodies(grid[4], bodies);
     ASSERT_EQ(bodies.bodies().size(), 1u);
     for (Klot* k : grid) {
         EXPECT_FALSE(k->hasBody());
@@ -72,15 +75,15 @@ TEST_F(AssemblyBodies, ReleaseGathersTheBodyOnceAndForgetsIt) {
 }
 
 TEST_F(AssemblyBodies, SetStaticSwitchesTheAssemblyBody) {
-    Klot* bodiless = store.add(Klot::create(100, 100, 1779908));
-    bodiless->setStatic(true);
+    Klot* bodiless = store.add(Klot::create(100, 100, BASIC_RED));
+    setStatic(bodiless, true);
     EXPECT_FALSE(bodiless->hasBody());
 
     std::vector<Klot*> row = addRow(2, 300, 300);
     store.update();
-    row[1]->setStatic(true);
+    setStatic(row[1], true);
     EXPECT_EQ(row[0]->body->GetType(), b2_staticBody);
-    row[1]->setStatic(false);
+    setStatic(row[1], false);
     EXPECT_EQ(row[0]->body->GetType(), b2_dynamicBody);
     EXPECT_TRUE(row[0]->body->IsAwake());
 }
@@ -93,7 +96,7 @@ TEST_F(AssemblyBodies, MissingBodiesAreBuiltAtRestFromLogicalPositions) {
     column[0]->body->SetLinearVelocity({2.0f, 0.0f});
 
     BodySet bodies;
-    column[0]->releaseBodies(bodies);
+    releaseBodies(column[0], bodies);
     bodies.destroyAll(physics);
     column[1]->below = nullptr;
     column[2]->above = nullptr;

@@ -19,7 +19,7 @@
 
 namespace {
 
-class Commands : public testing::Test, protected SceneParts {
+class Commands : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -71,7 +71,7 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     dispatchCommand(scene, CMD_GRAVITY_OFF);
     dispatchCommand(scene, CMD_DEBUG_DRAW_OFF);
     EXPECT_FALSE(physics.isGravityOn());
-    EXPECT_FALSE(physics.isDebugDrawOn());
+    EXPECT_FALSE(renderer.debugOverlayOn());
 }
 
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {
@@ -164,7 +164,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         store.clear();
         const std::vector<Klot*> before = addRow(3, 100, 100);
         physics.setGravity(GRAVITY_ON);
-        physics.setDebugDraw(false);
+        renderer.setDebugOverlay(false);
         headless.messages.clear();
         const std::wstring path = file("chosen.klot");
         std::filesystem::remove(std::filesystem::path(path));
@@ -177,7 +177,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
         if (c.says == nullptr) {
             EXPECT_EQ(store.klots.size(), c.klots);
             EXPECT_FALSE(physics.isGravityOn());
-            EXPECT_TRUE(physics.isDebugDrawOn());
+            EXPECT_TRUE(renderer.debugOverlayOn());
             EXPECT_TRUE(headless.messages.empty());
             EXPECT_EQ(headless.framesPresented, presented + 1);
             continue;
@@ -187,7 +187,7 @@ TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {
             EXPECT_EQ(store.klots[i].get(), before[i]);
         }
         EXPECT_TRUE(physics.isGravityOn());
-        EXPECT_FALSE(physics.isDebugDrawOn());
+        EXPECT_FALSE(renderer.debugOverlayOn());
         ASSERT_EQ(headless.messages.size(), 1u);
         EXPECT_EQ(headless.messages[0].caption, L"Load Failed");
         EXPECT_EQ(headless.messages[0].text,
@@ -210,7 +210,7 @@ TEST_F(Commands, LoadOfAFileReadInPartAsksFirst) {
         store.clear();
         const std::vector<Klot*> before = addRow(3, 100, 300);
         physics.setGravity(GRAVITY_ON);
-        physics.setDebugDraw(false);
+        scene.setDebugOverlay(false);
         headless.questions.clear();
         headless.openFileAnswers.push_back(path);
         headless.yesNoAnswers.push_back(yes);
@@ -223,14 +223,14 @@ TEST_F(Commands, LoadOfAFileReadInPartAsksFirst) {
             ASSERT_EQ(store.klots.size(), 2u);
             EXPECT_EQ(store.klots[0]->pos, (PixelPoint{100, 100}));
             EXPECT_FALSE(physics.isGravityOn());
-            EXPECT_TRUE(physics.isDebugDrawOn());
+            EXPECT_TRUE(scene.debugOverlayOn());
         } else {
             ASSERT_EQ(store.klots.size(), before.size());
             for (size_t i = 0; i < before.size(); ++i) {
                 EXPECT_EQ(store.klots[i].get(), before[i]);
             }
             EXPECT_TRUE(physics.isGravityOn());
-            EXPECT_FALSE(physics.isDebugDrawOn());
+            EXPECT_FALSE(scene.debugOverlayOn());
         }
     }
 }

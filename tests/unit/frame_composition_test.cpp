@@ -1,4 +1,7 @@
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "klots/palettes.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "render/debug_overlay.h"
@@ -22,17 +25,17 @@
 
 namespace {
 
-constexpr uint32_t RED_BRICK = 1779908;     // 196, 40, 27
-constexpr uint32_t YELLOW_BRICK = 3132917;  // 245, 205, 47
+constexpr uint32_t RED_BRICK = BASIC_RED;        // 196, 40, 27
+constexpr uint32_t YELLOW_BRICK = BASIC_YELLOW;  // 245, 205, 47
 constexpr Bgra RED_FACE{27, 40, 196, 255};
 constexpr Bgra YELLOW_FACE{47, 205, 245, 255};
 constexpr Bgra YELLOW_SIDE{18, 82, 98, 255};
 constexpr uint32_t OVERLAY_DEPTH = 0xFFFFD8F0u;
 
 // A scene's parts, and its whole frame composed without presenting it.
-class SceneFrame : public SceneParts {
+class SceneFrame : public TestScene {
 public:
-    void render() { test.renderer.render(overlay, store, physics); }
+    void render() { renderer.render(overlay, store, physics); }
 };
 
 class FrameComposition : public ::testing::Test, protected SceneFrame {};
@@ -71,7 +74,7 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
     freshCore(1920, 1080);
     addRow(4, 100, 500);
     store.update();
-    physics.debugDrawOn = true;
+    renderer.setDebugOverlay(true);
     overlay = OverlayWindow{};
     overlay.resize(1920, 1080);
     overlay.frame = FrameBuffer{};
@@ -82,7 +85,7 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
 TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     freshCore(1920, 1080);
     store.add(Klot::create(100, 500, RED_BRICK));
-    test.show();
+    show();
     EXPECT_EQ(headless.framesPresented, 1);
     ASSERT_FALSE(depthAllZero(overlay));
     EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE);
@@ -91,7 +94,7 @@ TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     const std::vector<uint8_t> first = frameBytes(overlay);
     const std::vector<uint32_t> firstDepth = overlay.depth;
     std::fill(overlay.depth.begin(), overlay.depth.end(), 0xFFFFFFFFu);
-    test.show();
+    show();
     EXPECT_EQ(headless.framesPresented, 2);
     EXPECT_EQ(frameBytes(overlay), first);
     EXPECT_EQ(overlay.depth, firstDepth);
@@ -112,7 +115,7 @@ class Cover : public ::testing::TestWithParam<CoverCase>, protected SceneFrame {
 
 TEST_P(Cover, DepthFirstThenStoreOrder) {
     freshCore(1920, 1080);
-    GetParam().build(test);
+    GetParam().build(*this);
     render();
     EXPECT_EQ(pixelAt(overlay, GetParam().x, GetParam().y), GetParam().expected);
 }
@@ -126,14 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TestScene& t) {
                       Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
                       Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
-                      right->linkLeft(left, false);
+                      linkLeft(right, left, false);
                   },
                   110, 505, RED_FACE},
         CoverCase{"RowRightKlotLaterWins",
                   [](TestScene& t) {
                       Klot* left = t.store.add(Klot::create(100, 500, RED_BRICK));
                       Klot* right = t.store.add(Klot::create(115, 500, YELLOW_BRICK));
-                      right->linkLeft(left, false);
+                      linkLeft(right, left, false);
                   },
                   110, 505, YELLOW_SIDE},
         CoverCase{"HigherRowCoversLowerDrawnLater",
@@ -165,7 +168,7 @@ protected:
     // The metres whose pixel, converted back, is exactly (x, y).
     b2Vec2 metresAt(int32_t x, int32_t y) const {
         return {(static_cast<float>(x) + 0.5f) / 66.0f,
-                (static_cast<float>(overlay.screenHeight - y) + 0.5f) / 66.0f};
+                (static_cast<float>(overlay.frame.height - y) + 0.5f) / 66.0f};
     }
 
     OverlayDebugDraw drawer{overlay, 1080};
@@ -226,11 +229,11 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     store.add(Klot::create(100, 500, RED_BRICK));
     store.update();
 
-    test.show();
+    show();
     const std::vector<uint8_t> off = frameBytes(overlay);
 
-    physics.debugDrawOn = true;
-    test.show();
+    renderer.setDebugOverlay(true);
+    show();
     const std::vector<uint8_t> on = frameBytes(overlay);
 
     float floorTop = -1e9f;
@@ -254,16 +257,16 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     }
     EXPECT_GT(outlineOverKlot, 30);
 
-    physics.debugDrawOn = false;
-    test.show();
+    renderer.setDebugOverlay(false);
+    show();
     EXPECT_EQ(frameBytes(overlay), off);
-    physics.debugDrawOn = true;
-    test.show();
+    renderer.setDebugOverlay(true);
+    show();
     EXPECT_EQ(frameBytes(overlay), on);
 
     // Without a world there is nothing to outline.
     std::unique_ptr<b2World> world = std::move(physics.world);
-    test.show();
+    show();
     EXPECT_EQ(frameBytes(overlay), off);
     physics.world = std::move(world);
 }
@@ -289,13 +292,13 @@ TEST_F(FrameComposition, AFrameAllocatesNothing) {
         __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
     ASSERT_TRUE(hooked);
     freshCore(1920, 1080, 40);
-    store.spawn();
+    spawn(store);
     store.update();
-    physics.debugDrawOn = true;
-    test.show();
+    renderer.setDebugOverlay(true);
+    show();
     allocations = 0;
     countingAllocations = true;
-    test.show();
+    show();
     countingAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(store.klots.size(), 100u);

@@ -28,7 +28,7 @@ inline Bgra pixelAt(const OverlayWindow& window, int32_t x, int32_t y) {
 }
 
 inline uint32_t depthAt(const OverlayWindow& window, int32_t x, int32_t y) {
-    return window.depth[static_cast<size_t>(y) * static_cast<size_t>(window.screenWidth) +
+    return window.depth[static_cast<size_t>(y) * static_cast<size_t>(window.frame.width) +
                         static_cast<size_t>(x)];
 }
 

@@ -1,5 +1,7 @@
 #include "render/frame_renderer.h"
 #include "app/commands.h"
+#include "klots/palettes.h"
+#include "klots/spawning.h"
 #include "render/overlay_window.h"
 #include "tests/support/scene.h"
 
@@ -11,19 +13,20 @@
 
 namespace {
 
-class FrameRendererTest : public ::testing::Test, protected SceneParts {
+class FrameRendererTest : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        store.spawn();
-        test.show();
+        spawn(store);
+        show();
     }
 
     // The frame and depth buffer a renderer that has drawn nothing before makes of the scene.
     testing::AssertionResult sameAsWholeRedraw() {
         OverlayWindow reference;
-        reference.resize(overlay.screenWidth, overlay.screenHeight);
+        reference.resize(overlay.frame.width, overlay.frame.height);
         FrameRenderer fresh;
+        fresh.setDebugOverlay(renderer.debugOverlayOn());
         fresh.render(reference, store, physics);
         const size_t bytes = static_cast<size_t>(overlay.frame.stride) * overlay.frame.height;
         if (std::memcmp(reference.frame.bits, overlay.frame.bits, bytes) != 0) {
@@ -49,7 +52,7 @@ TEST_F(FrameRendererTest, ARestingScenePresentsNothing) {
 // A lone klot far from the others, dragged by a few pixels a pass: each present covers the
 // klot's old and new place, nothing more.
 TEST_F(FrameRendererTest, ADraggedKlotPresentsOnlyItsSurroundings) {
-    store.add(Klot::create(1600, 300, 1779908));
+    store.add(Klot::create(1600, 300, BASIC_RED));
     ASSERT_TRUE(settle());
     ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 1605, 308));
     for (int pass = 1; pass <= 30; ++pass) {
@@ -72,8 +75,12 @@ TEST_F(FrameRendererTest, ADraggedKlotPresentsOnlyItsSurroundings) {
 }
 
 // Random drags, splits, joins, falls, palettes and overlay switches: after every pass the
-// frame drawn piece by piece is the frame drawn whole.
+// frame drawn piece by piece is the frame drawn whole. A screen just larger than the spawn
+// area has every case a full one has, at a fraction of the comparisons' cost.
 TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
+    freshCore(1024, 810, 40);
+    spawn(store);
+    show();
     std::mt19937 rng(20261218);
     const auto below = [&rng](uint32_t n) { return static_cast<int32_t>(rng() % n); };
     const PointerEvent events[] = {

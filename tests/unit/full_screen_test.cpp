@@ -1,5 +1,6 @@
 #include "app/full_screen.h"
 #include "app/commands.h"
+#include "klots/palettes.h"
 #include "tests/support/scene.h"
 #include "tests/unit/frame_pixels.h"
 
@@ -83,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the scene standing aside ---------------------------------------------------------------
 
-class StandingAside : public testing::Test, protected SceneParts {
+class StandingAside : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        addRow(4, 500, 400, 3132917);
-        store.add(Klot::create(1200, 700, 1779908));
-        test.show();
+        addRow(4, 500, 400, BASIC_YELLOW);
+        store.add(Klot::create(1200, 700, BASIC_RED));
+        show();
         ASSERT_TRUE(settle());
         shownFrame = frameBytes(overlay);
         shownDepth = overlay.depth;
@@ -116,7 +117,7 @@ TEST_F(StandingAside, HidesTheKlotsWithOneTransparentPresentOfTheWholeFrame) {
 // Gravity on and a klot in the air: nothing falls, nothing is taken, Esc ends nothing, and a
 // command that redraws (a palette) does not show the klots again.
 TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
-    Klot* falling = store.add(Klot::create(1600, 100, 1779908));
+    Klot* falling = store.add(Klot::create(1600, 100, BASIC_RED));
     dispatchCommand(scene, CMD_GRAVITY_ON);
     scene.runPass(1.0f / 60.0f);
     const b2Vec2 before = falling->body->GetPosition();
@@ -133,7 +134,7 @@ TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
     EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 600, 300));
     EXPECT_FALSE(mouseAt(PointerEvent::RightDown, 520, 410));
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 520, 410));
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_FALSE(scene.onEscape());
     EXPECT_TRUE(scene.running());
     dispatchCommand(scene, CMD_AMETHYST);
@@ -163,15 +164,15 @@ TEST_F(StandingAside, EndsADragOrACarryAsIfLetGo) {
     ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 505, 410));
     mouseAt(PointerEvent::Move, 560, 380);
     scene.standAside(true);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     scene.standAside(false);
     EXPECT_FALSE(mouseAt(PointerEvent::LeftUp, 560, 380));
 
     ASSERT_TRUE(mouseAt(PointerEvent::RightDown, 1205, 710));
-    ASSERT_EQ(store.mode, InteractionMode::Carry);
+    ASSERT_EQ(interaction.mode(), InteractionMode::Carry);
     scene.standAside(true);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     scene.standAside(false);
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 1205, 710));
 }

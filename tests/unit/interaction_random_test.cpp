@@ -1,5 +1,6 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "tests/support/invariants.h"
 #include "tests/support/scene.h"
@@ -33,13 +34,15 @@ PixelPoint near(Xorshift& rng, const Klot* k) {
 
 // Mostly small moves and points on or beside klots; while something is held, often on the
 // held assembly, its snap target or their neighbours, where presses do the most harm.
-PixelPoint randomCursor(Xorshift& rng, const KlotStore& store) {
-    const PixelPoint last = store.lastCursor;
+PixelPoint randomCursor(Xorshift& rng, const KlotStore& store,
+                        const MouseInteraction& interaction) {
+    const PixelPoint last = interaction.lastCursor();
     if (rng.chance(50)) {
         return {last.x + rng.between(-12, 12), last.y + rng.between(-12, 12)};
     }
-    if (store.dragged != nullptr && rng.chance(50)) {
-        const Klot* k = store.snapTo != nullptr && rng.chance(50) ? store.snapTo : store.dragged;
+    if (interaction.held() != nullptr && rng.chance(50)) {
+        const Klot* k = interaction.snap().to != nullptr && rng.chance(50) ? interaction.snap().to
+                                                                           : interaction.held();
         for (int hops = rng.below(3); hops > 0; --hops) {
             const Klot* next[] = {k->left, k->right, k->above, k->below};
             if (const Klot* n = next[rng.below(4)]) {
@@ -82,13 +85,13 @@ std::optional<PointerEvent> randomEvent(Xorshift& rng, InteractionMode mode) {
     return PointerEvent::Move;
 }
 
-class InteractionRandom : public ::testing::Test, protected SceneParts {
+class InteractionRandom : public ::testing::Test, protected TestScene {
 protected:
     // The first-start scene plus a few columns and grids, or, for a scene full of splits and
     // snaps, only columns and grids crowded into a small area.
     void buildScene(Xorshift& rng, bool stacked) {
         if (!stacked) {
-            store.spawn();
+            spawn(store);
         }
         const int32_t width = stacked ? 500 : 1750;
         const int32_t height = stacked ? 400 : 850;
@@ -117,25 +120,29 @@ TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
         for (int event = 0; event < EVENTS; ++event) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", event " << event);
             if (rng.chance(1)) {
+                // As Reset and Load empty the store.
+                interaction.forget();
                 store.clear();
                 buildScene(rng, stacked);
             } else if (rng.chance(1)) {
                 physics.toggleGravity();
             } else {
-                const InteractionMode before = store.mode;
-                const std::optional<PointerEvent> pointerEvent = randomEvent(rng, store.mode);
-                const PixelPoint point = randomCursor(rng, store);
+                const InteractionMode before = interaction.mode();
+                const std::optional<PointerEvent> pointerEvent =
+                    randomEvent(rng, interaction.mode());
+                const PixelPoint point = randomCursor(rng, store, interaction);
                 if (pointerEvent) {
                     scene.onPointer(*pointerEvent, point);
                 }
-                previews += before != Mode::SnapPreview && store.mode == Mode::SnapPreview;
-                commits += before == Mode::SnapPreview && store.mode == Mode::Idle;
-                carries += before != Mode::Carry && store.mode == Mode::Carry;
+                previews += before != Mode::SnapPreview && interaction.mode() == Mode::SnapPreview;
+                commits += before == Mode::SnapPreview && interaction.mode() == Mode::Idle;
+                carries += before != Mode::Carry && interaction.mode() == Mode::Carry;
             }
-            ASSERT_EQ(invariantFaults(store, physics), "");
+            ASSERT_EQ(invariantFaults(store, interaction, physics), "");
             if (rng.chance(45)) {
                 runPasses(rng.between(1, 2));
-                ASSERT_EQ(invariantFaults(store, physics), "") << "after the world ran";
+                ASSERT_EQ(invariantFaults(store, interaction, physics), "")
+                    << "after the world ran";
             }
         }
     }

@@ -19,7 +19,7 @@ constexpr Bgra FACE{27, 40, 196, 255};
 constexpr Bgra SIDE{10, 16, 78, 255};
 constexpr Bgra TOP{43, 64, 255, 255};
 
-class KlotRendering : public ::testing::Test, protected SceneParts {
+class KlotRendering : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override { freshCore(1920, 1080); }
 
@@ -179,7 +179,7 @@ TEST_F(KlotRendering, DepthKeyEndsOnACyclicLeftChain) {
         EXPECT_TRUE(key == KEY_AT_100_500 || key == keyOfB) << key;
     }
     EXPECT_EQ(keyOf(*c), (1080u - 300u + 1u) * 1920u - 300u);
-    test.renderer.render(overlay, store, physics);
+    TestScene::renderer.render(overlay, store, physics);
     EXPECT_NE(depthAt(overlay, 305, 310), 0u);
 }
 

@@ -1,5 +1,8 @@
 #include "klots/klot_store.h"
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
+#include "klots/link_walks.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -8,13 +11,10 @@
 
 namespace {
 
-class StoreScene : public testing::Test, protected SceneParts {
+class StoreScene : public testing::Test, protected TestScene {
 protected:
     void settle(int passes) {
-        for (int i = 0; i < passes; ++i) {
-            store.update();
-            physics.step(1.0f / 60.0f);
-        }
+        runPasses(passes);
         store.update();
     }
 };
@@ -30,7 +30,7 @@ TEST_F(KlotStoreTest, EmptyStoreDoesNothing) {
 }
 
 TEST_F(KlotTest, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
-    Klot* k = store.add(Klot::create(100, 100, 1779908));
+    Klot* k = store.add(Klot::create(100, 100, BASIC_RED));
     struct Case {
         int32_t x, y;
         bool inside;
@@ -39,39 +39,34 @@ TEST_F(KlotTest, ContainsTakesTheDepthMarginOnlyWithoutANeighbour) {
                          Case{115, 100, false}, Case{100, 118, false}, Case{100, 105, true}}) {
         EXPECT_EQ(k->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
     }
-    Klot* leftNeighbour = store.add(Klot::create(85, 100, 1779908));
-    k->linkLeft(leftNeighbour, false);
+    Klot* leftNeighbour = store.add(Klot::create(85, 100, BASIC_RED));
+    linkLeft(k, leftNeighbour, false);
     EXPECT_FALSE(k->contains(100, 105));
     EXPECT_TRUE(k->contains(101, 105));
 }
 
 TEST_F(KlotStoreTest, KlotAtReturnsTheFirstInStoreOrder) {
-    Klot* first = store.add(Klot::create(100, 100, 1779908));
-    store.add(Klot::create(105, 105, 3132917));
+    Klot* first = store.add(Klot::create(100, 100, BASIC_RED));
+    store.add(Klot::create(105, 105, BASIC_YELLOW));
     EXPECT_EQ(store.klotAt(110, 110), first);
     EXPECT_EQ(store.klotAt(500, 500), nullptr);
 }
 
-TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
+TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndTheDragJointWithThem) {
     addRow(4, 200, 300);
     addColumn(3, 600, 300);
-    store.add(Klot::create(900, 300, 1779908));
+    store.add(Klot::create(900, 300, BASIC_RED));
     store.update();
     ASSERT_EQ(physics.world->GetBodyCount(), 4 + 3);
 
     b2Body* picked = physics.pick(physics.toMetres({205, 305}));
     ASSERT_NE(picked, nullptr);
-    store.mode = InteractionMode::Drag;
-    store.dragged = anchorOf(picked);
     ASSERT_NE(physics.mouseJoint, nullptr);
 
     store.clear();
     EXPECT_TRUE(store.klots.empty());
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
     EXPECT_EQ(physics.mouseJoint, nullptr);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
-    EXPECT_EQ(store.dragged, nullptr);
-    EXPECT_EQ(store.snapTo, nullptr);
 }
 
 // With gravity off, a body built for an assembly at rest must read back the positions it was
@@ -79,7 +74,7 @@ TEST_F(KlotStoreTest, ClearDestroysEveryBodyOnceAndEndsTheInteraction) {
 // makes it creep up and to the left.
 TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
     freshCore(1024, 768);
-    Klot* lone = store.add(Klot::create(500, 500, 1779908));
+    Klot* lone = store.add(Klot::create(500, 500, BASIC_RED));
     std::vector<Klot*> grid = addGrid(3, 2, 100, 200);
     std::vector<PixelPoint> before;
     for (const auto& k : store.klots) {
@@ -88,8 +83,8 @@ TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
     for (int rebuild = 0; rebuild < 30; ++rebuild) {
         settle(3);
         BodySet bodies;
-        lone->releaseBodies(bodies);
-        grid[4]->releaseBodies(bodies);
+        releaseBodies(lone, bodies);
+        releaseBodies(grid[4], bodies);
         bodies.destroyAll(physics);
     }
     settle(3);
@@ -102,7 +97,7 @@ TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
 TEST_F(KlotStoreTest, KlotRestsOnTheTaskbarWithGravityOn) {
     freshCore(1920, 1080, 40);
     physics.setGravity(GRAVITY_ON);
-    Klot* k = store.add(Klot::create(500, 500, 1779908));
+    Klot* k = store.add(Klot::create(500, 500, BASIC_RED));
     settle(240);
     const int32_t faceBottom = k->pos.y + GRID_Y;
     EXPECT_NEAR(faceBottom, 1080 - 40, 2);

@@ -1,6 +1,8 @@
 #include "klots/link_walks.h"
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -14,22 +16,22 @@
 namespace {
 
 Klot* lone(TestScene& t, int32_t x, int32_t y) {
-    return t.store.add(Klot::create(x, y, 1779908));
+    return t.store.add(Klot::create(x, y, BASIC_RED));
 }
 
-class LinkWalks : public testing::Test, protected SceneParts {
+class LinkWalks : public testing::Test, protected TestScene {
 protected:
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
 };
 
 TEST_F(LinkWalks, LinkLeftWithPlacementMovesTheOtherAssemblyBesideThisKlot) {
-    Klot* k = lone(test, 200, 300);
+    Klot* k = lone(*this, 200, 300);
     k->drawPos = {210, 290};
-    Klot* other = lone(test, 700, 40);
-    Klot* otherNeighbour = lone(test, 685, 40);
-    other->linkLeft(otherNeighbour, false);
+    Klot* other = lone(*this, 700, 40);
+    Klot* otherNeighbour = lone(*this, 685, 40);
+    linkLeft(other, otherNeighbour, false);
 
-    k->linkLeft(other, true);
+    linkLeft(k, other, true);
     EXPECT_EQ(other->pos, (PixelPoint{185, 300}));
     EXPECT_EQ(other->drawPos, (PixelPoint{195, 290}));
     EXPECT_EQ(otherNeighbour->pos, (PixelPoint{170, 300})) << "the whole assembly moves";
@@ -45,21 +47,21 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
     //   l  c  r  r2
     //   .  b  .
     //   .  b2 b3
-    Klot* c = lone(test, 100, 100);
-    Klot* l = lone(test, 85, 100);
-    Klot* r = lone(test, 115, 100);
-    Klot* r2 = lone(test, 130, 100);
-    Klot* a = lone(test, 100, 82);
-    Klot* b = lone(test, 100, 118);
-    Klot* b2 = lone(test, 100, 136);
-    Klot* b3 = lone(test, 115, 136);
-    c->linkLeft(l, false);
-    c->linkRight(r);
-    r->linkRight(r2);
-    c->linkAbove(a);
-    c->linkBelow(b);
-    b->linkBelow(b2);
-    b2->linkRight(b3);
+    Klot* c = lone(*this, 100, 100);
+    Klot* l = lone(*this, 85, 100);
+    Klot* r = lone(*this, 115, 100);
+    Klot* r2 = lone(*this, 130, 100);
+    Klot* a = lone(*this, 100, 82);
+    Klot* b = lone(*this, 100, 118);
+    Klot* b2 = lone(*this, 100, 136);
+    Klot* b3 = lone(*this, 115, 136);
+    linkLeft(c, l, false);
+    linkRight(c, r);
+    linkRight(r, r2);
+    linkAbove(c, a);
+    linkBelow(c, b);
+    linkBelow(b, b2);
+    linkRight(b2, b3);
     const std::map<Klot*, char> names = {{c, 'c'}, {l, 'l'}, {r, 'r'},  {r2, 'R'},
                                          {a, 'a'}, {b, 'b'}, {b2, 'B'}, {b3, '3'}};
     std::string order;
@@ -69,7 +71,7 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
 
 TEST_F(LinkWalks, MoveToLaysOutLogicalPositionsFromTheStart) {
     std::vector<Klot*> row = addRow(3, 500, 500);
-    row[1]->moveTo(100, 100, physics.screenHeight);
+    moveTo(row[1], 100, 100, physics.screenHeight);
     EXPECT_EQ(row[0]->pos, (PixelPoint{85, 100}));
     EXPECT_EQ(row[1]->pos, (PixelPoint{100, 100}));
     EXPECT_EQ(row[2]->pos, (PixelPoint{115, 100}));
@@ -80,7 +82,7 @@ TEST_F(LinkWalks, MoveToTeleportsAndStopsTheBody) {
     std::vector<Klot*> row = addRow(2, 500, 500);
     store.update();
     row[0]->body->SetLinearVelocity({3.0f, 1.0f});
-    row[0]->moveTo(300, 200, physics.screenHeight);
+    moveTo(row[0], 300, 200, physics.screenHeight);
     EXPECT_EQ(row[0]->body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
     store.update();
     EXPECT_EQ(row[0]->pos, (PixelPoint{300, 200}));
@@ -126,21 +128,21 @@ Klot* closedLoop(TestScene& t) {
     Klot* k4 = lone(t, 115, 100);
     Klot* k5 = lone(t, 115, 82);
     Klot* k6 = lone(t, 100, 82);
-    k1->linkBelow(k2);
-    k2->linkRight(k3);
-    k3->linkAbove(k4);
-    k4->linkAbove(k5);
-    k5->linkLeft(k6, false);
-    k6->linkBelow(k1);
+    linkBelow(k1, k2);
+    linkRight(k2, k3);
+    linkAbove(k3, k4);
+    linkAbove(k4, k5);
+    linkLeft(k5, k6, false);
+    linkBelow(k6, k1);
     return k1;
 }
 
 class SplitTests : public LinkWalks, public testing::WithParamInterface<SplitCase> {};
 
 TEST_P(SplitTests, DecideWhetherARowCanBeSplit) {
-    Klot* k = GetParam().build(test);
-    EXPECT_EQ(k->canDetachBelow(), GetParam().below);
-    EXPECT_EQ(k->canDetachAbove(), GetParam().above);
+    Klot* k = GetParam().build(*this);
+    EXPECT_EQ(canDetachBelow(k), GetParam().below);
+    EXPECT_EQ(canDetachAbove(k), GetParam().above);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,21 +162,21 @@ struct BadGraph {
     std::function<Klot*(TestScene&)> build;
 };
 
-class BadGraphs : public testing::TestWithParam<BadGraph>, protected SceneParts {};
+class BadGraphs : public testing::TestWithParam<BadGraph>, protected TestScene {};
 
 TEST_P(BadGraphs, EveryWalkEnds) {
-    Klot* k = GetParam().build(test);
+    Klot* k = GetParam().build(*this);
     (void)assemblyOf(k);
-    k->layoutDraw(300, 300);
-    k->moveTo(300, 300, physics.screenHeight);
-    k->setDragState(DragState::Lifted);
-    k->canDetachBelow();
-    k->canDetachAbove();
+    layoutDraw(k, 300, 300);
+    moveTo(k, 300, 300, physics.screenHeight);
+    setDragState(k, DragState::Lifted);
+    canDetachBelow(k);
+    canDetachAbove(k);
     store.update();
     store.createMissingBodies();
     (void)depthKey(*k, overlay, store.klots.size());
     BodySet bodies;
-    k->releaseBodies(bodies);
+    releaseBodies(k, bodies);
     bodies.destroyAll(physics);
     store.clear();
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
@@ -216,15 +218,15 @@ struct HugeAssembly {
     int32_t rows;
 };
 
-class HugeAssemblies : public testing::TestWithParam<HugeAssembly>, protected SceneParts {};
+class HugeAssemblies : public testing::TestWithParam<HugeAssembly>, protected TestScene {};
 
 TEST_P(HugeAssemblies, WalkWithoutExhaustingTheStack) {
     const HugeAssembly& shape = GetParam();
     std::vector<Klot*> klots = addGrid(shape.columns, shape.rows, 100, 100);
     Klot* start = klots[klots.size() / 2];
-    start->layoutDraw(100, 100);
-    start->moveTo(100, 100, physics.screenHeight);
-    EXPECT_FALSE(start->canDetachBelow() && shape.rows == 1);
+    layoutDraw(start, 100, 100);
+    moveTo(start, 100, 100, physics.screenHeight);
+    EXPECT_FALSE(canDetachBelow(start) && shape.rows == 1);
     store.update();
     EXPECT_EQ(physics.world->GetBodyCount(), 5);
     EXPECT_EQ(klots.back()->body, klots.front()->body);

@@ -1,4 +1,5 @@
 #include "app/desktop.h"
+#include "app/scene_file.h"
 #include "persist/save_file.h"
 #include "tests/support/scene.h"
 
@@ -15,7 +16,7 @@ namespace {
 const Monitor PRIMARY{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
 const Monitor RIGHT{{1920, 0, 3200, 1024}, {1920, 0, 3200, 984}, false};
 
-class Monitors : public testing::Test, protected SceneParts {
+class Monitors : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
@@ -26,7 +27,7 @@ protected:
         for (const PixelPoint p : rightmost) {
             addRow(3, p.x - 2 * GRID_X, p.y);
         }
-        const std::string text = formatSaveFile(store, physics);
+        const std::string text = formatSaveFile(sceneDataOf(store, physics, renderer));
         store.clear();
         scene.replaceWith(readSaveFile(text));
     }
@@ -108,7 +109,7 @@ TEST_F(Monitors, NoKlotIsDraggedIntoTheStripNoMonitorShows) {
 TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
     placeRows({{500, 300}, {2500, 300}, {3150, 600}});
     withGravityAtRest();
-    const std::string onTwo = formatSaveFile(store, physics);
+    const std::string onTwo = formatSaveFile(sceneDataOf(store, physics, renderer));
 
     scene.changeDesktop({{PRIMARY}});
     EXPECT_EQ(overlay.frame.width, 1920);
@@ -124,7 +125,7 @@ TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
     }
 
     scene.changeDesktop({{PRIMARY, RIGHT}});
-    EXPECT_EQ(formatSaveFile(store, physics), onTwo);
+    EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), onTwo);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "klots/mouse_interaction.h"
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
+#include "klots/palettes.h"
+#include "klots/sound_player.h"
+#include "klots/spawning.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -9,6 +14,8 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_mouse_joint.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +26,7 @@ constexpr bool CONSUMED = true;
 constexpr bool PASSED_ON = false;
 
 bool isDetachSound(int id) {
-    return id == 108 || id == 112 || id == 113 || id == 114;
+    return std::ranges::find(DETACH_SOUNDS, id) != DETACH_SOUNDS.end();
 }
 
 // A lone klot to drag with a lone target 25 pixels below it, a column of two to split, a
@@ -39,7 +46,7 @@ constexpr PixelPoint DESKTOP{1500, 700};
 // The states the interaction's cases start from, each reached by real events.
 enum class From { Idle, Drag, SnapPreview, Carry, CarryAfterLeftUp, IdleAfterCarryPress };
 
-class MouseInteraction : public ::testing::Test, protected SceneParts {
+class MouseInteractionTest : public ::testing::Test, protected TestScene {
 protected:
     Pieces pieces{};
 
@@ -58,10 +65,10 @@ protected:
     void reach(From from);
 };
 
-TEST_F(MouseInteraction, LeftPressOnAKlotDragsItAndOnlyPressesOnKlotsAreTaken) {
+TEST_F(MouseInteractionTest, LeftPressOnAKlotDragsItAndOnlyPressesOnKlotsAreTaken) {
     EXPECT_FALSE(at(M::Move, {700, 700}));
-    EXPECT_EQ(store.lastCursor, (PixelPoint{700, 700}));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.lastCursor(), (PixelPoint{700, 700}));
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
 
     EXPECT_FALSE(at(M::LeftDown, DESKTOP));
     EXPECT_FALSE(at(M::LeftDown, {500, 1060})) << "the taskbar";
@@ -69,8 +76,8 @@ TEST_F(MouseInteraction, LeftPressOnAKlotDragsItAndOnlyPressesOnKlotsAreTaken) {
     EXPECT_FALSE(at(M::LeftUp, DESKTOP));
 
     EXPECT_TRUE(at(M::LeftDown, ON_LONE));
-    EXPECT_EQ(store.mode, Mode::Drag);
-    EXPECT_EQ(store.dragged, pieces.lone);
+    EXPECT_EQ(interaction.mode(), Mode::Drag);
+    EXPECT_EQ(interaction.held(), pieces.lone);
     EXPECT_EQ(pieces.lone->dragState, DragState::Lifted);
     ASSERT_NE(physics.mouseJoint, nullptr);
 
@@ -84,12 +91,12 @@ TEST_F(MouseInteraction, LeftPressOnAKlotDragsItAndOnlyPressesOnKlotsAreTaken) {
     EXPECT_NEAR(pieces.lone->pos.y, 400, 2);
 
     EXPECT_TRUE(at(M::LeftUp, {1005, 408}));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
     EXPECT_EQ(pieces.lone->dragState, DragState::Normal);
     EXPECT_EQ(physics.mouseJoint, nullptr);
 }
 
-TEST_F(MouseInteraction, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBottomAndCarries) {
+TEST_F(MouseInteractionTest, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBottomAndCarries) {
     std::vector<Klot*> column = addColumn(3, 1200, 300);
     store.update();
     const int bodiesBefore = klotBodies();
@@ -102,9 +109,9 @@ TEST_F(MouseInteraction, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBottom
     EXPECT_EQ(klotBodies(), bodiesBefore + 1);
     EXPECT_EQ(column[0]->body, column[1]->body);
     EXPECT_NE(column[2]->body, column[1]->body);
-    EXPECT_EQ(store.mode, Mode::Carry);
-    EXPECT_EQ(store.dragged, column[0]);
-    EXPECT_TRUE(store.swallowRightUp);
+    EXPECT_EQ(interaction.mode(), Mode::Carry);
+    EXPECT_EQ(interaction.held(), column[0]);
+    EXPECT_TRUE(interaction.swallowsRightUp());
     EXPECT_EQ(column[0]->dragState, DragState::Carried);
     EXPECT_EQ(column[1]->dragState, DragState::Carried);
     EXPECT_EQ(column[2]->dragState, DragState::Normal);
@@ -118,8 +125,8 @@ TEST_F(MouseInteraction, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBottom
     EXPECT_NEAR(column[2]->pos.y, 336, 4) << "the bottom one stays";
 
     EXPECT_TRUE(at(M::RightUp, {1405, 225}));
-    EXPECT_EQ(store.mode, Mode::Idle);
-    EXPECT_FALSE(store.swallowRightUp);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
+    EXPECT_FALSE(interaction.swallowsRightUp());
     EXPECT_EQ(column[0]->dragState, DragState::Normal);
     EXPECT_EQ(headless.soundsPlayed.size(), 1u);
 }
@@ -129,7 +136,7 @@ std::vector<int32_t> rowsShowing(const OverlayWindow& window, int32_t x, uint32_
     const Bgra face{static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
                     static_cast<uint8_t>(color), 255};
     std::vector<int32_t> rows;
-    for (int32_t y = 0; y < window.screenHeight; ++y) {
+    for (int32_t y = 0; y < window.frame.height; ++y) {
         if (pixelAt(window, x, y) == face) {
             rows.push_back(y);
         }
@@ -137,15 +144,15 @@ std::vector<int32_t> rowsShowing(const OverlayWindow& window, int32_t x, uint32_
     return rows;
 }
 
-constexpr uint32_t RED = 1779908;
-constexpr uint32_t BLUE = 11233549;
+constexpr uint32_t RED = BASIC_RED;
+constexpr uint32_t BLUE = BASIC_BLUE;
 // A tower of five rows of two, top down; red is the middle row.
-constexpr uint32_t TOWER_ROW_COLOURS[5] = {15922162, 4888395, RED, BLUE, 3132917};
+constexpr uint32_t TOWER_ROW_COLOURS[5] = {WHITE, BASIC_GREEN, RED, BLUE, BASIC_YELLOW};
 
 // The boxes are taller than the grid, so near the bottom of a face the pointer lies in the box
 // of the klot below as well, and on the bottom row in that box alone: a press must take the
 // assembly of the klot drawn under the pointer all the same.
-TEST_F(MouseInteraction, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
+TEST_F(MouseInteractionTest, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
     const auto buildTower = [this] {
         freshCore(1920, 1080, 40);
         const std::vector<Klot*> tower = addGrid(2, 5, 1200, 300);
@@ -156,13 +163,13 @@ TEST_F(MouseInteraction, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
         return tower;
     };
     buildTower();
-    test.show();
+    show();
     const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
     ASSERT_EQ(redRows.size(), 17u);
     for (const int32_t y : redRows) {
         const std::vector<Klot*> tower = buildTower();
         EXPECT_TRUE(at(M::RightDown, {1205, y}));
-        ASSERT_EQ(store.mode, Mode::Carry) << y;
+        ASSERT_EQ(interaction.mode(), Mode::Carry) << y;
         EXPECT_EQ(tower[4]->dragState, DragState::Carried) << "pressed on row " << y;
         EXPECT_EQ(tower[6]->dragState, DragState::Normal) << "pressed on row " << y;
         EXPECT_EQ(tower[4]->below, nullptr) << "split under red";
@@ -171,48 +178,48 @@ TEST_F(MouseInteraction, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt) {
 
 // Three rows of their own stacked on the grid, so that every row of the upper two faces lies in
 // some box; the lowest face's bottom row lies in none, and a press there still finds nothing.
-TEST_F(MouseInteraction, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt) {
+TEST_F(MouseInteractionTest, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt) {
     freshCore(1920, 1080, 40);
     const std::vector<Klot*> red = addRow(2, 1200, 300, RED);
     const std::vector<Klot*> blue = addRow(2, 1200, 318, BLUE);
     addRow(2, 1200, 336, TOWER_ROW_COLOURS[4]);
     store.update();
-    test.show();
+    show();
     for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
         const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
         ASSERT_EQ(rows.size(), 17u);
         for (const int32_t y : rows) {
             EXPECT_TRUE(at(M::LeftDown, {1205, y}));
-            EXPECT_EQ(store.dragged, expected) << "pressed on row " << y;
+            EXPECT_EQ(interaction.held(), expected) << "pressed on row " << y;
             at(M::LeftUp, {1205, y});
         }
     }
 }
 
-TEST_F(MouseInteraction, RightPressOnALoneKlotCarriesItWithoutASound) {
+TEST_F(MouseInteractionTest, RightPressOnALoneKlotCarriesItWithoutASound) {
     EXPECT_TRUE(at(M::RightDown, ON_LONE));
-    EXPECT_EQ(store.mode, Mode::Carry);
+    EXPECT_EQ(interaction.mode(), Mode::Carry);
     EXPECT_EQ(pieces.lone->dragState, DragState::Carried);
     EXPECT_TRUE(headless.soundsPlayed.empty());
     at(M::Move, {955, 308});
     runPasses(30);
     EXPECT_GT(pieces.lone->pos.x, 930);
     EXPECT_TRUE(at(M::RightUp, {955, 308}));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
     EXPECT_EQ(pieces.lone->dragState, DragState::Normal);
     EXPECT_TRUE(headless.soundsPlayed.empty());
 }
 
-TEST_F(MouseInteraction, RightReleaseCommitsASnapPreview) {
+TEST_F(MouseInteractionTest, RightReleaseCommitsASnapPreview) {
     at(M::LeftDown, ON_DRAGGED);
     at(M::Move, {ON_DRAGGED.x, ON_DRAGGED.y + 1});
-    ASSERT_EQ(store.mode, Mode::SnapPreview);
+    ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
     runPasses(3);
     EXPECT_TRUE(at(M::RightUp, ON_DRAGGED));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
     EXPECT_EQ(pieces.dragged->below, pieces.target);
     EXPECT_EQ(headless.soundsPlayed.size(), 1u);
-    EXPECT_FALSE(store.swallowRightUp);
+    EXPECT_FALSE(interaction.swallowsRightUp());
     EXPECT_FALSE(at(M::LeftUp, ON_DRAGGED)) << "the drag already ended";
     runPasses(2);
     EXPECT_EQ(pieces.dragged->body, pieces.target->body);
@@ -229,7 +236,7 @@ struct Row {
     bool consumed;
 };
 
-void MouseInteraction::reach(From from) {
+void MouseInteractionTest::reach(From from) {
     switch (from) {
         case From::Idle:
             return;
@@ -239,25 +246,25 @@ void MouseInteraction::reach(From from) {
         case From::SnapPreview:
             ASSERT_TRUE(mouseAt(M::LeftDown, ON_DRAGGED.x, ON_DRAGGED.y));
             mouseAt(M::Move, ON_DRAGGED.x, ON_DRAGGED.y + 1);
-            ASSERT_EQ(store.mode, Mode::SnapPreview);
+            ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
             break;
         case From::Carry:
         case From::CarryAfterLeftUp:
             ASSERT_TRUE(mouseAt(M::RightDown, 905, 308));
-            ASSERT_EQ(store.mode, Mode::Carry);
+            ASSERT_EQ(interaction.mode(), Mode::Carry);
             if (from == From::CarryAfterLeftUp) {
                 ASSERT_FALSE(mouseAt(M::LeftUp, 905, 308));
                 ASSERT_EQ(physics.mouseJoint, nullptr);
             }
             break;
         case From::IdleAfterCarryPress:
-            store.swallowRightUp = true;
+            awaitCarryRelease();
             return;
     }
     runPasses(2);
 }
 
-TEST_F(MouseInteraction, StateTableRows) {
+TEST_F(MouseInteractionTest, StateTableRows) {
     const PixelPoint nudgeDown{ON_DRAGGED.x, ON_DRAGGED.y + 9};
     const PixelPoint nudgeUp{ON_DRAGGED.x, ON_DRAGGED.y - 9};
     const Row rows[] = {
@@ -307,7 +314,7 @@ TEST_F(MouseInteraction, StateTableRows) {
         const size_t soundsBefore = headless.soundsPlayed.size();
         const bool hadJoint = physics.mouseJoint != nullptr;
         EXPECT_EQ(at(row.event, row.cursor), row.consumed);
-        EXPECT_EQ(store.mode, row.after);
+        EXPECT_EQ(interaction.mode(), row.after);
         EXPECT_TRUE(linksSymmetric());
 
         const bool splits =
@@ -324,10 +331,10 @@ TEST_F(MouseInteraction, StateTableRows) {
         }
         if (row.after == Mode::Idle) {
             EXPECT_EQ(physics.mouseJoint, nullptr);
-            EXPECT_EQ(store.dragged, nullptr);
+            EXPECT_EQ(interaction.held(), nullptr);
         }
         if (row.event == M::LeftDown && !row.consumed && hadJoint) {
-            EXPECT_EQ(store.dragged->dragState,
+            EXPECT_EQ(interaction.held()->dragState,
                       row.after == Mode::Carry ? DragState::Carried : DragState::Lifted)
                 << "the held assembly is untouched";
         }
@@ -337,34 +344,34 @@ TEST_F(MouseInteraction, StateTableRows) {
                 << "carried until the right release";
         }
         if (row.from == From::CarryAfterLeftUp && row.after == Mode::Drag) {
-            EXPECT_EQ(store.dragged, pieces.dragged);
+            EXPECT_EQ(interaction.held(), pieces.dragged);
             EXPECT_EQ(pieces.lone->dragState, DragState::Carried)
                 << "the piece carried before keeps it";
         }
         if (row.event == M::RightUp && row.consumed) {
-            EXPECT_FALSE(store.swallowRightUp);
+            EXPECT_FALSE(interaction.swallowsRightUp());
         }
         if (row.event == M::RightDown && row.after == Mode::Carry && row.from == From::Idle) {
-            EXPECT_TRUE(store.swallowRightUp);
+            EXPECT_TRUE(interaction.swallowsRightUp());
         }
     }
 }
 
-TEST_F(MouseInteraction, RightPressOnAKlotWhosePickFailsSplitsAndSwallowsOnly) {
+TEST_F(MouseInteractionTest, RightPressOnAKlotWhosePickFailsSplitsAndSwallowsOnly) {
     // Below the box of the column's lower klot but inside its hit area.
     const PixelPoint belowTheBox{605, 318 + 17};
     EXPECT_EQ(store.klotAt(belowTheBox.x, belowTheBox.y), pieces.column[1]);
     EXPECT_TRUE(at(M::RightDown, belowTheBox));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
     EXPECT_EQ(pieces.column[1]->above, nullptr) << "split";
     EXPECT_EQ(headless.soundsPlayed.size(), 1u);
-    EXPECT_FALSE(store.swallowRightUp);
+    EXPECT_FALSE(interaction.swallowsRightUp());
     EXPECT_FALSE(at(M::RightUp, belowTheBox));
 }
 
 // During a preview or a carry, splitting what the interaction holds would destroy the body
 // on the drag joint or strand the preview's candidates in a piece with its own body.
-TEST_F(MouseInteraction, RightPressNeverSplitsTheAssemblyThatIsHeldOrTargeted) {
+TEST_F(MouseInteractionTest, RightPressNeverSplitsTheAssemblyThatIsHeldOrTargeted) {
     struct Case {
         const char* name;
         bool carry;
@@ -380,30 +387,30 @@ TEST_F(MouseInteraction, RightPressNeverSplitsTheAssemblyThatIsHeldOrTargeted) {
         SetUp();
         // A klot above the dragged one and one below the target make both splittable.
         BodySet bodies;
-        pieces.dragged->releaseBodies(bodies);
-        pieces.target->releaseBodies(bodies);
+        releaseBodies(pieces.dragged, bodies);
+        releaseBodies(pieces.target, bodies);
         bodies.destroyAll(physics);
-        pieces.dragged->linkAbove(store.add(Klot::create(300, 282, 4)));
-        pieces.target->linkBelow(store.add(Klot::create(300, 343, 4)));
+        linkAbove(pieces.dragged, store.add(Klot::create(300, 282, 4)));
+        linkBelow(pieces.target, store.add(Klot::create(300, 343, 4)));
         std::vector<Klot*> column = addColumn(3, 1200, 300);
         store.createMissingBodies();
         if (c.carry) {
             // Carries the upper two of the column, which could still be split.
             ASSERT_TRUE(at(M::RightDown, {1205, 325}));
-            ASSERT_EQ(store.mode, Mode::Carry);
+            ASSERT_EQ(interaction.mode(), Mode::Carry);
         } else {
             at(M::LeftDown, ON_DRAGGED);
             at(M::Move, {ON_DRAGGED.x, ON_DRAGGED.y + 1});
-            ASSERT_EQ(store.mode, Mode::SnapPreview);
+            ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
         }
         runPasses(2);
-        const InteractionMode mode = store.mode;
+        const InteractionMode mode = interaction.mode();
         b2MouseJoint* joint = physics.mouseJoint;
         ASSERT_NE(joint, nullptr);
         const size_t sounds = headless.soundsPlayed.size();
 
         EXPECT_TRUE(at(M::RightDown, c.press));
-        EXPECT_EQ(store.mode, mode);
+        EXPECT_EQ(interaction.mode(), mode);
         EXPECT_EQ(physics.mouseJoint, joint);
         EXPECT_EQ(headless.soundsPlayed.size(), sounds) << "nothing split";
         EXPECT_NE(pieces.dragged->above, nullptr);
@@ -413,40 +420,37 @@ TEST_F(MouseInteraction, RightPressNeverSplitsTheAssemblyThatIsHeldOrTargeted) {
 
         // The held assembly still ends as it should.
         at(c.carry ? M::RightUp : M::LeftUp, c.press);
-        EXPECT_EQ(store.mode, Mode::Idle);
+        EXPECT_EQ(interaction.mode(), Mode::Idle);
         if (!c.carry) {
             EXPECT_EQ(pieces.dragged->below, pieces.target);
         }
     }
 }
 
-// Reset and Load clear the store in the middle of any interaction; nothing may point at the
+// Reset and Load replace the scene in the middle of any interaction; nothing may point at the
 // deleted klots or keep a joint afterwards, and the next events must find a calm store.
-TEST_F(MouseInteraction, ClearingTheStoreEndsEveryInteraction) {
+TEST_F(MouseInteractionTest, ReplacingTheSceneEndsEveryInteraction) {
     for (From from : {From::Drag, From::SnapPreview, From::Carry, From::CarryAfterLeftUp}) {
         SCOPED_TRACE(static_cast<int>(from));
         SetUp();
         reach(from);
-        ASSERT_NE(store.mode, Mode::Idle);
-        store.clear();
-        EXPECT_EQ(store.mode, Mode::Idle);
-        EXPECT_EQ(store.dragged, nullptr);
-        EXPECT_EQ(store.snapTo, nullptr);
-        EXPECT_EQ(store.snapFrom, nullptr);
-        EXPECT_EQ(store.driftX, 0);
-        EXPECT_EQ(store.driftY, 0);
+        ASSERT_NE(interaction.mode(), Mode::Idle);
+        scene.respawn();
+        EXPECT_EQ(interaction.mode(), Mode::Idle);
+        EXPECT_EQ(interaction.held(), nullptr);
+        EXPECT_EQ(interaction.snap().to, nullptr);
+        EXPECT_EQ(interaction.snap().from, nullptr);
         EXPECT_EQ(physics.mouseJoint, nullptr);
         EXPECT_EQ(physics.world->GetJointCount(), 0);
         EXPECT_EQ(klotBodies(), 0);
 
         EXPECT_FALSE(at(M::Move, {310, 320}));
         EXPECT_FALSE(at(M::LeftUp, {310, 320}));
-        store.spawn();
         runPasses(2);
         EXPECT_EQ(at(M::RightUp, {310, 320}),
                   from == From::Carry || from == From::CarryAfterLeftUp ? CONSUMED : PASSED_ON)
             << "the carry's own release is still swallowed";
-        EXPECT_EQ(store.mode, Mode::Idle);
+        EXPECT_EQ(interaction.mode(), Mode::Idle);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "klots/palettes.h"
 #include "app/commands.h"
 #include "klots/klot_store.h"
 #include "tests/support/scene.h"
@@ -6,34 +7,34 @@
 
 namespace {
 
-class Palettes : public testing::Test, protected SceneParts {};
+class Palettes : public testing::Test, protected TestScene {};
 
 TEST_F(Palettes, RecolourKeepsTheSlot) {
-    Klot* red = store.add(Klot::create(0, 0, 1779908));
+    Klot* red = store.add(Klot::create(0, 0, BASIC_RED));
     const struct {
         int palette;
         uint32_t colour;
-    } steps[] = {{CMD_AMETHYST, 15985150},    {CMD_TOPAZ, 14935486},   {CMD_PERIDOT, 10222535},
-                 {CMD_BASIC_COLORS, 1779908}, {CMD_PERIDOT, 10222535}, {1005, 1779908}};
+    } steps[] = {{CMD_AMETHYST, 15985150},      {CMD_TOPAZ, 14935486},   {CMD_PERIDOT, 10222535},
+                 {CMD_BASIC_COLORS, BASIC_RED}, {CMD_PERIDOT, 10222535}, {1005, BASIC_RED}};
     for (const auto& step : steps) {
-        red->recolor(step.palette);
+        recolor(red, step.palette);
         EXPECT_EQ(red->color, step.colour) << step.palette;
     }
 }
 
 TEST_F(Palettes, ColoursOutsideTheTableNeverChange) {
-    for (uint32_t colour : {15922162u, 123456u, 0u}) {
+    for (uint32_t colour : {WHITE, 123456u, 0u}) {
         Klot* k = store.add(Klot::create(0, 0, colour));
         for (int palette : {1000, 1001, 1002, 1003}) {
-            k->recolor(palette);
+            recolor(k, palette);
             EXPECT_EQ(k->color, colour);
         }
     }
 }
 
 TEST_F(Palettes, ApplyRecoloursEveryKlotAndShowsIt) {
-    addRow(2, 100, 100, 4888395);
-    store.add(Klot::create(300, 300, 11233549));
+    addRow(2, 100, 100, BASIC_GREEN);
+    store.add(Klot::create(300, 300, BASIC_BLUE));
     const int presented = headless.framesPresented;
     dispatchCommand(scene, CMD_TOPAZ);
     EXPECT_EQ(store.klots[0]->color, 14334524u);

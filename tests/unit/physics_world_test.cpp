@@ -1,5 +1,6 @@
 #include "physics/physics_world.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
 #include "tests/support/scene.h"
 
 #include <box2d/b2_body.h>
@@ -35,7 +36,7 @@ TEST(PixelPoint, ConvertsWithTruncationAndTheShortFactor) {
     EXPECT_EQ(PixelPoint::fromMetres({std::nanf(""), 0.0f}, SCREEN_HEIGHT).x, 0);
 }
 
-class PhysicsWorldTest : public testing::Test, protected SceneParts {};
+class PhysicsWorldTest : public testing::Test, protected TestScene {};
 
 TEST_F(PhysicsWorldTest, BoundsFollowScreenAndWorkArea) {
     freshCore(1920, 1080, 40);
@@ -55,7 +56,7 @@ TEST_F(PhysicsWorldTest, StepIsCappedAtAThirtiethOfASecond) {
     for (const Case c : {Case{0.1f, 0.033333335f}, Case{0.01f, 0.01f}}) {
         freshCore();
         physics.setGravity(GRAVITY_ON);
-        Klot* k = store.add(Klot::create(500, 300, 1779908));
+        Klot* k = store.add(Klot::create(500, 300, BASIC_RED));
         store.update();
         b2Body* body = k->body;
         physics.step(c.frame);
@@ -76,7 +77,7 @@ TEST_F(PhysicsWorldTest, StepIsCutIntoEqualSubStepsShortEnoughForAFallFromTheTop
           Case{1080, 0.005f, 1}, Case{2160, 1.0f / 30.0f, 5}, Case{4320, 1.0f / 30.0f, 7}}) {
         freshCore(800, c.screenHeight);
         physics.setGravity(GRAVITY_ON);
-        Klot* k = store.add(Klot::create(400, c.screenHeight - 300, 1779908));
+        Klot* k = store.add(Klot::create(400, c.screenHeight - 300, BASIC_RED));
         store.update();
         const float start = k->body->GetPosition().y;
         physics.step(c.frame);
@@ -98,30 +99,18 @@ TEST_F(PhysicsWorldTest, GravityAndOverlaySwitches) {
     physics.setGravity(GRAVITY_ON);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(physics.world->GetGravity(), b2Vec2(0.0f, -10.0f));
-
-    EXPECT_FALSE(physics.isDebugDrawOn());
-    physics.toggleDebugDraw();
-    EXPECT_TRUE(physics.isDebugDrawOn());
-    physics.setDebugDraw(false);
-    EXPECT_FALSE(physics.isDebugDrawOn());
 }
 
 TEST_F(PhysicsWorldTest, GravityWakesKlotsAsleepInMidAir) {
-    Klot* k = store.add(Klot::create(500, 300, 1779908));
-    for (int pass = 0; pass < 120; ++pass) {
-        store.update();
-        physics.step(1.0f / 30.0f);
-    }
+    Klot* k = store.add(Klot::create(500, 300, BASIC_RED));
+    runPasses(120, 1.0f / 30.0f);
     ASSERT_FALSE(k->body->IsAwake());
     for (int toggle = 0; toggle < 2; ++toggle) {
         physics.toggleGravity();
         EXPECT_TRUE(k->body->IsAwake());
     }
     physics.setGravity(GRAVITY_ON);
-    for (int pass = 0; pass < 10; ++pass) {
-        store.update();
-        physics.step(1.0f / 30.0f);
-    }
+    runPasses(10, 1.0f / 30.0f);
     store.update();
     EXPECT_GT(k->pos.y, 300);
 }
@@ -145,13 +134,10 @@ struct Drop {
     int32_t rowLength;
 };
 
-class Landing : public testing::TestWithParam<Drop>, protected SceneParts {
+class Landing : public testing::TestWithParam<Drop>, protected TestScene {
 protected:
     void passes(int count) {
-        for (int pass = 0; pass < count; ++pass) {
-            store.update();
-            physics.step(1.0f / 30.0f);
-        }
+        runPasses(count, 1.0f / 30.0f);
         store.update();
     }
 };

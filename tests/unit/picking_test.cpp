@@ -1,3 +1,4 @@
+#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
 #include "klots/klot.h"
 #include "klots/klot_store.h"
@@ -9,12 +10,13 @@
 #include <box2d/b2_mouse_joint.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <cstdlib>
 
 namespace {
 
-class Picking : public ::testing::Test, protected SceneParts {
+class Picking : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override { freshCore(1920, 1080, 40); }
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
@@ -36,24 +38,44 @@ TEST_F(Picking, PickJoinsTheBodyToTheFloorWithTheDragSettings) {
     EXPECT_EQ(pickAnchor(point), row[0]) << "the anchor, whichever klot was hit";
     b2MouseJoint* joint = physics.mouseJoint;
     ASSERT_NE(joint, nullptr);
-    const float mass = body->GetMass();
-    const float omega = 2.0f * std::numbers::pi_v<float> * 5.0f;
-    EXPECT_GT(mass, 0.2f);
+    EXPECT_GT(body->GetMass(), 0.2f);
     EXPECT_EQ(joint->GetBodyA(), physics.groundBody);
     EXPECT_EQ(joint->GetBodyB(), body);
-    EXPECT_FLOAT_EQ(joint->GetMaxForce(), 1000.0f * mass);
-    EXPECT_NEAR(joint->GetStiffness(), mass * omega * omega, 1e-3f);
-    EXPECT_NEAR(joint->GetDamping(), 2.0f * mass * 0.7f * omega, 1e-4f);
     EXPECT_EQ(joint->GetTarget(), point);
     EXPECT_TRUE(joint->GetCollideConnected());
     EXPECT_TRUE(body->IsAwake());
     EXPECT_EQ(body->GetType(), b2_dynamicBody);
 }
 
+// The drag is felt, not read: a held klot follows a pointer that jumps 100 pixels in a tenth
+// to a sixth of a second, overshooting by at most a few pixels, and holds its row up against
+// gravity.
+TEST_F(Picking, AHeldKlotFollowsThePointerQuicklyAndSteadily) {
+    Klot* k = addRow(3, 300, 300)[0];
+    store.update();
+    ASSERT_EQ(pickAnchor(physics.toMetres({305, 310})), k);
+    physics.setDragTarget(physics.toMetres({405, 310}));
+    physics.setGravity(GRAVITY_ON);
+    int32_t farthest = k->pos.x;
+    int arrived = -1;
+    for (int pass = 0; pass < 60; ++pass) {
+        runPasses(1);
+        store.update();
+        farthest = std::max(farthest, k->pos.x);
+        if (arrived < 0 && std::abs(k->pos.x - 400) <= 2) {
+            arrived = pass;
+        }
+    }
+    EXPECT_GE(arrived, 5) << "a spring, not a jump to the pointer";
+    EXPECT_LE(arrived, 10) << "passes of 1/60 s until the klot is there";
+    EXPECT_LE(farthest, 404) << "overshoot";
+    EXPECT_NEAR(k->pos.y, 300, 3) << "held up against gravity";
+}
+
 TEST_F(Picking, StaticBodyIsPickedWithoutForceAndTurnsDynamic) {
     Klot* k = store.add(Klot::create(300, 300, 1));
     store.update();
-    k->setStatic(true);
+    setStatic(k, true);
     ASSERT_EQ(pickAnchor(physics.toMetres({305, 305})), k);
     EXPECT_EQ(physics.mouseJoint->GetMaxForce(), 0.0f) << "the mass was read while static";
     EXPECT_EQ(k->body->GetType(), b2_dynamicBody);
@@ -175,7 +197,7 @@ TEST_F(Picking, DestroyingTheDraggedBodyForgetsTheJoint) {
     store.update();
     ASSERT_NE(physics.pick(physics.toMetres({305, 305})), nullptr);
     BodySet bodies;
-    row[1]->releaseBodies(bodies);
+    releaseBodies(row[1], bodies);
     bodies.destroyAll(physics);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     physics.updateDragTarget();

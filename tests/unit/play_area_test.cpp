@@ -1,7 +1,10 @@
 #include "klots/play_area.h"
 #include "app/commands.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
+#include "klots/spawning.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
@@ -95,7 +98,7 @@ struct Screen {
     int32_t taskbar;
 };
 
-class PlayAreaTest : public testing::Test, protected SceneParts {
+class PlayAreaTest : public testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
@@ -116,16 +119,10 @@ protected:
     // which nothing may move.
     void expectAtRestWithGravity() {
         physics.setGravity(GRAVITY_ON);
-        for (int pass = 0; pass < 240; ++pass) {
-            store.update();
-            physics.step(1.0f / 30.0f);
-        }
+        runPasses(240, 1.0f / 30.0f);
         store.update();
         const std::vector<PixelPoint> settled = positions(store);
-        for (int pass = 0; pass < 60; ++pass) {
-            store.update();
-            physics.step(1.0f / 30.0f);
-        }
+        runPasses(60, 1.0f / 30.0f);
         store.update();
         EXPECT_EQ(positions(store), settled) << "still moving";
         EXPECT_TRUE(facesOnScreen(store, physics));
@@ -139,14 +136,14 @@ protected:
 };
 
 // Off every side, one far beyond where the reader still takes positions, and one inside.
-void addAssembliesAllAround(SceneParts& s) {
+void addAssembliesAllAround(TestScene& s) {
     s.addRow(2, -500, 400);
     std::vector<Klot*> ell = s.addColumn(2, 3000, 300);
-    Klot* foot = s.store.add(Klot::create(3015, 318, 1779908));
-    ell[1]->linkRight(foot);
+    Klot* foot = s.store.add(Klot::create(3015, 318, BASIC_RED));
+    linkRight(ell[1], foot);
     s.addRow(4, 600, -300);
     s.addColumn(3, 900, 2000);
-    s.store.add(Klot::create(MAX_SAVED_POSITION, -MAX_SAVED_POSITION, 1779908));
+    s.store.add(Klot::create(MAX_SAVED_POSITION, -MAX_SAVED_POSITION, BASIC_RED));
     s.addGrid(2, 2, 1000, 2000);
 }
 
@@ -154,7 +151,7 @@ TEST_F(PlayAreaTest, AssembliesOffScreenComeInsideWholeAndStayThere) {
     for (const Screen s : {Screen{1920, 1080, 40}, Screen{1280, 720, 40}, Screen{800, 600, 0}}) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
         on(s);
-        Klot* inside = store.add(Klot::create(300, 200, 1779908));
+        Klot* inside = store.add(Klot::create(300, 200, BASIC_RED));
         addAssembliesAllAround(*this);
         const Shape before = shapeOf(store);
         bringInside();
@@ -185,10 +182,7 @@ TEST_F(PlayAreaTest, KlotsRestingAgainstTheBoundsAreAlreadyInside) {
         store.add(Klot::create(8, 10, 1)), store.add(Klot::create(1905, 10, 2)),
         store.add(Klot::create(8, 1023, 3)), store.add(Klot::create(1905, 1023, 4))};
     store.update();
-    for (int pass = 0; pass < 60; ++pass) {
-        store.update();
-        physics.step(1.0f / 30.0f);
-    }
+    runPasses(60, 1.0f / 30.0f);
     store.update();
     const std::vector<PixelPoint> rest = positions(store);
     EXPECT_EQ(rest, (std::vector<PixelPoint>{{8, 10}, {1905, 10}, {8, 1023}, {1905, 1023}}))
@@ -241,12 +235,12 @@ TEST_F(PlayAreaTest, MovedAssembliesGetNewBodiesAndTheOthersKeepTheirs) {
 // opened on 1280 x 720.
 TEST_F(PlayAreaTest, ASceneSavedOnALargerScreenLoadsInsideASmallerOne) {
     on({1920, 1080, 40});
-    store.spawn();
+    spawn(store);
     addRow(4, 1860, 500);
     physics.setGravity(GRAVITY_ON);
     runPasses(120);
     store.update();
-    const std::string saved = formatSaveFile(store, physics);
+    const std::string saved = formatSaveFile(sceneDataOf(store, physics, renderer));
     const Shape before = shapeOf(store);
 
     on({1280, 720, 40});
@@ -267,12 +261,12 @@ TEST_F(PlayAreaTest, StartAndResetBringTheirScenesInside) {
     ASSERT_EQ(store.klots.size(), 261u);
     EXPECT_TRUE(boxesInside(store, physics));
     on({800, 600, 0});
-    store.spawn();
+    spawn(store);
     EXPECT_FALSE(boxesInside(store, physics));
 
     on({1280, 720, 40});
     addAssembliesAllAround(*this);
-    const std::string offScreen = formatSaveFile(store, physics);
+    const std::string offScreen = formatSaveFile(sceneDataOf(store, physics, renderer));
     const Shape before = shapeOf(store);
     store.clear();
     write(folder / "Klotterin" / "gamestate.klot", offScreen);

@@ -1,6 +1,9 @@
 #include "persist/save_file.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
+#include "klots/palettes.h"
+#include "klots/spawning.h"
 #include "persist/file_access.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
@@ -28,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t RED = 1779908;
+constexpr uint32_t RED = BASIC_RED;
 
 const std::string TWO_KLOT_ROW =
     "~g 1\r\n~d 0\r\n0 115 900 1779908 \r\n1 100 900 1779908 \r\n-1\r\n0 1 -1 -1 -1\r\n"
@@ -58,7 +61,7 @@ private:
     std::unordered_map<const Klot*, size_t> index_;
 };
 
-class SaveFile : public ::testing::Test, protected SceneParts {
+class SaveFile : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -98,9 +101,9 @@ protected:
     void expectSoundGraph() {
         EXPECT_TRUE(linksSymmetric());
         for (const auto& k : store.klots) {
-            k->layoutDraw(k->pos.x, k->pos.y);
-            k->canDetachBelow();
-            k->canDetachAbove();
+            layoutDraw(k.get(), k->pos.x, k->pos.y);
+            canDetachBelow(k.get());
+            canDetachAbove(k.get());
             assemblyOf(k.get());
         }
         store.update();
@@ -117,7 +120,7 @@ TEST_F(SaveFile, EmptyStoreWritesThreeLinesAndMakesTheSaveFolder) {
     scene.start(desktop);
     store.clear();
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(false);
+    renderer.setDebugOverlay(false);
     const fs::path file = folder / "empty.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     EXPECT_EQ(readBytes(file), "~g 1\r\n~d 0\r\n-1\r\n");
@@ -128,33 +131,30 @@ TEST_F(SaveFile, TwoKlotRowIsWrittenByteForByte) {
     physics.setGravity(GRAVITY_ON);
     Klot* right = store.add(Klot::create(115, 900, RED));
     Klot* left = store.add(Klot::create(100, 900, RED));
-    right->linkLeft(left, false);
+    linkLeft(right, left, false);
     const fs::path file = folder / "row.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     EXPECT_EQ(readBytes(file), TWO_KLOT_ROW);
 }
 
 TEST_F(SaveFile, SpawnedAndJoinedSceneSurvivesARoundTrip) {
-    store.spawn();
-    addGrid(3, 4, 300, 200, 3132917);
-    for (int i = 0; i < 30; ++i) {
-        store.update();
-        physics.step(1.0f / 60.0f);
-    }
+    spawn(store);
+    addGrid(3, 4, 300, 200, BASIC_YELLOW);
+    runPasses(30);
     store.update();
     physics.setGravity(0.0f);
-    physics.setDebugDraw(true);
+    renderer.setDebugOverlay(true);
     const std::string before = describeStore();
     const fs::path file = folder / "scene.klot";
     ASSERT_TRUE(scene.saveTo(file.wstring()));
 
     store.clear();
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(false);
+    renderer.setDebugOverlay(false);
     ASSERT_TRUE(load(file.wstring()));
     EXPECT_EQ(describeStore(), before);
     EXPECT_FALSE(physics.isGravityOn());
-    EXPECT_TRUE(physics.isDebugDrawOn());
+    EXPECT_TRUE(renderer.debugOverlayOn());
     for (const auto& k : store.klots) {
         EXPECT_EQ(k->drawPos, k->pos);
         EXPECT_FALSE(k->hasBody());
@@ -188,10 +188,10 @@ TEST_F(SaveFile, HeaderLinesSetTheSwitchesAndStopAtAnUnreadableNumber) {
     };
     for (const Case& c : cases) {
         physics.setGravity(c.gravityBefore ? GRAVITY_ON : 0.0f);
-        physics.setDebugDraw(c.debugBefore);
+        renderer.setDebugOverlay(c.debugBefore);
         loadText(c.text);
         EXPECT_EQ(physics.isGravityOn(), c.gravityAfter) << c.text;
-        EXPECT_EQ(physics.isDebugDrawOn(), c.debugAfter) << c.text;
+        EXPECT_EQ(renderer.debugOverlayOn(), c.debugAfter) << c.text;
         EXPECT_EQ(store.klots.size(), c.klots) << c.text;
     }
 }
@@ -208,40 +208,28 @@ TEST_F(SaveFile, PaletteHeaderLeavesEveryColourAsItWas) {
     EXPECT_EQ(headless.framesPresented, framesBefore);
 }
 
-TEST_F(SaveFile, OtherLayoutsOfTheSameSceneLoadTheSame) {
-    loadText(TWO_KLOT_ROW);
-    const std::string expected = describeStore();
-    ASSERT_EQ(expected, "115 900 1779908 1 -1 -1 -1;100 900 1779908 -1 -1 0 -1;");
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"bare line feeds",
-         "~g 1\n~d 0\n0 115 900 1779908 \n1 100 900 1779908 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n"},
-        {"all numbers on one line",
-         "~g 1\n~d 0\n0 115 900 1779908 1 100 900 1779908 -1 0 1 -1 -1 -1 1 -1 -1 0 -1"},
-        {"numbers split across lines",
-         "~g 1\r\n~d 0\r\n0\r\n115\t900\r\n\r\n1779908 1 100 900 1779908 -1 0 1 -1 -1 -1"},
-        {"link on one klot's line only",
-         "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n"},
-        {"klot numbers that are not positions",
-         "7 115 900 1779908 \n+3 100 900 1779908 \n-5\n0 1 -1 -1 -1\n"},
-    };
-    for (const Case& c : cases) {
-        loadText(c.text);
-        EXPECT_EQ(describeStore(), expected) << c.name;
-        EXPECT_TRUE(linksSymmetric()) << c.name;
-    }
-}
-
-TEST_F(SaveFile, DamagedTextKeepsWhatWasReadBeforeIt) {
+// Each text gives the scene it says, in whatever layout, and a damaged one what was read
+// before the damage.
+TEST_F(SaveFile, EachTextLoadsWhatItSaysAndDamageKeepsWhatCameBefore) {
+    const std::string row = "115 900 1779908 1 -1 -1 -1;100 900 1779908 -1 -1 0 -1;";
     struct Case {
         const char* name;
         std::string text;
         std::string scene;
     };
     const Case cases[] = {
+        {"the writer's own layout", TWO_KLOT_ROW, row},
+        {"bare line feeds",
+         "~g 1\n~d 0\n0 115 900 1779908 \n1 100 900 1779908 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n",
+         row},
+        {"all numbers on one line",
+         "~g 1\n~d 0\n0 115 900 1779908 1 100 900 1779908 -1 0 1 -1 -1 -1 1 -1 -1 0 -1", row},
+        {"numbers split across lines",
+         "~g 1\r\n~d 0\r\n0\r\n115\t900\r\n\r\n1779908 1 100 900 1779908 -1 0 1 -1 -1 -1", row},
+        {"link on one klot's line only",
+         "0 115 900 1779908 \n1 100 900 1779908 \n-1\n1 -1 -1 0 -1\n", row},
+        {"klot numbers that are not positions",
+         "7 115 900 1779908 \n+3 100 900 1779908 \n-5\n0 1 -1 -1 -1\n", row},
         {"empty", "", ""},
         {"only the separator", "-1\r\n", ""},
         {"klot line cut short", "0 115 900", ""},
@@ -267,6 +255,7 @@ TEST_F(SaveFile, DamagedTextKeepsWhatWasReadBeforeIt) {
     for (const Case& c : cases) {
         loadText(c.text);
         EXPECT_EQ(describeStore(), c.scene) << c.name;
+        EXPECT_TRUE(linksSymmetric()) << c.name;
     }
 }
 
@@ -318,7 +307,7 @@ TEST_F(SaveFile, ReadingStopsAtTheLimits) {
     const std::string threeKlots = "0 1 1 1 \n1 2 2 2 \n2 3 3 3 \n-1\n0 1 -1 -1 -1\n1 -1 -1 0 -1\n";
     const auto readWithin = [&](const SaveReadLimits& limits) {
         const SceneData scene = readSaveFile(threeKlots, limits);
-        applySceneData(scene, store, physics);
+        applySceneData(scene, store, physics, renderer);
         return scene;
     };
     SceneData scene = readWithin({3, 1000});
@@ -448,7 +437,7 @@ TEST_F(SaveFile, EachTextSaysHowMuchOfItReadAsAScene) {
     for (const Case& c : cases) {
         store.clear();
         const SceneData scene = readSaveFile(c.text);
-        applySceneData(scene, store, physics);
+        applySceneData(scene, store, physics, renderer);
         EXPECT_EQ(describeStore(), c.scene) << c.name;
         EXPECT_EQ(scene.recognised, c.recognised) << c.name;
         EXPECT_EQ(scene.complete, c.complete) << c.name;
@@ -500,7 +489,7 @@ TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
     store.add(Klot::create(0, 1'000'001'088, RED));
     store.add(Klot::create(-2'000'000'000, 500, RED));
     addRow(2, 100, 100);
-    const SceneData scene = readSaveFile(formatSaveFile(store, physics));
+    const SceneData scene = readSaveFile(formatSaveFile(sceneDataOf(store, physics, renderer)));
     EXPECT_TRUE(scene.recognised && scene.complete);
     ASSERT_EQ(scene.klots.size(), 4u);
     EXPECT_EQ(scene.klots[0].y, MAX_SAVED_POSITION);
@@ -510,11 +499,11 @@ TEST_F(SaveFile, PositionsPastTheLimitAreWrittenAtItAndReadBackWhole) {
 
 TEST_F(SaveFile, LoadReportsOnlyWhetherTheFileOpened) {
     physics.setGravity(GRAVITY_ON);
-    physics.setDebugDraw(true);
+    renderer.setDebugOverlay(true);
     EXPECT_FALSE(load((folder / "missing.klot").wstring()));
     EXPECT_FALSE(load(folder.wstring()));
     EXPECT_TRUE(physics.isGravityOn());
-    EXPECT_TRUE(physics.isDebugDrawOn());
+    EXPECT_TRUE(renderer.debugOverlayOn());
 
     writeBytes(folder / "separator.klot", "-1");
     EXPECT_TRUE(load((folder / "separator.klot").wstring()));
@@ -586,7 +575,7 @@ TEST_F(SaveFile, AWriteThatFailsLeavesThePreviousFile) {
     addRow(5, 100, 100);
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     const std::string previous = readBytes(file);
-    store.spawn();
+    spawn(store);
 
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     bool saved = true;
@@ -608,7 +597,7 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
     addRow(5, 100, 100);
     ASSERT_TRUE(scene.saveTo(file.wstring()));
     const std::string previous = readBytes(file);
-    store.spawn();
+    spawn(store);
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -625,7 +614,7 @@ TEST_F(SaveFile, ASaveKilledMidwayLeavesThePreviousFile) {
 
     // The next save is not hindered by what the killed one left behind.
     ASSERT_TRUE(scene.saveTo(file.wstring()));
-    EXPECT_EQ(readBytes(file), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(file), formatSaveFile(sceneDataOf(store, physics, renderer)));
     EXPECT_FALSE(fs::exists(temporaryFor(file)));
 }
 #endif

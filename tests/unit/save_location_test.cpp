@@ -1,7 +1,9 @@
 #include "persist/save_location.h"
 #include "app/commands.h"
 #include "app/scene.h"
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 #include "platform/headless/headless_platform.h"
@@ -38,7 +40,7 @@ const std::wstring SEP(1, PATH_SEPARATOR);
 
 // A known folder and a working directory of its own for each test, so that nothing touches
 // the user's real data.
-class SaveLocation : public ::testing::Test, protected SceneParts {
+class SaveLocation : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
@@ -99,8 +101,8 @@ TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
     scene.start(desktop);
-    EXPECT_EQ(test.saveFolder(), folder);
-    EXPECT_EQ(test.savePath(), folder + L"gamestate.klot");
+    EXPECT_EQ(saveFolder(), folder);
+    EXPECT_EQ(savePath(), folder + L"gamestate.klot");
     EXPECT_EQ(headless.debugLines, folderLines());
 }
 
@@ -110,7 +112,7 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
 
     headless.knownFolder.reset();
     scene.start(desktop);
-    EXPECT_EQ(test.saveFolder(), fs::current_path().wstring() + SEP);
+    EXPECT_EQ(saveFolder(), fs::current_path().wstring() + SEP);
     EXPECT_EQ(headless.debugLines, std::vector<std::wstring>{L"NO Folder Path\n"});
 
     // The working directory of the start, whatever it has become by the exit.
@@ -161,7 +163,7 @@ TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
         store.clear();
         headless.debugLines.clear();
         scene.start(desktop);
-        EXPECT_EQ(test.savePath(), c.expected) << c.name;
+        EXPECT_EQ(savePath(), c.expected) << c.name;
         EXPECT_EQ(headless.debugLines, folderLines()) << c.name;
     }
 }
@@ -306,7 +308,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         scene.start(desktop);
         const fs::path savedTo =
             std::string(c.savedTo) == "standard" ? standardFile() : root / "work" / c.savedTo;
-        EXPECT_EQ(test.savePath(), savedTo.wstring());
+        EXPECT_EQ(savePath(), savedTo.wstring());
         if (c.klotsLoaded > 0) {
             EXPECT_EQ(store.klots.size(), c.klotsLoaded);
         } else {
@@ -317,7 +319,7 @@ TEST_F(SaveLocation, CandidatesThatHoldNoSceneArePassedOverAndNeverSavedOver) {
         EXPECT_EQ(headless.messages.size(), c.standard ? 1u : 0u);
 
         scene.saveAtExit();
-        EXPECT_EQ(readBytes(savedTo), formatSaveFile(store, physics));
+        EXPECT_EQ(readBytes(savedTo), formatSaveFile(sceneDataOf(store, physics, renderer)));
         for (const auto& [path, bytes] : files) {
             if (bytes && path != savedTo) {
                 EXPECT_EQ(readBytes(path), *bytes) << path;
@@ -371,7 +373,7 @@ TEST_F(SaveLocation, AStartFileOfTooManyKlotsIsKeptAsideAndNotLoaded) {
               std::wstring::npos);
     EXPECT_EQ(readBytes(kept(1)), huge);
     scene.saveAtExit();
-    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics, renderer)));
 }
 
 // Every name for a copy taken: the earlier copies stay, the file is not saved over, and the
@@ -395,7 +397,7 @@ TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
                   instead.wstring());
     scene.saveAtExit();
     EXPECT_EQ(readBytes(standardFile()), OTHER_PROGRAMS_FILE);
-    EXPECT_EQ(readBytes(instead), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(instead), formatSaveFile(sceneDataOf(store, physics, renderer)));
 }
 
 TEST_F(SaveLocation, AFolderInTheSaveFilesPlaceStaysAndTheExitSaysWhyItSavedNothing) {
@@ -427,7 +429,7 @@ TEST_F(SaveLocation, TwoThousandPaletteLinesLoadWithOneFrame) {
     writeBytes(standardFile(), palettes + TWO_KLOTS);
     scene.start(desktop);
     ASSERT_EQ(store.klots.size(), 2u);
-    EXPECT_EQ(store.klots[0]->color, 1779908u);
+    EXPECT_EQ(store.klots[0]->color, BASIC_RED);
     EXPECT_EQ(headless.framesPresented, 1);
     EXPECT_TRUE(headless.messages.empty());
 }
@@ -496,13 +498,13 @@ TEST_F(SaveLocation, OnAFullDiskNothingIsSavedOverThatWasNotKeptWhole) {
     scene.saveAtExit();
     EXPECT_EQ(headless.messages.size(), 1u);
     EXPECT_TRUE(readBytes(standardFile()) == huge) << "the file not kept was saved over";
-    EXPECT_EQ(readBytes(instead), formatSaveFile(store, physics));
+    EXPECT_EQ(readBytes(instead), formatSaveFile(sceneDataOf(store, physics, renderer)));
 
     store.clear();
     headless.messages.clear();
     scene.start(desktop);
     EXPECT_TRUE(readBytes(kept(1)) == huge) << "the copy is not the file";
-    EXPECT_EQ(test.savePath(), standardFile().wstring());
+    EXPECT_EQ(savePath(), standardFile().wstring());
     disk.fillLeaving(folder / "filler", 0);
     headless.messages.clear();
     scene.saveAtExit();
@@ -547,7 +549,7 @@ TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
                                                  standardFile().wstring() + L"\n" + c.reason);
         EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(standardFile())));
 
-        const std::string shown = formatSaveFile(store, physics);
+        const std::string shown = formatSaveFile(sceneDataOf(store, physics, renderer));
         headless.messages.clear();
         headless.openFileAnswers.push_back(standardFile().wstring());
         dispatchCommand(scene, CMD_LOAD);
@@ -555,7 +557,7 @@ TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
         EXPECT_EQ(headless.messages[0].text, L"The file\n" + standardFile().wstring() +
                                                  L"\ncannot be opened. " + c.reason +
                                                  L"\nThe scene is left as it was.");
-        EXPECT_EQ(formatSaveFile(store, physics), shown);
+        EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), shown);
     }
     alarm(0);
 }

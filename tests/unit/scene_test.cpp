@@ -18,14 +18,14 @@ namespace {
 
 using M = PointerEvent;
 
-class ExitSave : public ::testing::Test, protected SceneParts {
+class ExitSave : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore();
         folder = fs::temp_directory_path() /
                  ("klotterin-exit-save-" + std::to_string(std::random_device{}()));
-        test.saveFolder() = folder.wstring();
-        test.savePath() = (folder / "gamestate.klot").wstring();
+        saveFolder() = folder.wstring();
+        savePath() = (folder / "gamestate.klot").wstring();
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -53,12 +53,12 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
         ASSERT_TRUE(mouseAt(M::LeftDown, 105, 108)) << c.name;
         mouseAt(M::Move, 125, 109);
         runPasses(20);
-        ASSERT_EQ(store.mode, c.mode) << c.name;
+        ASSERT_EQ(interaction.mode(), c.mode) << c.name;
         const PixelPoint shown[2] = {store.klots[0]->drawPos, store.klots[1]->drawPos};
 
         scene.saveAtExit();
         std::error_code error;
-        const std::optional<SceneData> saved = readSaveFileAt(test.savePath(), error);
+        const std::optional<SceneData> saved = readSaveFileAt(savePath(), error);
         ASSERT_TRUE(saved && saved->klots.size() == 2) << c.name;
         for (size_t i = 0; i < 2; ++i) {
             EXPECT_EQ((PixelPoint{saved->klots[i].x, saved->klots[i].y}), shown[i])

@@ -1,5 +1,7 @@
 #include "app/commands.h"
+#include "app/scene_file.h"
 #include "klots/play_area.h"
+#include "klots/spawning.h"
 #include "persist/save_file.h"
 #include "render/frame_renderer.h"
 #include "tests/support/files.h"
@@ -14,12 +16,12 @@
 
 namespace {
 
-class ScreenChange : public ::testing::Test, protected SceneParts {
+class ScreenChange : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
         freshCore(1920, 1080, 40);
-        store.spawn();
-        test.show();
+        spawn(store);
+        show();
         dispatchCommand(scene, CMD_GRAVITY_ON);
         for (int pass = 0; pass < 240; ++pass) {
             scene.runPass(1.0f / 30.0f);
@@ -56,7 +58,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     EXPECT_EQ(physics.outline.rooms.front().bottom, 690);
     EXPECT_EQ(overlay.frame.width, 1280);
     EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
-    EXPECT_EQ(store.mode, InteractionMode::Idle);
+    EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_TRUE(physics.isGravityOn());
     EXPECT_EQ(store.klots.size(), klots);
@@ -116,9 +118,9 @@ protected:
     void SetUp() override {
         ScreenChange::SetUp();
         ASSERT_TRUE(settle());
-        test.saveFolder() = folder.wstring();
-        test.savePath() = (folder / "gamestate.klot").wstring();
-        arranged = formatSaveFile(store, physics);
+        saveFolder() = folder.wstring();
+        savePath() = (folder / "gamestate.klot").wstring();
+        arranged = formatSaveFile(sceneDataOf(store, physics, renderer));
     }
     std::string savedAtExit() {
         scene.saveAtExit();
@@ -141,7 +143,8 @@ TEST_P(ArrangementKept, AChangeAndAChangeBackGiveTheSameFile) {
     EXPECT_EQ(savedAtExit(), arranged) << "the exit saved the squeezed scene";
 
     newScreen(1920, 1080, 40);
-    EXPECT_EQ(formatSaveFile(store, physics), arranged) << "not laid out as arranged";
+    EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), arranged)
+        << "not laid out as arranged";
     ASSERT_TRUE(settle());
     EXPECT_EQ(savedAtExit(), arranged);
 }
@@ -166,10 +169,11 @@ TEST_P(ArrangementKept, ATouchOnTheSmallerScreenKeepsWhatItShows) {
     mouseAt(PointerEvent::LeftUp, moved.pos.x + 5, moved.pos.y + 8);
     ASSERT_TRUE(settle());
     EXPECT_NE(savedAtExit(), arranged) << "the exit saved the arrangement the touch replaced";
-    const std::string shown = formatSaveFile(store, physics);
+    const std::string shown = formatSaveFile(sceneDataOf(store, physics, renderer));
 
     newScreen(1920, 1080, 40);
-    EXPECT_EQ(formatSaveFile(store, physics), shown) << "the old arrangement came back";
+    EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), shown)
+        << "the old arrangement came back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ArrangementKept,

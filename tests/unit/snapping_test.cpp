@@ -1,5 +1,8 @@
+#include "klots/snapping.h"
 #include "klots/klot_store.h"
+#include "klots/link_walks.h"
 #include "klots/mouse_interaction.h"
+#include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -16,13 +19,13 @@ using M = PointerEvent;
 using Mode = InteractionMode;
 
 bool isAttachSound(int id) {
-    return id == 107 || id == 109 || id == 110 || id == 111;
+    return std::ranges::find(ATTACH_SOUNDS, id) != ATTACH_SOUNDS.end();
 }
 bool isDetachSound(int id) {
     return id == 108 || id == 112 || id == 113 || id == 114;
 }
 
-class Snapping : public ::testing::Test, protected SceneParts {
+class Snapping : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override { freshCore(1920, 1080); }
     void TearDown() override { EXPECT_TRUE(linksSymmetric()); }
@@ -79,24 +82,24 @@ TEST_F(Snapping, PreviewShowsTheDraggedKlot21PixelsFromTheTargetAndCommitJoinsOn
     store.update();
 
     grabAndNudge({105, 108});
-    ASSERT_EQ(store.mode, Mode::SnapPreview);
-    EXPECT_EQ(store.snapFrom, dragged);
-    EXPECT_EQ(store.snapTo, target);
-    EXPECT_EQ(store.snapSide, Side::Below);
+    ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
+    EXPECT_EQ(interaction.snap().from, dragged);
+    EXPECT_EQ(interaction.snap().to, target);
+    EXPECT_EQ(interaction.snap().side, Side::Below);
     EXPECT_EQ(dragged->snapBelow, target);
     EXPECT_EQ(target->body->GetType(), b2_staticBody);
 
     // The preview holds while the world runs and the body follows the pointer.
     mouseAt(M::Move, 125, 109);
     runPasses(20);
-    EXPECT_EQ(store.mode, Mode::SnapPreview);
+    EXPECT_EQ(interaction.mode(), Mode::SnapPreview);
     EXPECT_EQ(dragged->drawPos, (PixelPoint{103, 104}));
     EXPECT_EQ(dragged->pos, (PixelPoint{100, 100}));
     EXPECT_GT(dragged->body->GetPosition().x, physics.toMetres({115, 0}).x);
     EXPECT_EQ(target->pos, (PixelPoint{103, 125}));
 
     EXPECT_TRUE(mouseAt(M::LeftUp, 125, 109));
-    EXPECT_EQ(store.mode, Mode::Idle);
+    EXPECT_EQ(interaction.mode(), Mode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_EQ(dragged->pos, (PixelPoint{103, 107}));
     EXPECT_EQ(dragged->below, target);
@@ -140,20 +143,20 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
         PixelPoint at{305, 308};
         grabAndNudge(at);
         at.y += 1;
-        ASSERT_EQ(store.mode, Mode::SnapPreview);
-        ASSERT_EQ(store.snapSide, c.targetAbove ? Side::Above : Side::Below);
+        ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
+        ASSERT_EQ(interaction.snap().side, c.targetAbove ? Side::Above : Side::Below);
         for (PixelPoint step : c.steps) {
             runPasses(2);
             at = {at.x + step.x, at.y + step.y};
             EXPECT_FALSE(mouseAt(M::Move, at.x, at.y));
         }
         runPasses(2);
-        EXPECT_EQ(store.mode, c.after);
+        EXPECT_EQ(interaction.mode(), c.after);
         const bool committed = c.after == Mode::Idle;
         EXPECT_EQ(headless.soundsPlayed.size(), committed ? 1u : 0u);
         EXPECT_EQ(dragged->below == target || dragged->above == target, committed);
         if (c.after == Mode::Drag) {
-            EXPECT_EQ(store.snapTo, nullptr);
+            EXPECT_EQ(interaction.snap().to, nullptr);
             EXPECT_EQ(target->body->GetType(), b2_dynamicBody);
             EXPECT_FALSE(dragged->isHeld());
             EXPECT_NE(physics.mouseJoint, nullptr) << "the drag goes on";
@@ -179,14 +182,14 @@ TEST_F(Snapping, KlotBetweenTheArmsOfAUIsLinkedOnBothSides) {
     std::vector<Klot*> top = addRow(3, 100, 100);
     std::vector<Klot*> side = addColumn(2, 130, 118);
     std::vector<Klot*> bottom = addRow(3, 100, 154);
-    top[2]->linkBelow(side[0]);
-    side[1]->linkBelow(bottom[2]);
+    linkBelow(top[2], side[0]);
+    linkBelow(side[1], bottom[2]);
     Klot* dragged = store.add(Klot::create(100, 127, 3));
     store.update();
     ASSERT_EQ(klotBodies(), 2);
 
     grabAndNudge({105, 135});
-    ASSERT_EQ(store.mode, Mode::SnapPreview);
+    ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
     EXPECT_EQ(dragged->snapAbove, top[0]);
     EXPECT_EQ(dragged->snapBelow, bottom[0]);
 
@@ -206,13 +209,13 @@ TEST_F(Snapping, KlotBetweenTheArmsOfAUIsLinkedOnBothSides) {
 TEST_F(Snapping, CandidateWhoseFacingLinkIsTakenIsSkipped) {
     std::vector<Klot*> target = addRow(2, 100, 100);
     Klot* hanging = store.add(Klot::create(100, 118, 2));
-    target[0]->linkBelow(hanging);
+    linkBelow(target[0], hanging);
     std::vector<Klot*> dragged = addRow(2, 100, 127, 3);
     store.update();
 
     grabAndNudge({120, 140});
-    ASSERT_EQ(store.mode, Mode::SnapPreview);
-    EXPECT_EQ(store.snapTo, target[1]);
+    ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
+    EXPECT_EQ(interaction.snap().to, target[1]);
     EXPECT_EQ(dragged[0]->snapAbove, nullptr);
     EXPECT_EQ(dragged[1]->snapAbove, target[1]);
 
@@ -232,7 +235,7 @@ TEST_F(Snapping, NoTargetClearsEveryCandidateOfTheDraggedAssembly) {
     }
     store.update();
     grabAndNudge({305, 308});
-    EXPECT_EQ(store.mode, Mode::Drag);
+    EXPECT_EQ(interaction.mode(), Mode::Drag);
     for (Klot* k : row) {
         EXPECT_EQ(k->snapAbove, nullptr);
         EXPECT_EQ(k->snapBelow, nullptr);
@@ -247,7 +250,7 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     std::vector<Klot*> grid = addGrid(2, 3, 200, 200);
     store.update();
     ASSERT_EQ(klotBodies(), 1);
-    store.detachBelow(grid[2]);
+    detachBelow(store, grid[2]);
     EXPECT_EQ(klotBodies(), 0);
     store.createMissingBodies();
     EXPECT_EQ(klotBodies(), 2);
@@ -261,7 +264,7 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     EXPECT_EQ(grid[0]->below, grid[2]) << "the other side stays";
     EXPECT_EQ(grid[4]->right, grid[5]);
 
-    store.detachAbove(grid[2]);
+    detachAbove(store, grid[2]);
     EXPECT_EQ(grid[0]->below, nullptr);
     EXPECT_EQ(grid[3]->above, nullptr);
     EXPECT_EQ(grid[2]->right, grid[3]);

@@ -1,5 +1,8 @@
+#include "klots/spawning.h"
 #include "klots/classic_random.h"
 #include "klots/klot_store.h"
+#include "klots/palettes.h"
+#include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "tests/support/scene.h"
 
@@ -32,12 +35,12 @@ TEST(ClassicRandom, FollowsTheRuntimeRecurrenceFromOne) {
     EXPECT_EQ(random.next(), 6334);
 }
 
-class Spawn : public testing::Test, protected SceneParts {};
-class Sounds : public testing::Test, protected SceneParts {};
+class Spawn : public testing::Test, protected TestScene {};
+class Sounds : public testing::Test, protected TestScene {};
 
 TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
-    store.spawn();
-    const std::set<uint32_t> colours = {15922162, 1779908, 3132917, 4888395, 11233549};
+    spawn(store);
+    const std::set<uint32_t> colours = {WHITE, BASIC_RED, BASIC_YELLOW, BASIC_GREEN, BASIC_BLUE};
     int rows = 0;
     for (size_t i = 0; i < store.klots.size();) {
         const Klot* first = store.klots[i].get();
@@ -66,20 +69,20 @@ TEST_F(Spawn, MakesOneHundredLinkedRowsOfOneColour) {
 // The first start of every build spawns this scene; the same value under Wine proves the
 // Windows program starts with it too.
 TEST_F(Spawn, FirstStartSceneIsTheSameOnEveryBuild) {
-    store.spawn();
+    spawn(store);
     const size_t count = store.klots.size();
     const uint64_t hash = sceneHash(store);
     EXPECT_EQ(count, 261u);
     EXPECT_EQ(hash, 15381940757306715691u);
 
     store.clear();
-    store.spawn();
+    spawn(store);
     EXPECT_NE(sceneHash(store), hash) << "a Reset in the same run gives another scene";
 }
 
 TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
     freshCore(1920, 1080, 40);
-    store.spawn();
+    spawn(store);
     physics.setGravity(GRAVITY_ON);
     for (int pass = 0; pass < 60; ++pass) {
         store.update();
@@ -96,16 +99,16 @@ TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
     for (int i = 0; i < 8; ++i) {
         store.playDetachSound();
     }
-    const std::set<int> attach = {107, 109, 110, 111};
-    const std::set<int> detach = {108, 112, 113, 114};
+    const std::set<int> attach(ATTACH_SOUNDS.begin(), ATTACH_SOUNDS.end());
+    const std::set<int> detach(DETACH_SOUNDS.begin(), DETACH_SOUNDS.end());
     ASSERT_EQ(headless.soundsPlayed.size(), 16u);
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_TRUE(attach.count(headless.soundsPlayed[i]));
         EXPECT_TRUE(detach.count(headless.soundsPlayed[i + 8]));
     }
     // The draws 41 % 4 = 1, 18467 % 4 = 3 pick the second and fourth attach sounds.
-    EXPECT_EQ(headless.soundsPlayed[0], 109);
-    EXPECT_EQ(headless.soundsPlayed[1], 111);
+    EXPECT_EQ(headless.soundsPlayed[0], ATTACH_SOUND_2);
+    EXPECT_EQ(headless.soundsPlayed[1], ATTACH_SOUND_4);
 }
 
 }  // namespace
