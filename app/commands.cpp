@@ -14,6 +14,12 @@
 
 namespace {
 
+constexpr const wchar_t* START_WITH_DESKTOP_NOT_SET =
+    L"Klotterin could not be set to start with the desktop: the entry could not be written.";
+constexpr const wchar_t* START_WITH_DESKTOP_NOT_CLEARED =
+    L"Klotterin could not be kept from starting with the desktop: the entry could not be "
+    L"removed.";
+
 // Esc ends the program from anywhere, also while a box or a dialog is open. Such a box then
 // closes as its system sees fit (Wine's as if its default button had been pressed), so once
 // the program is quitting its answer is no choice of the user's and the command does nothing.
@@ -72,7 +78,28 @@ void loadScene(Scene& scene) {
     scene.replaceWith(*saved);
 }
 
+// A stale entry (another program, or this one moved) reads as none: choosing the item writes
+// this program's.
+void toggleStartWithDesktop(Scene& scene) {
+    Platform& platform = scene.platform();
+    const bool on = !platform.startsWithDesktop();
+    if (!platform.setStartWithDesktop(on)) {
+        platform.showMessage(on ? START_WITH_DESKTOP_NOT_SET : START_WITH_DESKTOP_NOT_CLEARED,
+                             START_WITH_DESKTOP_LABEL);
+    }
+}
+
+MenuItem paletteItem(const std::optional<int>& inUse, CommandId id, const wchar_t* label) {
+    return {id, label, MenuMark::Radio, inUse == static_cast<int>(id)};
+}
+
 }  // namespace
+
+#ifdef _WIN32
+const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start with Windows";
+#else
+const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start at login";
+#endif
 
 void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     const MenuItem gravity = scene.gravityOn() ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
@@ -80,12 +107,13 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     const MenuItem debug = scene.debugOverlayOn()
                                ? MenuItem{CMD_DEBUG_DRAW_OFF, L"Turn Debug Draw OFF"}
                                : MenuItem{CMD_DEBUG_DRAW_ON, L"Turn Debug Draw ON"};
+    const std::optional<int> palette = scene.paletteInUse();
     const MenuItem separator{0, nullptr};
     const MenuItem menu[MENU_ITEM_COUNT] = {
-        {CMD_BASIC_COLORS, L"Basic Colors"},
-        {CMD_AMETHYST, L"Amethyst"},
-        {CMD_TOPAZ, L"Topaz"},
-        {CMD_PERIDOT, L"Peridot"},
+        paletteItem(palette, CMD_BASIC_COLORS, L"Basic Colors"),
+        paletteItem(palette, CMD_AMETHYST, L"Amethyst"),
+        paletteItem(palette, CMD_TOPAZ, L"Topaz"),
+        paletteItem(palette, CMD_PERIDOT, L"Peridot"),
         separator,
         gravity,
         debug,
@@ -93,6 +121,9 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
         {CMD_RESET, L"Reset"},
         {CMD_SAVE, L"Save"},
         {CMD_LOAD, L"Load"},
+        separator,
+        {CMD_START_WITH_DESKTOP, START_WITH_DESKTOP_LABEL, MenuMark::Check,
+         scene.platform().startsWithDesktop()},
         separator,
         {CMD_EXIT, L"Exit"},
     };
@@ -130,8 +161,13 @@ void dispatchCommand(Scene& scene, uint32_t id) {
             scene.setGravity(!scene.gravityOn());
             return;
         case CMD_DEBUG_DRAW_ON:
+            scene.setDebugOverlay(true);
+            return;
         case CMD_DEBUG_DRAW_OFF:
-            scene.setDebugOverlay(!scene.debugOverlayOn());
+            scene.setDebugOverlay(false);
+            return;
+        case CMD_START_WITH_DESKTOP:
+            toggleStartWithDesktop(scene);
             return;
         default:
             break;

@@ -21,17 +21,30 @@ enum CommandId : uint32_t {
     CMD_THUMB_GRAVITY = 1010,
     CMD_DEBUG_DRAW_ON = 1011,
     CMD_DEBUG_DRAW_OFF = 1012,
+    // 1013 stays free: it has always answered with the alert.
+    CMD_START_WITH_DESKTOP = 1014,
 };
+
+// A radio item is one choice of a group (the palettes), a check item a setting of its own;
+// either shows its mark while checked.
+enum class MenuMark { Plain, Radio, Check };
 
 // One popup-menu entry; id 0 is a separator.
 struct MenuItem {
     uint32_t id;
     const wchar_t* label;
+    MenuMark mark = MenuMark::Plain;
+    bool checked = false;
 };
 
-constexpr int MENU_ITEM_COUNT = 13;
+constexpr int MENU_ITEM_COUNT = 15;
 
-// The tray menu as it must show now: its gravity and overlay labels follow the state.
+// The label of the start with the desktop session, as the system calls it.
+extern const wchar_t* const START_WITH_DESKTOP_LABEL;
+
+// The tray menu as it must show now: its gravity and overlay labels follow the state, the
+// palette of the klots is marked, and the start with the desktop is checked while the entry
+// there names this program.
 void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
 
 // A menu choice or the thumbnail button; an id that is no command is shown in an alert.

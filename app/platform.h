@@ -12,6 +12,7 @@
 #include <string>
 
 struct FrameBuffer;
+struct Notice;
 
 class Platform : public SoundPlayer {
 public:
@@ -26,6 +27,15 @@ public:
     // The Save and Open dialogs; nothing when cancelled.
     virtual std::optional<std::wstring> chooseSaveFile() = 0;
     virtual std::optional<std::wstring> chooseOpenFile() = 0;
+
+    // A note from the tray icon that goes by itself; nothing where the system shows none.
+    virtual void showNotice(const Notice& notice) = 0;
+
+    // The per-user entry that starts this program with the desktop session: whether there is
+    // one that names this program as it is now, and writing (on) or removing it; false when
+    // that failed. Nothing else writes or removes it.
+    virtual bool startsWithDesktop() = 0;
+    virtual bool setStartWithDesktop(bool on) = 0;
 
     // The per-user application-data folder, without a trailing separator.
     virtual std::optional<std::wstring> knownFolderPath() = 0;

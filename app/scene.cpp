@@ -1,8 +1,10 @@
 #include "app/scene.h"
 
+#include "app/notices.h"
 #include "app/platform.h"
 #include "app/save_messages.h"
 #include "app/scene_file.h"
+#include "klots/free_place.h"
 #include "klots/palettes.h"
 #include "klots/play_area.h"
 #include "klots/spawning.h"
@@ -41,6 +43,16 @@ void Scene::settleIn() {
     wake();
 }
 
+// A new scene's klots may sit deep inside each other, which would push them apart at speed
+// and keep the world busy: they are moved apart first.
+void Scene::settleNewScene() {
+    const PlayArea area = PlayArea::of(physics);
+    bringInside(store, area);
+    moveApartOverlaps(store, area);
+    show();
+    wake();
+}
+
 void Scene::touch() {
     arrangement_.reset();
     wake();
@@ -51,7 +63,7 @@ void Scene::respawn() {
     interaction.forget();
     store.clear();
     spawn(store);
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::replaceWith(const SceneData& data) {
@@ -59,7 +71,7 @@ void Scene::replaceWith(const SceneData& data) {
     interaction.forget();
     store.clear();
     applySceneData(data, store, physics, renderer);
-    settleIn();
+    settleNewScene();
 }
 
 void Scene::choosePalette(int paletteId) {
@@ -104,23 +116,26 @@ void Scene::start(const Desktop& desktop) {
     }
     if (!restored.unread.empty()) {
         platform_.showMessage(describeUnreadFiles(restored.unread), UNREAD_FILES_CAPTION);
+    } else if (!restored.scene) {
+        platform_.showNotice(FIRST_START_NOTICE);
     }
 }
 
 namespace {
 
-// A second of passes at 60 Hz.
+// A second of passes at 60 Hz, and three.
 constexpr int STILL_PASSES_TO_REST = 60;
+constexpr int SLOW_PASSES_TO_REST = 180;
 // Layings of a scene at rest before the exit saves it; one or two find the place where a
-// laying moves nothing.
-constexpr int MOST_LAYINGS = 4;
+// laying moves nothing, a few more where the first start's moved-apart scene leans.
+constexpr int MOST_LAYINGS = 8;
 // Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
 constexpr int STILL_STEPS = 10;
 constexpr int MOST_STEPS = 120;
-// Klot steps an exit spends on it: every laying in full for a spawn's 400 klots. A file's
-// 3,000 piled klots so get 64 steps, about three seconds at 45 ms a step
-// (bench/klot_limit_bench.cpp).
-constexpr size_t MOST_KLOT_STEPS = size_t{MOST_LAYINGS} * MOST_STEPS * 400;
+// Klot steps an exit spends on it: four layings in full for a spawn's 400 klots. A file's
+// 3,000 klots so get 64 steps, well under a second at the 4-14 ms a step of a pile moved
+// apart (bench/klot_limit_bench.cpp).
+constexpr size_t MOST_KLOT_STEPS = size_t{4} * MOST_STEPS * 400;
 
 std::vector<PixelPoint> placesOf(const KlotStore& store) {
     std::vector<PixelPoint> places;
@@ -144,27 +159,66 @@ bool Scene::needsPass() const {
 }
 
 void Scene::runPass(float seconds) {
-    if (!needsPass()) {
+    if (!needsPass() || owner_ == Owner::Saved) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
+    owner_.store(Owner::Stepping);
     physics.step(seconds);
-    redraw();
+    Owner stepping = Owner::Stepping;
+    if (!owner_.compare_exchange_strong(stepping, Owner::Busy)) {
+        // Another thread is saving the scene for an end that will not wait for this pass.
+        owner_.wait(Owner::Saving);
+        return;
+    }
+    sleepWhenStill(redraw().has_value());
 }
 
-void Scene::redraw() {
+Scene::StepSave Scene::saveAtExitDuringStep() {
+    Owner stepping = Owner::Stepping;
+    if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
+        return StepSave::MainThreadBusy;
+    }
+    // A scene in a pass is not at rest, so it is not laid as loaded as saveAtExit may lay one
+    // (which steps the world, the main thread's now).
+    keepShownPlaces();
+    stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
+    const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
+    owner_.store(Owner::Saved);
+    owner_.notify_all();
+    return outcome;
+}
+
+std::optional<ScreenRect> Scene::redraw() {
     if (aside_) {
-        return;
+        return std::nullopt;
     }
     const std::optional<ScreenRect> area = renderer.render(window, store, physics);
     if (area) {
         present(*area);
     }
-    stillPasses_ = area ? 0 : stillPasses_ + 1;
-    if (stillPasses_ >= STILL_PASSES_TO_REST && !physics.isMoving()) {
+    return area;
+}
+
+void Scene::sleepWhenStill(bool drew) {
+    if (aside_) {
+        return;
+    }
+    // Box2D's position correction can shift a body in a pile by a pixel now and then without
+    // any speed, for ever: after a longer while without speed the world sleeps all the same.
+    const bool moving = physics.isMoving();
+    stillPasses_ = drew || moving ? 0 : stillPasses_ + 1;
+    slowPasses_ = moving ? 0 : slowPasses_ + 1;
+    if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
+        // The pass drew the klots where the world stood before its step; asleep, the world
+        // gets no pass that would show where that step left them.
+        store.update();
+        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
+            present(*last);
+        }
     }
 }
 
@@ -274,6 +328,13 @@ bool Scene::stepUntilStill(size_t& klotStepsLeft) {
 
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
+    if (owner_ == Owner::Saved) {
+        if (stepSaveError_) {
+            platform_.showMessage(describeFailedSave(savePath, stepSaveError_),
+                                  SAVE_FAILED_CAPTION);
+        }
+        return;
+    }
     keepShownPlaces();
     layAsLoaded();
     if (!savePath.empty()) {
@@ -282,6 +343,9 @@ void Scene::saveAtExit() {
 }
 
 void Scene::saveAtSessionEnd() {
+    if (owner_ == Owner::Saved) {
+        return;
+    }
     keepShownPlaces();
     layAsLoaded();
     if (!savePath.empty()) {

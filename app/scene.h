@@ -4,19 +4,22 @@
 #include "app/platform.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
+#include "klots/palettes.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <system_error>
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
-// the headless driver, or a test) makes one and hands it every event.
+// the headless driver, or a test) makes one and hands it every event on one thread, the main
+// thread; only what says so may be called from another.
 class Scene {
 public:
     explicit Scene(Platform& platform)
@@ -26,7 +29,8 @@ public:
 
     // Builds the world for the desktop the shell measured, restores the saved scene or spawns
     // a fresh one, and shows the first frame; then says once which save files it could not
-    // take whole.
+    // take whole, or, where there was no save file at all, greets with the first start's
+    // notice.
     void start(const Desktop& desktop);
     // The desktop changed (its size, its panels): the interaction ends, the world is built for
     // the new screen with the same switches, every assembly is brought inside it, and the
@@ -38,8 +42,9 @@ public:
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
     // changed the scene since the last pass, or a body is awake. Bodies that have not moved
-    // the picture for a second and move no faster than a pixel in a few seconds are put to
-    // sleep. When none of that holds, the program may wait for input instead.
+    // the picture for a second and move no faster than a pixel in a few seconds, or have
+    // moved no faster than that for three seconds, are put to sleep. When none of that holds,
+    // the program may wait for input instead.
     bool needsPass() const;
     // One pass of the main loop: klots, drag target, world step, then what changed drawn and
     // presented. A pass that is not needed does nothing.
@@ -48,6 +53,7 @@ public:
     // aside.
     bool onPointer(PointerEvent event, PixelPoint point);
     // Esc pressed anywhere: ends the program, unless it stands aside. True when it was taken.
+    // Any thread.
     bool onEscape();
 
     // A full-screen program took the foreground (true) or left it (false). Aside, the klots
@@ -55,9 +61,10 @@ public:
     // taken; a drag, preview or carry ends as if let go. Back, the next pass shows the whole
     // frame again.
     void standAside(bool aside);
+    // Any thread.
     bool standingAside() const { return aside_; }
 
-    // The program runs until quit; it never runs again.
+    // The program runs until quit; it never runs again. Any thread.
     bool running() const { return running_; }
     void quit() { running_ = false; }
 
@@ -65,6 +72,15 @@ public:
     void saveAtExit();
     // The same at the end of the Windows session, which allows no message box.
     void saveAtSessionEnd();
+    // From another thread, so that the program can end while a pass takes long: when the main
+    // thread is inside a pass's world step, where no klot changes, writes the klots as
+    // saveAtExit does (as the next frame would show them, at most one step on from the frame
+    // shown) and keeps the main thread from changing the scene again: the pass ends without a
+    // frame at the step's end, and saveAtExit writes nothing. No box is shown here (the main
+    // thread, which may own the windows a box would talk to, is busy): a failure is told by
+    // saveAtExit. Nothing is done while the main thread is anywhere else.
+    enum class StepSave { MainThreadBusy, Written, Failed };
+    StepSave saveAtExitDuringStep();
 
     // The pixels last drawn; a shell's presentFrame copies the changed part into its own
     // surface.
@@ -80,6 +96,7 @@ public:
     void respawn();
     void replaceWith(const SceneData& data);
     void choosePalette(int paletteId);
+    std::optional<int> paletteInUse() const { return ::paletteInUse(store); }
     bool gravityOn() const { return physics.isGravityOn(); }
     void setGravity(bool on);
     // The debug overlay shows at once.
@@ -99,6 +116,8 @@ private:
     void takeDesktop(const Desktop& desktop);
     // Every assembly brought inside the screen, the whole frame shown, the next pass run.
     void settleIn();
+    // The same for a scene just spawned or read, with its deep overlaps moved apart.
+    void settleNewScene();
     // The scene changed by the user: what it shows is now its arrangement.
     void touch();
     // Sets the save folder and gives the standard save file.
@@ -113,7 +132,11 @@ private:
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
-    void redraw();
+    // Returns the part drawn.
+    std::optional<ScreenRect> redraw();
+    // After a pass's frame: a world that has shown no change for a second, or had no speed for
+    // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
+    void sleepWhenStill(bool drew);
     void present(const ScreenRect& area);
 
     Platform& platform_;
@@ -123,15 +146,24 @@ private:
     MouseInteraction interaction;
     FrameRenderer renderer;
     HitMap hitMap_;
-    bool running_ = true;
+    std::atomic<bool> running_{true};
+    // Where the main thread is, for saveAtExitDuringStep: the scene is the main thread's
+    // (Busy) but while it steps the world (Stepping); once another thread has taken it
+    // (Saving), it stays that thread's (Saved).
+    enum class Owner { Busy, Stepping, Saving, Saved };
+    std::atomic<Owner> owner_{Owner::Busy};
+    // Why the save of saveAtExitDuringStep failed, once it is Saved.
+    std::error_code stepSaveError_;
     // Where the scene is restored from and saved to, fixed at start; empty when the exit
     // saves nowhere.
     std::wstring saveFolder;
     std::wstring savePath;
     bool changed_ = true;
-    bool aside_ = false;
+    std::atomic<bool> aside_{false};
     // The scene as arranged before the screen changed, until touched.
     std::optional<SceneData> arrangement_;
-    // Passes in a row that changed no pixel.
+    // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
+    // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;
+    int slowPasses_ = 0;
 };

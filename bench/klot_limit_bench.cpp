@@ -1,7 +1,8 @@
 // What a scene of N klots loaded from a file costs once it runs, for the reader's klot limit:
-// the klots lie at random over a 1920 x 1040 screen, each alone, overlapping as a careless or
-// hostile file may have them, with gravity on. Measured after the first passes (the first
-// builds every body, reported as first_pass_ms): a pass of the main loop without drawing,
+// the klots lie at random over a 1920 x 1040 screen, or all on one spot, each alone,
+// overlapping as a careless or hostile file may have them, with gravity on or off. Measured
+// after the first passes (applying the scene and the first pass, which builds every body,
+// reported as first_frame_ms): a pass of the main loop without drawing,
 // and press-to-lift, a press on a klot with the pass that follows it. Arguments: N, and the
 // passes run before, 2 (just loaded) or 30 (piled up, when a pass costs the most). The limit
 // is the largest N at which both stay at interactive speed, well within 100 ms.
@@ -24,14 +25,16 @@ constexpr int32_t WIDTH = 1920;
 constexpr int32_t HEIGHT = 1080;
 constexpr int32_t TASKBAR = 40;
 
-std::string overlappingKlots(int64_t count) {
+// Klots at random over the screen, or with `piled` all on one spot, with gravity on or off.
+std::string overlappingKlots(int64_t count, bool piled, bool gravity) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int32_t> x(0, WIDTH - GRID_X);
     std::uniform_int_distribution<int32_t> y(0, HEIGHT - TASKBAR - GRID_Y);
-    std::string text = "~g 1\r\n~d 0\r\n";
+    std::string text = std::string("~g ") + (gravity ? "1" : "0") + "\r\n~d 0\r\n";
     for (int64_t i = 0; i < count; ++i) {
-        text += std::to_string(i) + " " + std::to_string(x(random)) + " " +
-                std::to_string(y(random)) + " 1779908 \r\n";
+        const int32_t at[2] = {piled ? 900 : x(random), piled ? 500 : y(random)};
+        text += std::to_string(i) + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
+                " 1779908 \r\n";
     }
     text += "-1\r\n";
     for (int64_t i = 0; i < count; ++i) {
@@ -40,19 +43,22 @@ std::string overlappingKlots(int64_t count) {
     return text;
 }
 
-// The scene as a start loads it, with a limit of its own so that any N reads, and its first
-// passes.
+// The scene as a start applies it (moved apart where klots sit inside others), with a limit
+// of its own so that any N reads, and its first passes. Arguments 2 and 3: piled on one spot
+// (1) or at random (0), gravity on (1) or off (0).
 void loadAndStart(benchmark::State& state, TestScene& s) {
     const int64_t count = state.range(0);
     s.freshCore(WIDTH, HEIGHT, TASKBAR);
     const SaveReadLimits limits{static_cast<size_t>(count), uint64_t{1} << 30};
-    applySceneData(readSaveFile(overlappingKlots(count), limits), s.store, s.physics, s.renderer);
+    const SceneData data =
+        readSaveFile(overlappingKlots(count, state.range(2) != 0, state.range(3) != 0), limits);
     const auto started = std::chrono::steady_clock::now();
+    s.scene.replaceWith(data);
     s.runPasses(1);
     const std::chrono::duration<double, std::milli> firstPass =
         std::chrono::steady_clock::now() - started;
     s.runPasses(static_cast<int>(state.range(1)) - 1);
-    state.counters["first_pass_ms"] = firstPass.count();
+    state.counters["first_frame_ms"] = firstPass.count();
     state.counters["klots"] = static_cast<double>(s.store.klots.size());
 }
 
@@ -90,15 +96,21 @@ void BM_PressToLiftOfOverlappingKlots(benchmark::State& state) {
     s.store.clear();
 }
 
-// Past 7,000 klots a pass takes seconds: fewer rounds, just after the load.
+// Past 7,000 klots a pass takes seconds: fewer rounds, just after the load. Piles on one
+// spot up to the reader's limit of 3,000, measured after 5 s of passes (300 at 60 Hz).
 void smallerScenes(benchmark::internal::Benchmark* b) {
     for (int64_t count : {2000, 3000, 5000, 7000}) {
-        b->Args({count, 2})->Args({count, 30});
+        b->Args({count, 2, 0, 1})->Args({count, 30, 0, 1});
+    }
+    for (int64_t count : {1000, 3000}) {
+        for (int64_t gravity : {0, 1}) {
+            b->Args({count, 2, 1, gravity})->Args({count, 300, 1, gravity});
+        }
     }
     b->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 void largerScenes(benchmark::internal::Benchmark* b) {
-    b->Args({10000, 2})->Args({20000, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+    b->Args({10000, 2, 0, 1})->Args({20000, 2, 0, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_PassOfOverlappingKlots)->Apply(smallerScenes);

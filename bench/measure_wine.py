@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Measures what a user of Klotterin.exe feels under Wine 8: the processor it takes at rest
 and while a row is dragged, how often it pushes the overlay to the X server, and how late
-input reaches another program while it runs. Not a test: it judges nothing and is not run by
+input reaches another program while it runs: at rest, while a row is dragged, and while a
+pile of a thousand klots on one spot makes each pass take seconds. Not a test: it judges nothing and is not run by
 CI or ctest.
 
     bench/measure_wine.py --exe build/windows/Klotterin.exe [--seconds N] [--json]
@@ -32,7 +33,10 @@ How each figure is taken:
   microseconds). Input is sent with XTest from this script, each event stamped just before
   it is sent. Keys and presses are matched in order, pointer moves by position (Windows
   merges pending moves, so some never arrive on their own; they are counted). The same
-  probe in the same prefix is measured before Klotterin starts and while it runs.
+  probe in the same prefix is measured before Klotterin starts and while it runs. During the
+  drag only keys are measured (the pointer is the drag's), sent on a connection of their own
+  while the row circles.
+- Esc during the pile's passes: from sending the key until the process has ended.
 """
 
 import argparse
@@ -395,10 +399,11 @@ def focus_probe(probe, sender):
           "the probe window did not receive a click on it")
 
 
-def key_delays(probe, sender, count=200, rate=100):
+def key_delays(probe, sender, count=200, rate=100, focus=True):
     letters = [chr(ord("a") + i % 26) for i in range(count)]
     codes = [sender.keycode(letter) for letter in letters]
-    focus_probe(probe, sender)
+    if focus:
+        focus_probe(probe, sender)
     mark = probe.mark()
     sent = pace(count, rate, lambda i: sender.key(codes[i]))
     got = probe.wait_for_count("key", mark, count, 60 + count / rate)
@@ -477,9 +482,11 @@ def circle_point(t):
             round(CIRCLE_CENTRE[1] + CIRCLE_RADIUS * math.sin(angle)))
 
 
-def measure_drag(desktop, overlay, sender, seconds):
+def measure_drag(desktop, overlay, sender, seconds, probe):
     """Holds the left button on an undisturbed row of the first start and moves it in circles
-    right of the spawn area; measured while it circles."""
+    right of the spawn area; measured while it circles, and keys typed into the probe, which
+    has the keyboard, meanwhile."""
+    focus_probe(probe, sender)
     row = max(ISOLATED, key=lambda r: r[0])
     x, y, _, colour = row
     wait_for_rows(desktop, [row], timeout=10)
@@ -494,10 +501,24 @@ def measure_drag(desktop, overlay, sender, seconds):
              lambda i: sender.move(grip[0] + (start[0] - grip[0]) * (i + 1) // steps,
                                    grip[1] + (start[1] - grip[1]) * (i + 1) // steps))
 
+        keys = {}
+        typist = Sender(desktop.xvfb.display)
+
+        def type_keys():
+            keys["keys_typing"] = key_delays(probe, typist, 50, 10, focus=False)
+            keys["keys_fast"] = key_delays(probe, typist, 200, 100, focus=False)
+
         def circle(duration):
+            typing = threading.Thread(target=type_keys)
+            typing.start()
             pace(int(duration * POINTER_RATE), POINTER_RATE,
                  lambda i: sender.move(*circle_point(i / POINTER_RATE)))
-        result = measure(desktop, overlay, seconds, circle)
+            typing.join()
+        try:
+            result = measure(desktop, overlay, max(seconds, 8), circle)
+        finally:
+            typist.close()
+        result["input"] = keys
         margin = CIRCLE_RADIUS + 60
         box = (CIRCLE_CENTRE[0] - margin, CIRCLE_CENTRE[1] - margin,
                CIRCLE_CENTRE[0] + margin, CIRCLE_CENTRE[1] + margin)
@@ -505,6 +526,49 @@ def measure_drag(desktop, overlay, sender, seconds):
               "the dragged row is not near the circle: the drag did not hold it")
     finally:
         sender.button(False)
+    return result
+
+
+# ---- the pile -----------------------------------------------------------------------------
+
+# Enough for the first pass to outlast the measuring, a minute under Wine.
+PILE_KLOTS = 1500
+PILE_SPOT = (900, 500)
+
+
+def measure_pile(desktop, probe, sender):
+    """Klotterin started on a save file of PILE_KLOTS klots on one spot, gravity on, whose
+    passes take seconds each: the input delays to the probe while they run, then how long
+    Esc takes to end the program."""
+    text = ["~g 1", "~d 0"]
+    text += [f"{i} {PILE_SPOT[0]} {PILE_SPOT[1]} 1779908 " for i in range(PILE_KLOTS)]
+    text += ["-1"] + [f"{i} -1 -1 -1 -1" for i in range(PILE_KLOTS)]
+    with open(desktop.path("gamestate.klot"), "w", newline="") as out:
+        out.write("".join(line + "\r\n" for line in text))
+    program = desktop.start()
+    desktop.wait_for_window("Klotterin", 60)
+    wait_for(lambda: find_row(desktop.screenshot(), (196, 40, 27),
+                              (PILE_SPOT[0] - 100, PILE_SPOT[1] - 100, PILE_SPOT[0] + 100,
+                               PILE_SPOT[1] + 100)),
+             60, "the pile to show")
+    started = now()
+    result = {"input": input_delays(probe, sender)}
+    result["measured_s"] = now() - started
+    # Whether the measuring fell inside one long pass: the overlay's main thread still takes
+    # no message a second later.
+    asked = desktop.probe_start("passes", "1")
+    try:
+        asked.wait(1)
+        result["pass_still_running"] = False
+    except subprocess.TimeoutExpired:
+        result["pass_still_running"] = True
+    focus_probe(probe, sender)
+    sent = sender.key(sender.keycode("Escape"))
+    try:
+        result["exit_code"] = program.wait(60)
+        result["esc_to_exit_s"] = now() - sent
+    except Failure:
+        result["exit_code"] = None
     return result
 
 
@@ -537,8 +601,8 @@ def run(exe, template, seconds):
             results["rest"] = measure(desktop, overlay, seconds)
             progress("input delays with Klotterin")
             results["input_with"] = input_delays(probe, sender)
-            progress("dragging a row in circles")
-            results["drag"] = measure_drag(desktop, overlay, sender, seconds)
+            progress("dragging a row in circles, typing meanwhile")
+            results["drag"] = measure_drag(desktop, overlay, sender, seconds, probe)
 
             progress("gravity on")
             check(desktop.probe_run("command", str(GRAVITY_ON)).returncode == 0,
@@ -549,6 +613,11 @@ def run(exe, template, seconds):
             focus_probe(probe, sender)
             sender.key(sender.keycode("Escape"))
             results["exit_code"] = program.wait(60)
+            overlay.close()
+            overlay = None
+
+            progress(f"a pile of {PILE_KLOTS} klots on one spot: input delays during its passes")
+            results["pile"] = measure_pile(desktop, probe, sender)
         finally:
             sender.close()
             if overlay:
@@ -625,7 +694,25 @@ def report(results):
     for name, label, _, shortfall in INPUT_CASES:
         lines += format_delay(label, shortfall, without[name], with_[name])
     lines += format_burst(without["burst"], with_["burst"])
-    lines += ["", f"Klotterin's exit code after Esc: {results['exit_code']}"]
+    drag = results["drag"]["input"]
+    lines += ["", "Keys typed into the probe while a row is dragged",
+              f"  {'':<35}{'without':>12} {'dragging':>12} {'added':>12}"]
+    for name, label, _, shortfall in INPUT_CASES:
+        if name in drag:
+            lines += format_delay(label, shortfall, without[name], drag[name])
+    pile = results["pile"]
+    lines += ["", f"Input to the probe while {PILE_KLOTS} klots piled on one spot make each pass "
+              f"long (measured for {pile['measured_s']:.0f} s; "
+              + ("the first pass was still running then)" if pile["pass_still_running"] else
+                 "the passes had become short by then)"),
+              f"  {'':<35}{'without':>12} {'pile':>12} {'added':>12}"]
+    for name, label, _, shortfall in INPUT_CASES:
+        lines += format_delay(label, shortfall, without[name], pile["input"][name])
+    lines += format_burst(without["burst"], pile["input"]["burst"])
+    lines += ["", f"Klotterin's exit code after Esc: {results['exit_code']}",
+              (f"Esc during the pile's passes: exit code {pile['exit_code']} after "
+               f"{pile['esc_to_exit_s']:.2f} s" if pile["exit_code"] is not None else
+               "Esc during the pile's passes: the program had not ended 60 s later")]
     return "\n".join(lines)
 
 

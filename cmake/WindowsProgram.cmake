@@ -26,11 +26,12 @@ endif()
 target_include_directories(Klotterin PRIVATE ${CMAKE_BINARY_DIR}/generated)
 set_source_files_properties(resources/klotterin.rc PROPERTIES OBJECT_DEPENDS "${KLOTTERIN_RESOURCES}")
 set_target_properties(Klotterin PROPERTIES OUTPUT_NAME Klotterin RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-# GetPhysicalCursorPos, ITaskbarList3 and the full NOTIFYICONDATAW need the Windows 7 headers.
+# ITaskbarList3 and the full NOTIFYICONDATAW need the Windows 7 headers.
 # UNICODE: the names without A or W (IDC_HAND, TEXT) are the wide ones, as every call is.
 target_compile_definitions(Klotterin PRIVATE WINVER=0x0601 _WIN32_WINNT=0x0601 NTDDI_VERSION=0x06010000
                                              UNICODE _UNICODE)
-target_link_libraries(Klotterin PRIVATE klotterin_core user32 gdi32 shell32 ole32 uuid comdlg32 winmm)
+target_link_libraries(Klotterin PRIVATE klotterin_core user32 gdi32 shell32 ole32 uuid comdlg32 winmm
+                      advapi32 dwmapi)
 # The wide entry point, wWinMain: MSVC finds it by itself, mingw-w64 is told.
 if(MINGW)
     target_link_options(Klotterin PRIVATE -static -static-libgcc -static-libstdc++ -municode)

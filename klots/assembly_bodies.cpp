@@ -2,6 +2,8 @@
 
 #include "klots/body_set.h"
 #include "klots/link_walks.h"
+#include "klots/neighbour_contacts.h"
+#include "klots/play_area.h"
 #include "physics/physics_world.h"
 
 #include <box2d/b2_body.h>
@@ -29,7 +31,7 @@ b2Vec2 metreStep(b2Vec2 at, Side side) {
     return stepOnGrid(at, side, STEP_X, STEP_Y);
 }
 
-b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset) {
+b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset, bool passesBounds) {
     const b2Vec2 corners[4] = {
         {offset.x + BOX_RIGHT, offset.y + BOX_HALF_HEIGHT},
         {offset.x + BOX_RIGHT, offset.y - BOX_HALF_HEIGHT},
@@ -44,6 +46,9 @@ b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset) {
     // the density is set once the assembly is complete (see buildAssemblyBody).
     def.density = 0.0f;
     def.friction = FRICTION;
+    if (passesBounds) {
+        def.filter.maskBits = static_cast<uint16_t>(def.filter.maskBits & ~BOUND_CATEGORY);
+    }
     return body->CreateFixture(&def);
 }
 
@@ -54,27 +59,34 @@ void giveMass(b2Body* body) {
     body->ResetMassData();
 }
 
-// Shapes for the klots of k's assembly without a body, from k's point `start`.
-void buildShapes(Klot* anchor, b2Body* b, b2Vec2 start) {
+// Shapes for the klots of k's assembly without a body, from k's point `start`. The klots of
+// an assembly larger than the screen that lie beyond the bounds pass through them: pushed by
+// them, the assembly would be thrown out of the screen whole.
+void buildShapes(const PhysicsWorld& world, Klot* anchor, b2Body* b, b2Vec2 start) {
     const b2Vec2 origin = b->GetPosition();
+    const bool larger = largerThan(assemblyOf(anchor), PlayArea::of(world));
     walkAssembly(
         anchor, start, StartRule::Tested, [](const Klot* k) { return !k->hasBody(); },
-        [b, origin](Klot* k, b2Vec2 point) {
+        [&world, b, origin, larger](Klot* k, b2Vec2 point) {
             k->body = b;
             k->bodyOffset = point - origin;
-            k->shape = createKlotShape(b, k->bodyOffset);
+            k->shape = createKlotShape(b, k->bodyOffset, larger && world.beyondBounds(point));
         },
         metreStep);
 }
 
+// The one rule for klots meeting; the world is made anew on a screen change.
+NeighbourContacts neighbourContacts;
+
 }  // namespace
 
 void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
+    world.world->SetContactFilter(&neighbourContacts);
     b2Body* b = world.createBody();
     const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
     b->SetTransform(point, 0.0f);
     b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
-    buildShapes(k, b, point);
+    buildShapes(world, k, b, point);
     giveMass(b);
 }
 

@@ -38,29 +38,51 @@ Klot* pickAnchor(PhysicsWorld& physics, PixelPoint c, const Klot* shown) {
 
 }  // namespace
 
+// A press with no release since the last one is taken as the state table says, so a lost
+// release is made good by the next one.
 bool MouseInteraction::handle(PointerEvent event, PixelPoint point) {
     switch (event) {
         case PointerEvent::Move:
             return onMove(point);
         case PointerEvent::LeftDown:
+            leftPressed_ = true;
             return onLeftDown(point);
-        case PointerEvent::LeftUp:
-            return onLeftUp();
+        case PointerEvent::LeftUp: {
+            leftPressed_ = false;
+            const bool consumed = onLeftUp();
+            restWhenNoButtonIsPressed();
+            return consumed;
+        }
         case PointerEvent::RightDown:
+            rightPressed_ = true;
             return onRightDown(point);
-        case PointerEvent::RightUp:
-            return onRightUp();
+        case PointerEvent::RightUp: {
+            rightPressed_ = false;
+            const bool consumed = onRightUp();
+            restWhenNoButtonIsPressed();
+            return consumed;
+        }
     }
     return false;
 }
 
-// The release that ends a carry is the right button's.
+// Every button's release, whichever of them ends what is held.
 void MouseInteraction::letGo() {
-    if (holds()) {
-        const bool carry = mode_ == Mode::Carry;
-        handle(carry ? PointerEvent::RightUp : PointerEvent::LeftUp, lastCursor_);
-    }
+    handle(PointerEvent::LeftUp, lastCursor_);
+    handle(PointerEvent::RightUp, lastCursor_);
     swallowRightUp_ = false;
+}
+
+// With every button up nothing is held; but a carry's piece keeps its look through a left
+// drag begun meanwhile, and that drag's release ends only the drag. So every look ends here.
+void MouseInteraction::restWhenNoButtonIsPressed() {
+    if (leftPressed_ || rightPressed_) {
+        return;
+    }
+    for (const auto& k : store_.klots) {
+        k->dragState = DragState::Normal;
+        k->held = false;
+    }
 }
 
 void MouseInteraction::end() {

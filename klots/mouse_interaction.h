@@ -26,7 +26,7 @@ public:
     // The whole decision for one pointer event at the event's own point, in screen pixels.
     // True when the event is consumed: the rest of the system must never see it.
     bool handle(PointerEvent event, PixelPoint point);
-    // Ends what the mouse holds as the release of its button would, a preview joining; a
+    // Ends what the mouse holds as the release of every button would, a preview joining; a
     // swallowed release still to come is not waited for.
     void letGo();
     // Ends any drag, preview (without joining) or carry, and shows every klot where it is.
@@ -71,6 +71,7 @@ private:
     // The target of a preview, made static for it, dynamic again.
     void freeTarget();
     bool heldByInteraction(Klot* k) const;
+    void restWhenNoButtonIsPressed();
 
     KlotStore& store_;
     InteractionMode mode_ = InteractionMode::Idle;
@@ -81,5 +82,8 @@ private:
     int32_t driftY_ = 0;
     // A carry's press: its release is swallowed even after the mode has moved on.
     bool swallowRightUp_ = false;
+    // Which buttons the events so far leave pressed; a system may lose a button's release.
+    bool leftPressed_ = false;
+    bool rightPressed_ = false;
     PixelPoint lastCursor_;
 };

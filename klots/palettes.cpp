@@ -26,6 +26,20 @@ size_t paletteColumn(int paletteId) {
     }
 }
 
+constexpr std::array<int, 4> PALETTE_IDS = {PALETTE_BASIC_COLORS, PALETTE_AMETHYST, PALETTE_TOPAZ,
+                                            PALETTE_PERIDOT};
+
+std::optional<size_t> columnOf(uint32_t color) {
+    for (const auto& slot : PALETTES) {
+        for (size_t column = 0; column < slot.size(); ++column) {
+            if (slot[column] == color) {
+                return column;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void recolor(Klot* k, int paletteId) {
@@ -43,4 +57,16 @@ void applyPalette(KlotStore& store, int paletteId) {
     for (const auto& k : store.klots) {
         recolor(k.get(), paletteId);
     }
+}
+
+std::optional<int> paletteInUse(const KlotStore& store) {
+    std::optional<size_t> found;
+    for (const auto& k : store.klots) {
+        const std::optional<size_t> column = columnOf(k->color);
+        if (column && found && *column != *found) {
+            return std::nullopt;
+        }
+        found = column ? column : found;
+    }
+    return found ? std::optional(PALETTE_IDS[*found]) : std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct Klot;
 struct KlotStore;
@@ -23,3 +24,6 @@ constexpr uint32_t WHITE = 15922162;
 void recolor(Klot* k, int paletteId);
 // Recolours every klot.
 void applyPalette(KlotStore& store, int paletteId);
+// The palette every klot's colour belongs to; none for klots of no palette alone (white, an
+// empty store) or of several palettes at once (a file edited by hand).
+std::optional<int> paletteInUse(const KlotStore& store);

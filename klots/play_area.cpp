@@ -1,45 +1,47 @@
 #include "klots/play_area.h"
 
-#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
+#include "klots/free_place.h"
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
-#include "klots/occupancy.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
-#include <limits>
-#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// From low to high on one axis. Wide positions: a file may place klots a billion pixels off
-// screen on either side.
+// The face corners of an assembly span [low, high] on one axis; the room is [first, last].
+// Wide positions: a file may place klots a billion pixels off screen on either side.
 struct Span {
     int64_t low;
     int64_t high;
 };
 
-struct Shift {
-    int64_t x;
-    int64_t y;
-};
+// A span longer than the room is brought as far in as it fits: against the end of the room
+// on the side where its middle lies, or on the y axis to its bottom (the floor), so that part
+// of it shows.
+enum class TooLong { SideOfItsMiddle, LastEnd };
 
-int32_t shifted(int32_t v, int64_t by) {
-    return static_cast<int32_t>(std::clamp<int64_t>(
-        int64_t{v} + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+int64_t shiftInto(Span span, int64_t first, int64_t last, TooLong tooLong) {
+    if (span.high - span.low > last - first) {
+        const bool pastTheMiddle = span.low + span.high > first + last;
+        if (tooLong == TooLong::LastEnd || pastTheMiddle) {
+            return last - span.high;
+        }
+        return first - span.low;
+    }
+    if (span.low < first) {
+        return first - span.low;
+    }
+    if (span.high > last) {
+        return last - span.high;
+    }
+    return 0;
 }
 
-// The shifts that keep every box of the assembly between the bounds; low above high on an axis
-// the assembly is too large for.
-struct Shifts {
-    Span x;
-    Span y;
-};
-
-// The rectangle the assembly's face corners span.
 struct Extent {
     Span x;
     Span y;
@@ -53,11 +55,6 @@ Extent extentOf(const std::vector<Klot*>& assembly) {
         y = {std::min<int64_t>(y.low, k->pos.y), std::max<int64_t>(y.high, k->pos.y)};
     }
     return {x, y};
-}
-
-Shifts shiftsInto(const Extent& e, const ScreenRect& room) {
-    return {{int64_t{room.left} + BOX_LEFT - e.x.low, int64_t{room.right} - BOX_RIGHT - e.x.high},
-            {int64_t{room.top} + BOX_TOP - e.y.low, int64_t{room.bottom} - BOX_BOTTOM - e.y.high}};
 }
 
 int64_t gap(Span a, int64_t low, int64_t high) {
@@ -80,85 +77,39 @@ const ScreenRect& nearestRoom(const Extent& e, const std::vector<ScreenRect>& ro
     return *nearest;
 }
 
-// Every klot's box inside the bounds and clear of the solids.
-bool isInside(const std::vector<Klot*>& assembly, const PlayOutline& outline) {
-    const ScreenRect& b = outline.bounds;
-    for (const Klot* k : assembly) {
-        const int64_t left = int64_t{k->pos.x} - BOX_LEFT;
-        const int64_t right = int64_t{k->pos.x} + BOX_RIGHT;
-        const int64_t top = int64_t{k->pos.y} - BOX_TOP;
-        const int64_t bottom = int64_t{k->pos.y} + BOX_BOTTOM;
-        if (left < b.left || right > b.right || top < b.top || bottom > b.bottom) {
-            return false;
-        }
-        for (const ScreenRect& s : outline.solids) {
-            if (left < s.right && right > s.left && top < s.bottom && bottom > s.top) {
-                return false;
-            }
-        }
-    }
-    return true;
+// Where the corners of a klot whose box is inside the room lie.
+Extent cornersIn(const ScreenRect& room) {
+    return {{int64_t{room.left} + LEFT_MARGIN, int64_t{room.right} - RIGHT_MARGIN},
+            {int64_t{room.top} + TOP_MARGIN, int64_t{room.bottom} - BOTTOM_MARGIN}};
 }
 
-// The least shift inside; one too large for the axis goes to its low end.
-int64_t shiftInto(Span shifts) {
-    return shifts.low > 0 || shifts.high < shifts.low ? shifts.low
-                                                      : std::min<int64_t>(shifts.high, 0);
-}
-
-// The nearest shift inside the room where the assembly overlaps no placed klot: the column it
-// is brought to, a grid row at a time up towards the ceiling (a stack from the floor up), then
-// the columns beside it in turn, nearest first. Where none is free, the nearest inside.
-Shift freeShift(const std::vector<Klot*>& assembly, Shifts room, const Occupancy& placed) {
-    const Shift nearest{shiftInto(room.x), shiftInto(room.y)};
-    const auto freeIn = [&](int64_t x) -> std::optional<Shift> {
-        for (int64_t y = nearest.y; y >= room.y.low; y -= GRID_Y) {
-            if (!placed.overlaps(assembly, x, y)) {
-                return Shift{x, y};
-            }
-        }
-        return std::nullopt;
-    };
-    for (int64_t step = 0;; step += GRID_X) {
-        const int64_t right = nearest.x + step;
-        const int64_t left = nearest.x - step;
-        const bool rightIn = right <= room.x.high;
-        const bool leftIn = step > 0 && left >= room.x.low;
-        if (!rightIn && !leftIn) {
-            return nearest;
-        }
-        for (const std::optional<Shift> free :
-             {rightIn ? freeIn(right) : std::nullopt, leftIn ? freeIn(left) : std::nullopt}) {
-            if (free) {
-                return *free;
-            }
-        }
-    }
-}
-
-void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
-    for (Klot* k : assembly) {
-        k->pos = {shifted(k->pos.x, by.x), shifted(k->pos.y, by.y)};
-        k->drawPos = {shifted(k->drawPos.x, by.x), shifted(k->drawPos.y, by.y)};
-        if (k->hasBody()) {
-            releaseBodies(k, bodies);
-        }
-    }
+bool longerThan(Span span, Span room) {
+    return span.high - span.low > room.high - room.low;
 }
 
 }  // namespace
+
+bool largerThan(const std::vector<Klot*>& assembly, const PlayArea& area) {
+    if (area.outline.rooms.empty()) {
+        return false;
+    }
+    const Extent e = extentOf(assembly);
+    const Extent room = cornersIn(nearestRoom(e, area.outline.rooms));
+    return longerThan(e.x, room.x) || longerThan(e.y, room.y);
+}
 
 PlayArea PlayArea::of(const PhysicsWorld& world) {
     return {world.outline};
 }
 
+// Those inside are placed first, so that what is brought in finds its place among them all.
 void bringInside(KlotStore& store, const PlayArea& area) {
     if (area.outline.rooms.empty()) {
         return;
     }
+    FreePlaces places(area);
     KlotSet seen;
     std::vector<std::vector<Klot*>> outside;
-    Occupancy placed;
     for (const auto& klot : store.klots) {
         if (seen.contains(klot.get())) {
             continue;
@@ -167,18 +118,25 @@ void bringInside(KlotStore& store, const PlayArea& area) {
         for (const Klot* k : assembly) {
             seen.insert(k);
         }
-        if (isInside(assembly, area.outline)) {
-            placed.add(assembly);
+        if (places.inside(assembly)) {
+            places.add(assembly);
         } else {
             outside.push_back(std::move(assembly));
         }
     }
     BodySet bodies;
     for (const std::vector<Klot*>& assembly : outside) {
-        const Extent extent = extentOf(assembly);
-        const Shifts room = shiftsInto(extent, nearestRoom(extent, area.outline.rooms));
-        moveBy(assembly, freeShift(assembly, room, placed), bodies);
-        placed.add(assembly);
+        const Extent e = extentOf(assembly);
+        const Extent room = cornersIn(nearestRoom(e, area.outline.rooms));
+        moveAssembly(assembly, shiftInto(e.x, room.x.low, room.x.high, TooLong::SideOfItsMiddle),
+                     shiftInto(e.y, room.y.low, room.y.high, TooLong::LastEnd), bodies);
+        if (!longerThan(e.x, room.x) && !longerThan(e.y, room.y) &&
+            !places.fitsAt(assembly, {0, 0})) {
+            if (const std::optional<PixelPoint> by = places.nearestFit(assembly)) {
+                moveAssembly(assembly, by->x, by->y, bodies);
+            }
+        }
+        places.add(assembly);
     }
     bodies.destroyAll(store.world);
 }

@@ -2,8 +2,20 @@
 
 #include "physics/play_outline.h"
 
+#include <cstdint>
+#include <vector>
+
+struct Klot;
 struct KlotStore;
 struct PhysicsWorld;
+
+// Where a klot's face corner comes to rest against each bound: its box reaches 7 pixels left,
+// 14 right, 9.25 up and 16.25 down from the corner (assembly_bodies.cpp, bodyPointFor), and
+// the skins Box2D 2.4 gives every polygon keep about one pixel more between box and bound.
+constexpr int32_t LEFT_MARGIN = 8;
+constexpr int32_t RIGHT_MARGIN = 15;
+constexpr int32_t TOP_MARGIN = 10;
+constexpr int32_t BOTTOM_MARGIN = 17;
 
 // The room the world's bounds leave for klots, in screen pixels: each monitor from its top
 // edge down to its floor, inside the frame around them all; the rest is solid.
@@ -15,10 +27,15 @@ struct PlayArea {
 
 // Moves each assembly that lies wholly or partly outside the rooms, whose klots would fall for
 // ever, stay out of reach or be pushed out of a solid, into the room nearest to it (so what was
-// on a monitor that is gone comes onto the nearest remaining one): to the nearest place in
-// that room where every klot's box is inside and overlaps no other klot's box (lifted towards
-// the ceiling, a stack from the floor up, or beside it), or to the nearest inside when there is
-// no such place. All its klots move by the same distance, so it keeps its shape. One larger
-// than the room goes to the room's top-left corner. The bodies of the moved assemblies are
-// released for the next update to build anew. Nothing is deleted.
+// on a monitor that is gone comes onto the nearest remaining one): to the nearest place where
+// every klot's box is inside, or, where that touches a klot's box already inside or brought
+// before, to the nearest free place (free_place.h); where there is none, to the nearest inside.
+// All its klots move by the same distance, so it keeps its shape. One larger than the room is
+// brought as far inside as it fits, so that part of it shows: its bottom on the floor, and its
+// left at the room's left wall, or its right at the right wall when its middle lies right of
+// the room's. The bodies of the moved assemblies are released for the next update to build
+// anew. Nothing is deleted.
 void bringInside(KlotStore& store, const PlayArea& area);
+
+// Whether the assembly's klots span more than the room nearest to them holds, across or down.
+bool largerThan(const std::vector<Klot*>& assembly, const PlayArea& area);

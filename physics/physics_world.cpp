@@ -1,6 +1,7 @@
 #include "physics/physics_world.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_mouse_joint.h>
 #include <box2d/b2_polygon_shape.h>
@@ -39,6 +40,7 @@ b2Body* createBound(b2World& world, const BoundBox& box) {
     fixtureDef.shape = &shape;
     fixtureDef.friction = FRICTION;
     fixtureDef.density = 1.0f;
+    fixtureDef.filter.categoryBits = BOUND_CATEGORY;
     body->CreateFixture(&fixtureDef);
     body->SetTransform(box.centre, 0.0f);
     return body;
@@ -82,6 +84,8 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     jointWatch.owner = this;
     world->SetDestructionListener(&jointWatch);
+    stopOnContact.owner = this;
+    world->SetContactListener(&stopOnContact);
     mouseJoint = nullptr;
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
@@ -118,6 +122,17 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     }
 }
 
+bool PhysicsWorld::beyondBounds(b2Vec2 point) const {
+    return std::none_of(
+        outline.rooms.begin(), outline.rooms.end(), [this, point](const ScreenRect& r) {
+            const float left = static_cast<float>(r.left) * METRES_PER_PIXEL;
+            const float right = static_cast<float>(r.right) * METRES_PER_PIXEL;
+            const float top = static_cast<float>(screenHeight - r.top) * METRES_PER_PIXEL;
+            const float floor = static_cast<float>(screenHeight - r.bottom) * METRES_PER_PIXEL;
+            return point.x >= left && point.x <= right && point.y <= top && point.y >= floor;
+        });
+}
+
 void PhysicsWorld::updateDragTarget() {
     if (mouseJoint != nullptr) {
         mouseJoint->SetTarget(dragTarget);
@@ -147,6 +162,9 @@ bool PhysicsWorld::isResting() const {
 bool PhysicsWorld::isMoving() const {
     // Metres per second: a third of a pixel each second.
     constexpr float SLOWEST_MOTION = METRES_PER_PIXEL / 3.0f;
+    if (!world) {
+        return false;
+    }
     for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->IsAwake() &&
             body->GetLinearVelocity().LengthSquared() > SLOWEST_MOTION * SLOWEST_MOTION) {
@@ -173,6 +191,11 @@ void PhysicsWorld::setGravity(float y) {
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_dynamicBody) {
             body->SetAwake(true);
+            body->SetLinearDamping(0.0f);
+        }
+        // A contact filter may decide by gravity: every pair is asked again.
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            f->Refilter();
         }
     }
 }
@@ -199,6 +222,19 @@ void PhysicsWorld::destroyBody(b2Body* body) {
 // A step of no time only finds the new shapes' contacts, which empties Box2D's list of them.
 void PhysicsWorld::settleNewShapes() {
     world->Step(0.0f, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+}
+
+void PhysicsWorld::StopOnContact::BeginContact(b2Contact* contact) {
+    // Per second: a throw across the screen is down to a pixel a second in about two.
+    constexpr float DAMPING_AFTER_CONTACT = 3.0f;
+    if (owner->isGravityOn() || !contact->IsTouching()) {
+        return;
+    }
+    for (b2Body* body : {contact->GetFixtureA()->GetBody(), contact->GetFixtureB()->GetBody()}) {
+        if (body->GetType() == b2_dynamicBody) {
+            body->SetLinearDamping(DAMPING_AFTER_CONTACT);
+        }
+    }
 }
 
 void PhysicsWorld::JointWatch::SayGoodbye(b2Joint* joint) {

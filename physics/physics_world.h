@@ -15,8 +15,13 @@ class b2MouseJoint;
 constexpr float FRICTION = 0.3f;
 // The gravity the switch turns on, in metres per second squared.
 constexpr float GRAVITY_ON = -10.0f;
-// The longest time one step simulates, however long the pass took.
-constexpr float MAX_TIME_STEP = 0.033333335f;
+// The longest time one step simulates, however long the pass took: the world keeps up with
+// real time through slow presents, but a machine that stalled does not throw it far ahead.
+constexpr float MAX_TIME_STEP = 0.25f;
+// The collision category of the floor, the ceiling and the walls, so that a shape can be
+// made that they neither push nor hold.
+constexpr uint16_t BOUND_CATEGORY = 0x0002;
+
 // The longest sub-step a step is cut into, on any screen.
 constexpr float LONGEST_SUB_STEP = 1.0f / 120.0f;
 // No body is shorter than this: a klot's box is 25.5 pixels tall.
@@ -54,8 +59,8 @@ struct PhysicsWorld {
     void create(int32_t width, int32_t height, int32_t floorHeight);
     void create(const PlayOutline& outline);
     void updateDragTarget();
-    // Advances by the elapsed seconds, at most MAX_TIME_STEP, in equal sub-steps no longer
-    // than longestSubStepFor the screen.
+    // Advances by the real seconds since the last step, at most MAX_TIME_STEP, in equal
+    // sub-steps no longer than longestSubStepFor the screen.
     void step(float seconds);
     // No body is awake: a step would move nothing.
     bool isResting() const;
@@ -87,8 +92,19 @@ struct PhysicsWorld {
     void releaseDrag();
 
     b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
+    // Whether a point in metres lies in no room of the outline: beyond the bounds, in a solid
+    // or below a floor.
+    bool beyondBounds(b2Vec2 point) const;
 
 private:
+    // Without gravity nothing stops what moves: a body that meets another, or a bound, is
+    // slowed from then on, so that a push or a throw ends at rest; one that is picked slides
+    // freely again until it meets something.
+    struct StopOnContact : b2ContactListener {
+        PhysicsWorld* owner = nullptr;
+        void BeginContact(b2Contact* contact) override;
+    };
+    StopOnContact stopOnContact;
     // Box2D 2.4 destroys a body's joints with it; this keeps mouseJoint from dangling.
     struct JointWatch : b2DestructionListener {
         PhysicsWorld* owner = nullptr;

@@ -68,6 +68,7 @@ b2Body* PhysicsWorld::pick(b2Vec2 point, b2Body* shown) {
     mouseJoint = static_cast<b2MouseJoint*>(world->CreateJoint(&def));
     picked->SetAwake(true);
     picked->SetType(b2_dynamicBody);
+    picked->SetLinearDamping(0.0f);
     return picked;
 }
 

@@ -33,6 +33,8 @@ const char* const USAGE =
     "  --frames N         main-loop passes to run (60)\n"
     "  --frame-time S     seconds per pass (0.0333333)\n"
     "  --gravity          switch gravity on after the scene is set up\n"
+    "  --drags N          after the passes, N drags of a klot to a random place, each with\n"
+    "                     30 passes while held and 60 after (0)\n"
     "  --debug            switch the physics outlines on\n"
     "  --fresh            spawn a fresh scene, ignoring any default save file\n"
     "  --load FILE        start from this save file instead of the default one\n"
@@ -50,6 +52,7 @@ struct Options {
     int32_t frames = 60;
     float frameTime = 0.0333333f;
     bool gravity = false;
+    int32_t drags = 0;
     bool debug = false;
     bool fresh = false;
     std::optional<std::string> load;
@@ -106,6 +109,8 @@ Options parseOptions(int argc, char** argv) {
             }
         } else if (arg == "--gravity") {
             o.gravity = true;
+        } else if (arg == "--drags") {
+            o.drags = static_cast<int32_t>(parseInteger(arg, value(), 0, 10000));
         } else if (arg == "--debug") {
             o.debug = true;
         } else if (arg == "--fresh") {
@@ -183,6 +188,40 @@ bool writePng(const std::string& path, int32_t width, int32_t height,
     return std::fclose(file) == 0 && ok;
 }
 
+// The same drags on every run: a generator of the driver's own.
+struct DragRandom {
+    uint32_t state = 2463534242u;
+    int32_t below(int32_t n) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int32_t>(state % static_cast<uint32_t>(n));
+    }
+};
+
+// A press where a klot is drawn, moves to a random place over the held passes, a release.
+void dragOnce(Scene& scene, const Options& o, DragRandom& random) {
+    const int32_t floorY = o.height - o.taskbar;
+    PixelPoint from{0, 0};
+    for (int tries = 0; tries < 10000 && !scene.hitMap().covers(from.x, from.y); ++tries) {
+        from = {random.below(o.width), random.below(floorY)};
+    }
+    const PixelPoint to{20 + random.below(o.width - 40), 20 + random.below(floorY - 40)};
+    scene.onPointer(PointerEvent::Move, from);
+    scene.onPointer(PointerEvent::LeftDown, from);
+    constexpr int HELD_PASSES = 30;
+    for (int pass = 1; pass <= HELD_PASSES; ++pass) {
+        const PixelPoint at{from.x + (to.x - from.x) * pass / HELD_PASSES,
+                            from.y + (to.y - from.y) * pass / HELD_PASSES};
+        scene.onPointer(PointerEvent::Move, at);
+        scene.runPass(o.frameTime);
+    }
+    scene.onPointer(PointerEvent::LeftUp, to);
+    for (int pass = 0; pass < 60; ++pass) {
+        scene.runPass(o.frameTime);
+    }
+}
+
 // What the program would have said in its boxes.
 void reportBoxes(const HeadlessPlatform& headless) {
     for (const HeadlessMessage& box : headless.messages) {
@@ -240,6 +279,10 @@ int main(int argc, char** argv) {
 
     for (int32_t pass = 0; pass < o.frames; ++pass) {
         scene.runPass(o.frameTime);
+    }
+    DragRandom random;
+    for (int32_t drag = 0; drag < o.drags; ++drag) {
+        dragOnce(scene, o, random);
     }
 
     bool saved = !o.save || scene.saveTo(fromUtf8(*o.save));

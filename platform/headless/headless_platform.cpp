@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "app/notices.h"
 #include "persist/utf8.h"
 
 #include <cstdlib>
@@ -80,6 +81,21 @@ std::optional<std::wstring> HeadlessPlatform::chooseSaveFile() {
 std::optional<std::wstring> HeadlessPlatform::chooseOpenFile() {
     openModal();
     return takeFront(openFileAnswers);
+}
+
+void HeadlessPlatform::showNotice(const Notice& notice) {
+    notices.push_back({notice.text, notice.title});
+}
+
+bool HeadlessPlatform::startsWithDesktop() {
+    return startEntry;
+}
+
+bool HeadlessPlatform::setStartWithDesktop(bool on) {
+    if (startEntryChangeable) {
+        startEntry = on;
+    }
+    return startEntryChangeable;
 }
 
 std::optional<std::wstring> HeadlessPlatform::knownFolderPath() {

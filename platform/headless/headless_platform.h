@@ -40,6 +40,10 @@ public:
     std::function<void()> whileOpen;
     // The known folder; none makes the lookup fail.
     std::optional<std::wstring> knownFolder;
+    // The entry that starts the program with the desktop, naming this program or not, and
+    // whether the system lets it be written or removed.
+    bool startEntry = false;
+    bool startEntryChangeable = true;
 
     // What the scene asked for.
     int framesPresented = 0;
@@ -48,6 +52,8 @@ public:
     std::vector<int> soundsPlayed;
     std::vector<HeadlessMessage> messages;
     std::vector<HeadlessMessage> questions;
+    // Title and text of each tray notice.
+    std::vector<HeadlessMessage> notices;
     std::vector<std::wstring> debugLines;
 
     void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
@@ -56,6 +62,9 @@ public:
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> chooseSaveFile() override;
     std::optional<std::wstring> chooseOpenFile() override;
+    void showNotice(const Notice& notice) override;
+    bool startsWithDesktop() override;
+    bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 

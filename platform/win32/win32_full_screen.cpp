@@ -100,11 +100,27 @@ bool isFullScreen(HWND window) {
 // While the foreground passes from one window to the next there is none for a moment (Wine
 // tells the overlay of its deactivation then): the next one decides.
 void checkForFullScreen(Win32Shell& shell) {
+    shell.foregroundCheckPosted = false;
     HWND foreground = GetForegroundWindow();
     follow(shell, foreground);
     if (foreground != nullptr) {
         shell.scene->standAside(isFullScreen(foreground));
     }
+    // Under Wine a full-screen window that closes may say so to no one and leave no
+    // foreground: while aside, the foreground is looked at again every so often.
+    if (shell.scene->standingAside()) {
+        SetTimer(shell.hwnd, FULL_SCREEN_TIMER, FULL_SCREEN_LOOK_MS, nullptr);
+    } else {
+        KillTimer(shell.hwnd, FULL_SCREEN_TIMER);
+    }
+}
+
+// No foreground for a whole interval is no passing moment: the full-screen program has gone.
+void lookAgainForFullScreen(Win32Shell& shell) {
+    if (GetForegroundWindow() == nullptr) {
+        shell.scene->standAside(false);
+    }
+    checkForFullScreen(shell);
 }
 
 bool fullScreenTakesInput(Win32Shell& shell) {
@@ -112,7 +128,9 @@ bool fullScreenTakesInput(Win32Shell& shell) {
     if (foreground == shell.followedWindow) {
         return shell.scene->standingAside();
     }
-    PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+    if (!shell.foregroundCheckPosted.exchange(true)) {
+        PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+    }
     return foreground != nullptr ? isFullScreen(foreground) : shell.scene->standingAside();
 }
 

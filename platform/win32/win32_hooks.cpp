@@ -5,65 +5,254 @@
 #include "klots/mouse_interaction.h"
 #include "platform/win32/win32_shell.h"
 
-#include <optional>
+#include <dwmapi.h>
+
+#include <atomic>
+#include <cstdint>
 
 Win32Shell* hookedShell = nullptr;
 
+// The low-level hooks sit in the input path of the whole desktop: Windows holds every mouse
+// event and key until they answer. So they run on a thread of their own, which does nothing
+// else, and decide from what is on screen alone (the hit map of the last frame shown, the
+// windows above the overlay, a full-screen program in front); what they take goes on to the
+// main thread as posted messages, in the order it came, and the main thread never answers.
+
 namespace {
+
+// Written by the hook thread, read by the main thread.
+std::atomic<int64_t> newestPoint{0};
+std::atomic<bool> movePosted{false};
+
+// The hook thread's own: which presses it took, so that the moves and the release that
+// follow a taken press are the scene's too, wherever the pointer goes.
+bool leftTaken = false;
+bool rightTaken = false;
+
+int64_t packed(PixelPoint point) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
+                                static_cast<uint32_t>(point.y));
+}
+
+PixelPoint unpacked(int64_t bits) {
+    const auto value = static_cast<uint64_t>(bits);
+    return {static_cast<int32_t>(static_cast<uint32_t>(value >> 32)),
+            static_cast<int32_t>(static_cast<uint32_t>(value))};
+}
 
 // The hook's points are physical; the overlay measured the screen in the pixels of the process.
 PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
 }
 
-std::optional<PointerEvent> pointerEventFor(WPARAM message) {
-    switch (message) {
-        case WM_MOUSEMOVE:
-            return PointerEvent::Move;
-        case WM_LBUTTONDOWN:
-            return PointerEvent::LeftDown;
-        case WM_LBUTTONUP:
-            return PointerEvent::LeftUp;
-        case WM_RBUTTONDOWN:
-            return PointerEvent::RightDown;
-        case WM_RBUTTONUP:
-            return PointerEvent::RightUp;
-        default:
-            return std::nullopt;
+bool cloaked(HWND window) {
+    DWORD value = 0;
+    return SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &value, sizeof(value))) &&
+           value != 0;
+}
+
+// A window that shows at point and would take a press there: visible, not minimised, not
+// cloaked (Windows keeps hidden store apps so) and not transparent to input.
+bool takesPressAt(HWND window, POINT point) {
+    if (!IsWindowVisible(window) || IsIconic(window) ||
+        (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) {
+        return false;
+    }
+    RECT rect{};
+    if (!GetWindowRect(window, &rect) || !PtInRect(&rect, point) || cloaked(window)) {
+        return false;
+    }
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(window, region);
+    const bool inside =
+        kind == ERROR || PtInRegion(region, point.x - rect.left, point.y - rect.top);
+    DeleteObject(region);
+    return inside;
+}
+
+// Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
+// the overlay: a klot it covers cannot be seen and is not the press's.
+bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
+    const POINT point{at.x, at.y};
+    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
+         window = GetWindow(window, GW_HWNDNEXT)) {
+        if (takesPressAt(window, point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFront) {
+    return !fullScreenInFront && shell.scene->running() &&
+           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(shell, point);
+}
+
+// Moves are the scene's only while it holds a press; those that come while the main thread is
+// busy merge into the newest point, so none waits in the queue for a long pass.
+void noteMove(const Win32Shell& shell, PixelPoint point) {
+    newestPoint.store(packed(point));
+    if ((leftTaken || rightTaken) && !movePosted.exchange(true)) {
+        PostMessageW(shell.hwnd, WM_POINTER_MOVED, 0, 0);
     }
 }
 
-}  // namespace
+// The point fits the message's 32 bits as two 16-bit halves: screens are smaller than that.
+void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
+    newestPoint.store(packed(point));
+    PostMessageW(shell.hwnd, WM_POINTER_BUTTON, static_cast<WPARAM>(event),
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+}
 
-// Esc pressed down (a key-down message, not a system key) ends the program from anywhere,
-// unless a full-screen program has the foreground. A box or dialog open then is ended by the
-// quit message, whose modal loop takes it; the tray menu's loop lets it pass, so the menu is
-// closed as well.
-LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam) {
+bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
+             bool fullScreenInFront) {
+    taken = takesPress(shell, point, fullScreenInFront);
+    if (taken) {
+        postButton(shell, event, point);
+    }
+    return taken;
+}
+
+// A release is taken when its press was, whatever lies under the pointer now.
+bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
+    const bool press = taken;
+    taken = false;
+    if (press) {
+        postButton(shell, event, point);
+    }
+    return press;
+}
+
+bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point,
+                 bool fullScreenInFront) {
+    switch (message) {
+        case WM_MOUSEMOVE:
+            noteMove(shell, point);
+            return false;
+        case WM_LBUTTONDOWN:
+            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
+        case WM_RBUTTONDOWN:
+            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
+        case WM_LBUTTONUP:
+            return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
+        case WM_RBUTTONUP:
+            return onRelease(shell, PointerEvent::RightUp, rightTaken, point);
+        default:
+            return false;
+    }
+}
+
+bool modifierDown() {
+    for (const int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN}) {
+        if (GetAsyncKeyState(key) & 0x8000) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// If the main thread is inside a long world step when Esc comes, this thread saves the scene
+// and ends the process itself; else the main thread ends the program as it always does, and
+// says so if that save failed.
+DWORD WINAPI endWithoutWaiting(void* data) {
+    Win32Shell& shell = *static_cast<Win32Shell*>(data);
+    Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
+    while ((outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
+        Sleep(10);
+    }
+    if (outcome == Scene::StepSave::Written && !shell.ending.exchange(true)) {
+        removeTrayIcon(shell);
+        endProcess();
+    }
+    return 0;
+}
+
+LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     Win32Shell& shell = *hookedShell;
-    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-    if (nCode >= 0 && wParam == WM_KEYDOWN && key->vkCode == VK_ESCAPE &&
-        !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
-        PostQuitMessage(0);
-        EndMenu();
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+    // Esc with a modifier is someone else's: Ctrl+Esc opens the Start menu, Ctrl+Shift+Esc the
+    // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
+    // (a failed save) takes Esc as any box does.
+    if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
+        shell.scene->running() && !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
+        PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
+        CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;
     }
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+// Whether a full-screen program is in front, as last looked at. A press looks anew; a move only
+// every so often, as a move may be the only sign of a full-screen program that has come, but
+// each look is a round trip to the system, and under Wine every hook's answer holds up the
+// whole desktop's input.
+bool fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
+    constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
+    static bool inFront = false;
+    static DWORD lastLook = 0;
+    if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
+        lastLook = time;
+        inFront = fullScreenTakesInput(shell);
+    }
+    return inFront;
 }
 
 // The event's own point: inside the hook the cursor position still holds the one before it.
-// Every event not consumed goes on to the further hooks; with a full-screen program in front
-// none is handled.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    Win32Shell& shell = *hookedShell;
-    const std::optional<PointerEvent> event = pointerEventFor(message);
-    if (code >= 0 && event && !fullScreenTakesInput(shell)) {
+    if (code == HC_ACTION) {
+        Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        if (shell.scene->onPointer(*event, overlayPoint(shell, info->pt))) {
+        const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreenInFront)) {
             return 1;
         }
     }
     return CallNextHookEx(nullptr, code, message, data);
+}
+
+struct HookStart {
+    HANDLE ready = nullptr;
+    bool installed = false;
+};
+
+// Installs both hooks on this thread, says whether that worked, then serves them for the life
+// of the process: Windows calls a low-level hook from the message loop of the thread that
+// installed it. Handles are not kept: both hooks live as long as the process.
+DWORD WINAPI serveHooks(void* data) {
+    auto* start = static_cast<HookStart*>(data);
+    // Above the main thread and other programs' threads, so that a loaded machine does not
+    // keep the desktop's input waiting for this one.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    HMODULE module = GetModuleHandleW(nullptr);
+    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
+    HHOOK mouse = keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
+    const bool installed = keyboard && mouse;
+    start->installed = installed;
+    SetEvent(start->ready);
+    if (!installed) {
+        return 1;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam) {
+    Scene& scene = *shell.scene;
+    if (message == WM_POINTER_MOVED) {
+        movePosted = false;
+        scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
+        return;
+    }
+    // The pointer is where the press or release was, whatever moves were merged before it.
+    const PixelPoint point{static_cast<int16_t>(LOWORD(lParam)),
+                           static_cast<int16_t>(HIWORD(lParam))};
+    scene.onPointer(PointerEvent::Move, point);
+    scene.onPointer(static_cast<PointerEvent>(wParam), point);
 }
 
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
@@ -82,11 +271,18 @@ int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
 }
 
 bool installHooks(Win32Shell& shell) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    // Handles are not kept: both hooks live as long as the process.
-    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
-    HHOOK mouse = keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
-    if (!keyboard || !mouse) {
+    HookStart start;
+    start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread =
+        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, nullptr) : nullptr;
+    if (thread) {
+        WaitForSingleObject(start.ready, INFINITE);
+        CloseHandle(thread);
+    }
+    if (start.ready) {
+        CloseHandle(start.ready);
+    }
+    if (!start.installed) {
         MessageBoxW(nullptr, L"ok", L"Unable to load function(s).", MB_OK);
         shell.scene->quit();
         return false;

@@ -102,6 +102,13 @@ void runLoop(Win32Shell& shell) {
     }
 }
 
+// The copy that runs shows that it does; one that has no window yet is not told.
+void tellTheRunningCopy() {
+    if (HWND running = FindWindowW(L"Klotterin", nullptr)) {
+        PostMessageW(running, RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE), 0, 0);
+    }
+}
+
 }  // namespace
 
 void shutDown(Win32Shell& shell, Ending ending) {
@@ -109,6 +116,10 @@ void shutDown(Win32Shell& shell, Ending ending) {
         return;
     }
     shell.shutDown = true;
+    if (shell.ending.exchange(true)) {
+        // The thread an Esc started has saved the scene and ends the process.
+        Sleep(INFINITE);
+    }
     removeTrayIcon(shell);
     // Released before the save, so a new copy may start while the file is written.
     if (shell.instanceMutex) {
@@ -123,10 +134,17 @@ void shutDown(Win32Shell& shell, Ending ending) {
     }
 }
 
+void endProcess() {
+    TerminateProcess(GetCurrentProcess(), 0);
+    // TerminateProcess of the process itself does not return.
+    ExitProcess(0);
+}
+
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     Win32Shell shell;
     shell.instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        tellTheRunningCopy();
         return 1;
     }
 
@@ -144,7 +162,11 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     runLoop(shell);
 
     shutDown(shell, Ending::Orderly);
-    return 0;
+    // The hook thread, and the thread an Esc starts, read the shell and the scene for as long
+    // as the process lives: it ends here, before those go out of scope under them, and at
+    // once: the scene is saved, and a process torn down piece by piece while those threads run
+    // was killed by a fault in Wine now and then (exit by signal 11).
+    endProcess();
 }
 
 #endif  // _WIN32

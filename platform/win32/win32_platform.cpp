@@ -18,6 +18,10 @@ bool Win32Platform::askYesNo(const std::wstring& text, const std::wstring& capti
     return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+void Win32Platform::showNotice(const Notice& notice) {
+    showTrayBalloon(shell_, notice);
+}
+
 std::optional<std::wstring> Win32Platform::knownFolderPath() {
     PWSTR path = nullptr;
     std::optional<std::wstring> folder;

@@ -2,7 +2,8 @@
 
 // The Windows shell: every handle and setting it holds for the life of the process, in one
 // record, and the scene it serves. The window procedure finds the record through its window;
-// the hooks, which get no user pointer, through `hookedShell`. The portable half of the
+// the hooks, which get no user pointer, through `hookedShell`. The hooks run on a thread of
+// their own: what they read is atomic, or set before they are installed. The portable half of the
 // overlay (screen size, frame and depth buffers) is the scene's.
 
 #ifdef _WIN32
@@ -13,7 +14,10 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <atomic>
+
 #include "app/desktop.h"
+#include "app/notices.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
 #include "resources/resource_ids.h"
@@ -27,6 +31,10 @@ struct Win32Shell {
     // Held from the start to the orderly end, so that a second copy exits at once.
     HANDLE instanceMutex = nullptr;
     bool shutDown = false;
+    // Claimed by the one thread that ends the process: the main thread's shut-down, or the
+    // thread an Esc starts when it saved during a long step. The other leaves the end to it:
+    // two threads tearing the process down at once crashed it under Wine.
+    std::atomic<bool> ending{false};
     NOTIFYICONDATAW trayIcon{};
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
@@ -39,15 +47,21 @@ struct Win32Shell {
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
+    // Sent by a second start, which then ends.
+    UINT alreadyRunningMessage = 0;
     // The primary display's scale, against which the mouse hook's physical points are taken.
-    int displayDpi = 96;
+    std::atomic<int> displayDpi = 96;
     // The performance counter's rate, and its reading at the previous pass.
     double counterFrequency = 0.0;
     LONGLONG previousCounter = 0;
-    // The foreground window whose own events are followed, and the hook on its thread.
-    HWND followedWindow = nullptr;
+    // The foreground window whose own events are followed, and the hook on its thread. Only
+    // the main thread changes them.
+    std::atomic<HWND> followedWindow = nullptr;
     DWORD followedThread = 0;
     HWINEVENTHOOK followedHook = nullptr;
+    // A WM_FOREGROUND_CHANGED is on its way: the hook thread posts one, not one per event of
+    // a long pass.
+    std::atomic<bool> foregroundCheckPosted = false;
 };
 
 // Set before the window and the hooks are made; only the hook procedures read it.
@@ -63,6 +77,9 @@ public:
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> chooseSaveFile() override;
     std::optional<std::wstring> chooseOpenFile() override;
+    void showNotice(const Notice& notice) override;
+    bool startsWithDesktop() override;
+    bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 
@@ -75,6 +92,13 @@ constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 // Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
 // end-to-end tests wait for when they need the scene at rest.
 constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
+// From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
+// as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
+constexpr UINT WM_POINTER_BUTTON = WM_USER + 4;
+constexpr UINT WM_POINTER_MOVED = WM_USER + 5;
+constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 6;
+// The registered message a second start sends to the overlay window of the copy that runs.
+constexpr const wchar_t* ALREADY_RUNNING_MESSAGE = L"Klotterin already running";
 
 // The set-up of the overlay window for the scene: class, window, hooks, taskbar button,
 // surface and tray icon. A failed hook installation shows only as the scene no longer
@@ -85,10 +109,12 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Both low-level hooks; false (after the failure box) when either cannot be installed.
+// Both low-level hooks, on a thread of their own; false (after the failure box) when either
+// cannot be installed. The hook thread ends the process itself when Esc comes while the main
+// thread is inside a long world step.
 bool installHooks(Win32Shell& shell);
-LRESULT CALLBACK keyboardHook(int nCode, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data);
+// A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
+void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
 // The DPI of the display the overlay covers, measured once the window has the screen's size.
 int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
 
@@ -97,12 +123,16 @@ int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
 // checkForFullScreen looks again; the overlay calls it too when its activation changes.
 void watchForFullScreen(Win32Shell& shell);
 void checkForFullScreen(Win32Shell& shell);
+// The timer that asks again while the scene stands aside, and its handling.
+constexpr UINT_PTR FULL_SCREEN_TIMER = 1;
+constexpr UINT FULL_SCREEN_LOOK_MS = 250;
+void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
-// change shows only in the overlay's activation or in the input that follows. The hooks ask
-// this first, for every event: whether a full-screen program has the foreground, so that the
-// event is its own. A foreground that is not the one looked at last is judged on the spot and
-// posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
-// back: the hooks never present, so they stay short.
+// change shows only in the overlay's activation or in the input that follows. The hook thread
+// asks this for presses, Esc and, every so often, moves: whether a full-screen program has the
+// foreground, so that the event is its own. A foreground that is not the one looked at last is
+// judged on the spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the
+// scene aside or back: the hooks never present, so they stay short.
 bool fullScreenTakesInput(Win32Shell& shell);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
@@ -113,6 +143,8 @@ void releaseTaskbarList(Win32Shell& shell);
 void addTrayIcon(Win32Shell& shell);
 void removeTrayIcon(Win32Shell& shell);
 void showTrayMenu(Win32Shell& shell);
+// A balloon from the tray icon.
+void showTrayBalloon(Win32Shell& shell, const Notice& notice);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.
@@ -120,5 +152,7 @@ enum class Ending { Orderly, SessionEnd };
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
 void shutDown(Win32Shell& shell, Ending ending);
+// Ends the process with exit code 0 at once, every thread with it, after the shut-down.
+[[noreturn]] void endProcess();
 
 #endif  // _WIN32

@@ -69,6 +69,19 @@ void addTrayIcon(Win32Shell& shell) {
     Shell_NotifyIconW(NIM_ADD, &icon);
 }
 
+// The icon is the one the set-up added: the same window and id.
+void showTrayBalloon(Win32Shell& shell, const Notice& notice) {
+    NOTIFYICONDATAW balloon{};
+    balloon.cbSize = sizeof(balloon);
+    balloon.hWnd = shell.hwnd;
+    balloon.uID = shell.trayIcon.uID;
+    balloon.uFlags = NIF_INFO;
+    balloon.dwInfoFlags = NIIF_INFO;
+    lstrcpynW(balloon.szInfoTitle, notice.title, ARRAYSIZE(balloon.szInfoTitle));
+    lstrcpynW(balloon.szInfo, notice.text, ARRAYSIZE(balloon.szInfo));
+    Shell_NotifyIconW(NIM_MODIFY, &balloon);
+}
+
 void removeTrayIcon(Win32Shell& shell) {
     Shell_NotifyIconW(NIM_DELETE, &shell.trayIcon);
 }
@@ -82,11 +95,21 @@ void showTrayMenu(Win32Shell& shell) {
         if (item.id == 0) {
             AppendMenuW(shell.popupMenu, MF_SEPARATOR, 0, nullptr);
         } else {
-            AppendMenuW(shell.popupMenu, MF_STRING, item.id, item.label);
+            AppendMenuW(shell.popupMenu, MF_STRING | (item.checked ? MF_CHECKED : 0u), item.id,
+                        item.label);
+        }
+        if (item.mark == MenuMark::Radio) {
+            MENUITEMINFOW radio{};
+            radio.cbSize = sizeof(radio);
+            radio.fMask = MIIM_FTYPE;
+            radio.fType = MFT_STRING | MFT_RADIOCHECK;
+            SetMenuItemInfoW(shell.popupMenu, item.id, FALSE, &radio);
         }
     }
+    // In the process's own pixels, as the menu is placed; a scaled display's physical ones
+    // would put it away from the pointer.
     POINT cursor{};
-    GetPhysicalCursorPos(&cursor);
+    GetCursorPos(&cursor);
     // Without the foreground a tray menu neither takes keys nor closes on a click elsewhere;
     // the posted message lets it close at once after a choice.
     SetForegroundWindow(shell.hwnd);

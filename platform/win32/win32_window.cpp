@@ -174,6 +174,7 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     hookedShell = &shell;
     std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClass(instance);
     // The record reaches the window procedure with the window's first message.
@@ -219,10 +220,18 @@ namespace {
 
 LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_KEYDOWN:
-            if (wParam == VK_ESCAPE) {
-                shell.scene->quit();
-                return 1;
+        case WM_POINTER_BUTTON:
+        case WM_POINTER_MOVED:
+            deliverPointer(shell, message, wParam, lParam);
+            return 0;
+        // The scene has quit already. A box or dialog open now is ended by the quit message,
+        // whose modal loop takes it; the tray menu's loop lets it pass, so the menu is closed
+        // as well. Taken during a pass, it may come only once the shut-down has begun, whose
+        // box of a failed save is not to be ended so.
+        case WM_ESCAPE_TAKEN:
+            if (!shell.shutDown) {
+                PostQuitMessage(0);
+                EndMenu();
             }
             return 0;
         case WM_DESTROY:
@@ -241,6 +250,11 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_ACTIVATEAPP:
         case WM_FOREGROUND_CHANGED:
             checkForFullScreen(shell);
+            return 0;
+        case WM_TIMER:
+            if (wParam == FULL_SCREEN_TIMER) {
+                lookAgainForFullScreen(shell);
+            }
             return 0;
         case WM_QUERY_AT_REST:
             return shell.scene->needsPass() ? 0 : 1;
@@ -271,6 +285,10 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon(shell);
                 addThumbnailButton(shell);
+                return 0;
+            }
+            if (message != 0 && message == shell.alreadyRunningMessage) {
+                showTrayBalloon(shell, ALREADY_RUNNING_NOTICE);
                 return 0;
             }
             return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -6,31 +6,17 @@
 #include "platform/x11/x11_shell.h"
 
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Held until the process ends; a second start finds it taken and leaves at once.
-bool takeInstanceLock() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string path = runtime && *runtime
-                                 ? std::string(runtime) + "/klotterin.lock"
-                                 : "/tmp/klotterin-" + std::to_string(getuid()) + ".lock";
-    const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    return lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
-}
 
 void quitProgram() {
     shell.scene->quit();
@@ -163,6 +149,7 @@ void X11Platform::debugOutput(const std::wstring& text) {
 
 int main(int argc, char** argv) {
     if (!takeInstanceLock()) {
+        knockOnRunningCopy();
         return 1;
     }
     // The overlay needs the X11 backend, also under a Wayland session (XWayland).
@@ -186,6 +173,7 @@ int main(int argc, char** argv) {
     checkForFullScreen();
     scene.start(shell.desktop);
     refreshTrayMenu();
+    listenForKnocks();
     runLoop(scene);
 
     stopSounds();

@@ -30,6 +30,9 @@ public:
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
     std::optional<std::wstring> chooseSaveFile() override;
     std::optional<std::wstring> chooseOpenFile() override;
+    void showNotice(const Notice& notice) override;
+    bool startsWithDesktop() override;
+    bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 };
@@ -106,6 +109,13 @@ void takeEscape();
 void checkForFullScreen();
 // A property or structure event of a window other than the overlay.
 void noticeWindowEvent(const XEvent& event);
+
+// One copy per user: a lock held for the life of the process, false when another copy holds
+// it. A second start knocks on a socket beside it before it ends, and the copy that listens
+// there says that it runs.
+bool takeInstanceLock();
+void knockOnRunningCopy();
+void listenForKnocks();
 
 // The status icon with the menu; it comes back by itself when the tray host restarts.
 void addTrayIcon();

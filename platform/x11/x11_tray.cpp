@@ -34,6 +34,24 @@ gboolean onMenuKey(GtkWidget*, GdkEventKey* key, gpointer) {
     return TRUE;
 }
 
+// A marked item is a check item, drawn as a radio item for a choice of a group; its mark is
+// set as the menu is refreshed.
+GtkWidget* newEntry(const MenuItem& item) {
+    const std::string label = toUtf8(item.label);
+    if (item.mark == MenuMark::Plain) {
+        return gtk_menu_item_new_with_label(label.c_str());
+    }
+    GtkWidget* entry = gtk_check_menu_item_new_with_label(label.c_str());
+    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(entry), item.mark == MenuMark::Radio);
+    return entry;
+}
+
+// Shown where the toolkit draws the menu itself (the fallback icon's): the marks are read
+// again, as the entry that starts the program may have changed meanwhile.
+void onMenuShow(GtkWidget*, gpointer) {
+    refreshTrayMenu();
+}
+
 GtkWidget* buildMenu() {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(*shell.scene, items);
@@ -43,13 +61,14 @@ GtkWidget* buildMenu() {
         if (items[i].id == 0) {
             entry = gtk_separator_menu_item_new();
         } else {
-            entry = gtk_menu_item_new_with_label(toUtf8(items[i].label).c_str());
+            entry = newEntry(items[i]);
             g_signal_connect(entry, "activate", G_CALLBACK(onMenuEntry), GINT_TO_POINTER(i));
         }
         menuEntries[i] = entry;
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
     }
     g_signal_connect(menu, "key-press-event", G_CALLBACK(onMenuKey), nullptr);
+    g_signal_connect(menu, "show", G_CALLBACK(onMenuShow), nullptr);
     gtk_widget_show_all(menu);
     return menu;
 }
@@ -93,8 +112,18 @@ void refreshTrayMenu() {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(*shell.scene, items);
     for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
-        if (items[i].id != 0) {
-            gtk_menu_item_set_label(GTK_MENU_ITEM(menuEntries[i]), toUtf8(items[i].label).c_str());
+        if (items[i].id == 0) {
+            continue;
+        }
+        GtkWidget* entry = menuEntries[i];
+        gtk_menu_item_set_label(GTK_MENU_ITEM(entry), toUtf8(items[i].label).c_str());
+        // Setting a mark activates the item, which must not choose it.
+        if (GTK_IS_CHECK_MENU_ITEM(entry)) {
+            g_signal_handlers_block_by_func(entry, reinterpret_cast<gpointer>(onMenuEntry),
+                                            GINT_TO_POINTER(i));
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry), items[i].checked);
+            g_signal_handlers_unblock_by_func(entry, reinterpret_cast<gpointer>(onMenuEntry),
+                                              GINT_TO_POINTER(i));
         }
     }
 }

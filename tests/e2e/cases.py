@@ -18,8 +18,9 @@ import time
 # Keeps the source tree free of compiled copies.
 sys.dont_write_bytecode = True
 
-from harness import (BLUE, GREEN, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
-                     RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
+from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
+                     MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
+                     SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
 
@@ -31,6 +32,11 @@ ISOLATED = isolated_rows(SPAWNED)
 SAVE_FILE = "gamestate.klot"
 # The flat colour of the probe's windows (tests/e2e/probe.cpp).
 PROBE_COLOUR = (40, 200, 200)
+# What the tray's balloons say at a first start and when a second start is turned away.
+HELLO = ("Toy bricks on your desktop: drag them with the left button,\n"
+         "split a row off with the right.\n"
+         "The tray icon has the menu; Esc ends Klotterin and keeps your klots.")
+ALREADY_RUNNING = "Klotterin is already running.\nIts menu is on the tray icon; Esc ends it."
 
 
 def wait_for_rows(desktop, rows, timeout=60):
@@ -155,9 +161,69 @@ def single_instance(desktop):
     check(folder_state(desktop.work) == before, "the second copy touched the working folder")
     check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
     check(first.running(), "the first copy ended when the second started")
+    desktop.wait_for_balloon(ALREADY_RUNNING)
     wait_for_rows(desktop, ISOLATED, timeout=10)
     desktop.key("Escape")
     check(first.wait(30) == 0, "the first copy did not exit with 0 after Esc")
+
+
+def first_start_says_hello(desktop):
+    """A first start greets from the tray, whose icon's tip names the program; the menu marks
+    the palette of the klots, and a start from the saved file marks it again without a
+    greeting."""
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    check(any(kind == "tip" and text == "Klotterin" for kind, _, text in desktop.tooltips()),
+          "the tray icon has no tip 'Klotterin'")
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_BASIC_COLORS], f"the first start's menu marks the items {marks}")
+    desktop.choose_from_tray_menu(MENU_AMETHYST)
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_AMETHYST], f"after Amethyst the menu marks the items {marks}")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_passes(30)
+    shown = [text for kind, on, text in desktop.tooltips() if kind == "balloon" and on]
+    check(not shown, f"a start from the save file showed the balloons {shown}")
+    marks = desktop.tray_menu_marks()
+    check(marks == [MENU_AMETHYST], f"the saved Amethyst scene's menu marks the items {marks}")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def start_with_windows_writes_and_removes_the_run_value(desktop):
+    """The item's check mark says whether the Run value starts this program; choosing it
+    writes or removes the value, and a moved program's entry shows unchecked until chosen."""
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_passes(10)
+    check(desktop.reg_query_run_value() is None, "the start wrote a Run value")
+    check(MENU_START_WITH_WINDOWS not in desktop.tray_menu_marks(),
+          "Start with Windows is checked without a Run value")
+    own = f'"{desktop.windows_path(desktop.exe)}"'
+
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"the Run value is {value!r}, not {own!r}")
+    check(MENU_START_WITH_WINDOWS in desktop.tray_menu_marks(),
+          "Start with Windows is not checked with this program's Run value")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    check(desktop.reg_query_run_value() is None, "choosing the checked item kept the Run value")
+
+    moved = '"C:\\Old place\\Klotterin.exe"'
+    added = desktop.run_wine("reg", "add", RUN_KEY, "/v", "Klotterin", "/d", moved, "/f")
+    check(added.returncode == 0, f"the stale Run value was not added: {added.stderr}")
+    check(desktop.reg_query_run_value() == moved, "the stale Run value reads back otherwise")
+    check(MENU_START_WITH_WINDOWS not in desktop.tray_menu_marks(),
+          "Start with Windows is checked for another program's Run value")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"over the stale entry the Run value is {value!r}, not {own!r}")
+    desktop.choose_from_tray_menu(MENU_EXIT)
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
 
 
 def first_start_shows_spawned_scene(desktop):
@@ -550,6 +616,21 @@ def damaged_start_file_is_kept_aside_and_named(desktop):
         check(kept.read() == damaged, "the exit changed the copy kept aside")
 
 
+def esc_at_the_start_up_box(desktop):
+    """The box that names a damaged start file is open when Esc comes: one Esc ends the
+    program, saving the scene that was read."""
+    scene = row_scene((400, 300, 2, RED), (800, 500, 1, BLUE))
+    with open(desktop.path(SAVE_FILE), "wb") as out:
+        out.write(scene.text().replace("2 -1 -1 -1 -1", "2 -1 -1 -1 x").encode())
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_dialog("Klotterin Save File")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "one Esc at the start-up box did not end the program with 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots and saved.links == scene.links,
+          f"the exit saved {saved.klots}, not the scene read")
+
+
 def exit_says_what_stands_in_the_save_files_place(desktop, reason):
     """The start spawns, and the exit says why it saved nothing before the program ends."""
     program = desktop.start_and_wait_for_window()
@@ -711,7 +792,8 @@ def clicks_pass_through_transparent_pixels(desktop):
 def steps_aside_for_a_full_screen_program(desktop):
     """A borderless window covering the screen takes the foreground, as a game or a video in
     full screen does: the klots vanish, a press where one was drawn and Esc reach the window,
-    and once it closes the klots are back as they were and the hooks act again."""
+    and once it closes the klots are back as they were and the hooks act again. Three times in
+    one run: each time is the first for the window, never for the program."""
     rows = [(415, 300, 2, RED), (815, 600, 4, BLUE), (1500, 200, 1, YELLOW)]
     scene = row_scene(*rows)
     scene.write(desktop.path(SAVE_FILE))
@@ -723,29 +805,110 @@ def steps_aside_for_a_full_screen_program(desktop):
     # The Wine taskbar along the bottom shows the probe's button; above it is only the overlay
     # over the desktop or the probe.
     above_taskbar = SCREEN_HEIGHT - 80
-
-    desktop.probe_start("full-screen")
-    desktop.wait_for_window("probe full-screen 0 0")
-    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
-                                                    above_taskbar) == 0,
-             15, "the klots to vanish over the full-screen window", interval=0.5)
-    desktop.click(420, 310)
-    desktop.wait_for_window("probe full-screen 1 0", timeout=10)
-    desktop.key("Escape")
-    desktop.wait_for_window("probe full-screen 1 1", timeout=10)
-    check(program.running(), "Esc ended the program behind the full-screen window")
-
-    desktop.key("q")
-    desktop.wait_until_gone("probe full-screen 1 1")
-    desktop.xdotool("mousemove", *rest)
     size = SCREEN_WIDTH * above_taskbar * 3
-    wait_for(lambda: desktop.screenshot().rgb[:size] == shown.rgb[:size], 15,
-             "the klots to come back as they were", interval=0.5)
+
+    for episode in range(1, 4):
+        desktop.probe_start("full-screen")
+        desktop.wait_for_window("probe full-screen 0 0")
+        wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 0, 0, SCREEN_WIDTH,
+                                                        above_taskbar) == 0,
+                 15, f"the klots to vanish over full-screen window {episode}", interval=0.5)
+        desktop.click(420, 310)
+        try:
+            desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+        except Failure:
+            raise Failure(f"full-screen window {episode} did not receive the press")
+        desktop.key("Escape")
+        try:
+            desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+        except Failure:
+            raise Failure(f"full-screen window {episode} did not receive Esc")
+        check(program.running(), f"Esc ended the program behind full-screen window {episode}")
+
+        desktop.key("q")
+        desktop.wait_until_gone("probe full-screen 1 1")
+        desktop.xdotool("mousemove", *rest)
+        wait_for(lambda: desktop.screenshot().rgb[:size] == shown.rgb[:size], 15,
+                 f"the klots to come back as they were after window {episode}", interval=0.5)
     desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
+    check(program.wait(30) == 0, "Esc did not end the program once the windows had closed")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.klots == scene.klots and saved.links == scene.links,
           "the scene changed while the program stood aside")
+
+
+def a_window_above_the_overlay_takes_its_presses(desktop):
+    """Another topmost window that comes above the overlay covers the klots below it: a press
+    there is that window's, as what it covers cannot be seen."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    desktop.probe_start("topmost", "1450", "150", "200", "150")
+    desktop.wait_for_window("probe target 0")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+             "the topmost window to show over the klot", interval=0.5)
+    desktop.click(1505, 210)
+    try:
+        desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
+    except Failure:
+        raise Failure("the press on the topmost window over a klot did not reach it")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+def esc_with_a_modifier_passes_by(desktop):
+    """Ctrl+Esc and Shift+Esc belong to other programs (the Start menu; Ctrl+Shift+Esc is the
+    Task Manager): they reach the window that has the keyboard and the program runs on. Esc
+    alone ends it, and that window never sees it."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.probe_start("input", "1300", "100", "400", "300")
+    log = desktop.programs[-1].log.name
+
+    def lines(kind):
+        with open(log) as text:
+            return [line.split() for line in text if line.startswith(kind + " ")]
+    wait_for(lambda: lines("clock"), 60, "the input window to start")
+    desktop.click(1600, 350)
+    wait_for(lambda: lines("press"), 10, "the input window to take a click")
+    for keys in ("ctrl+Escape", "shift+Escape"):
+        count = len([key for key in lines("key") if key[1] == "27"])
+        desktop.key(keys)
+        try:
+            wait_for(lambda: len([key for key in lines("key") if key[1] == "27"]) > count, 10,
+                     f"{keys} to reach the input window")
+        except Failure:
+            raise Failure(f"{keys} did not reach the window with the keyboard")
+        # Whatever the program makes of the key, it has made of it once it runs passes again.
+        desktop.wait_for_passes(2)
+        check(program.running(), f"{keys} ended the program")
+    escapes = len([key for key in lines("key") if key[1] == "27"])
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check(len([key for key in lines("key") if key[1] == "27"]) == escapes,
+          "Esc alone reached the window with the keyboard as well")
+
+
+def esc_ends_a_long_pass_at_once(desktop):
+    """A thousand klots on one spot, gravity on: the world's first steps take many seconds.
+    Esc ends the program within two seconds all the same, exit 0, with the scene saved."""
+    pile = Scene(gravity=True, klots=[(900, 500, RED)] * 1000)
+    pile.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    # The first frame shows the pile as loaded, before the first pass.
+    wait_for(lambda: find_row(desktop.screenshot(), RED, (800, 400, 1100, 700)), 60,
+             "the pile to show")
+    started = time.monotonic()
+    desktop.xdotool("key", "Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    took = time.monotonic() - started
+    check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.klots) == 1000 and saved.gravity,
+          f"the exit saved {len(saved.klots)} klots, gravity {saved.gravity}")
 
 
 def session_end_saves_the_scene(desktop):
@@ -1024,6 +1187,8 @@ CASES = {case.__name__: case for case in (
     storm_of_input_then_esc,
     klots_follow_a_new_resolution,
     single_instance,
+    first_start_says_hello,
+    start_with_windows_writes_and_removes_the_run_value,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,
@@ -1043,6 +1208,10 @@ CASES = {case.__name__: case for case in (
     unknown_command_alert,
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
+    a_window_above_the_overlay_takes_its_presses,
+    esc_with_a_modifier_passes_by,
+    esc_ends_a_long_pass_at_once,
+    esc_at_the_start_up_box,
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,

@@ -268,9 +268,15 @@ class Desktop(XSession):
         self.root = tempfile.mkdtemp(prefix=f"klotterin-e2e-{self.name}-")
         self.prefix = os.path.join(self.root, "prefix")
         self.work = os.path.join(self.root, "work")
-        shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
-        os.makedirs(self.work)
-        self.xvfb = Xvfb()
+        # A set-up that fails part way (a full disk) leaves no partial prefix behind to fill
+        # it further.
+        try:
+            shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
+            os.makedirs(self.work)
+            self.xvfb = Xvfb()
+        except BaseException:
+            shutil.rmtree(self.root, ignore_errors=True)
+            raise
         self.env = wine_environment(self.prefix, self.xvfb.display)
         return self
 
@@ -426,12 +432,50 @@ class Desktop(XSession):
         """Opens the tray menu and clicks its position-th item (1-based, separators not
         counted)."""
         menu_id, (x, y, width, height) = self.open_tray_menu()
-        # Wine draws items 17 pixels and separators 9 pixels tall inside a 3-pixel frame;
-        # a menu of another height is scaled to fit.
-        separators = sum(1 for after in MENU_SEPARATORS_AFTER if after < position)
-        offset = 3 + (position - 1) * 17 + separators * 9 + 8
-        self.click(x + width // 2, y + offset * height // MENU_HEIGHT)
+        self.click(x + width // 2, y + (menu_item_top(position) + 8) * height // MENU_HEIGHT)
         wait_for(lambda: menu_id not in self.program_windows(), 15, "the tray menu to close")
+
+    def tray_menu_marks(self):
+        """Opens the tray menu and returns the positions of the items that show a mark (a
+        radio dot or a check) left of their label; a click beside the menu closes it."""
+        menu_id, (x, y, width, height) = self.open_tray_menu()
+        picture = self.screenshot()
+        # The frame's inner corner has the menu's own colour; the pointer is on the icon, so
+        # no item is highlighted.
+        background = picture.pixel(x + width - 5, y + 4)
+        marked = []
+        for position in range(1, MENU_ITEMS + 1):
+            top = y + menu_item_top(position) * height // MENU_HEIGHT
+            if picture.differing(background, x + 4, top, x + MENU_MARK_RIGHT, top + 17) > 0:
+                marked.append(position)
+        self.click(*BACKGROUND_PROBE)
+        wait_for(lambda: menu_id not in self.program_windows(), 15, "the tray menu to close")
+        return marked
+
+    def tooltips(self):
+        """(kind, shown, text) of every tooltip the shell and the programs have: kind
+        "balloon" or "tip", shown True while it shows, line breaks in text as \\n."""
+        result = self.probe_run("tooltips")
+        check(result.returncode == 0, f"the tooltips could not be read ({result.returncode})")
+        found = []
+        for line in result.stdout.splitlines():
+            kind, shown, text = line.rstrip("\r").split("\t", 2)
+            found.append((kind, shown == "shown", text))
+        return found
+
+    def wait_for_balloon(self, text, timeout=30):
+        """Waits for a balloon with this text to show from the tray."""
+        wait_for(lambda: ("balloon", True, text.replace("\n", "\\n")) in self.tooltips(),
+                 timeout, f"a balloon saying {text[:40]!r}", interval=0.5)
+
+    def reg_query_run_value(self):
+        """The Run value that starts Klotterin with the desktop, or None."""
+        result = self.run_wine("reg", "query", RUN_KEY, "/v", "Klotterin")
+        for line in result.stdout.splitlines():
+            fields = line.strip().split(None, 2)
+            if len(fields) == 3 and fields[0] == "Klotterin":
+                return fields[2]
+        return None
 
     def focused_text(self, name):
         """The text of the control of the window named name that keys typed now go to, or
@@ -481,13 +525,30 @@ ICON_CORAL = (247, 98, 82)
 ICON_GAP = 3
 
 # Tray menu items, counted from the top without the separators.
+MENU_BASIC_COLORS = 1
+MENU_AMETHYST = 2
 MENU_GRAVITY = 5
 MENU_RESET = 7
 MENU_SAVE = 8
 MENU_LOAD = 9
-MENU_EXIT = 10
-MENU_SEPARATORS_AFTER = (4, 6, 9)
-MENU_HEIGHT = 203
+MENU_START_WITH_WINDOWS = 10
+MENU_EXIT = 11
+MENU_ITEMS = 11
+MENU_SEPARATORS_AFTER = (4, 6, 9, 10)
+MENU_HEIGHT = 229
+# Wine draws an item's mark left of this column of the menu, its label right of it.
+MENU_MARK_RIGHT = 19
+
+
+def menu_item_top(position):
+    """The top of the position-th item in a menu of MENU_HEIGHT: Wine draws items 17 pixels
+    and separators 9 pixels tall inside a 3-pixel frame. A menu of another height is scaled
+    to fit."""
+    separators = sum(1 for after in MENU_SEPARATORS_AFTER if after < position)
+    return 3 + (position - 1) * 17 + separators * 9
+
+
+RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 
 
 # ---- scenes ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 //   probe target X Y W H    an ordinary window at that screen rectangle whose title counts
 //                           the left presses it receives and names the last one's point in
 //                           the window: "probe target 0", "probe target 1 at 50,50", ...
+//   probe topmost X Y W H   the same window, topmost: it comes above the overlay
 //   probe full-screen       a borderless window covering the primary monitor that takes the
 //                           foreground; its title counts the left presses and the Esc presses
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
@@ -17,6 +18,10 @@
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
+//   probe tooltips          prints a line for each tool of every tooltip window (the shell's
+//                           balloons and icon tips among them): "balloon" or "tip", "shown"
+//                           or "hidden", then the text with its line breaks as \n,
+//                           tab-separated
 //   probe resolution W H    sets the primary display to W x H pixels (exit 3 if refused)
 //   probe work-area-changed announces a new work area to every top-level window, as
 //                           Windows does when its taskbar moves
@@ -28,8 +33,10 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +55,7 @@ const COLORREF TARGET_COLOUR = RGB(40, 200, 200);
 
 // A plain, visible top-level window of a class of its own, without a caption.
 HWND openWindow(const char* className, WNDPROC proc, COLORREF colour, const char* title, int x,
-                int y, int width, int height) {
+                int y, int width, int height, DWORD extendedStyle = 0) {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = proc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -56,8 +63,8 @@ HWND openWindow(const char* className, WNDPROC proc, COLORREF colour, const char
     windowClass.hbrBackground = CreateSolidBrush(colour);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(0, className, title, WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    return CreateWindowExA(extendedStyle, className, title, WS_POPUP | WS_VISIBLE, x, y, width,
+                           height, nullptr, nullptr, windowClass.hInstance, nullptr);
 }
 
 int runMessageLoop() {
@@ -89,9 +96,9 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-int runTarget(int x, int y, int width, int height) {
+int runTarget(int x, int y, int width, int height, DWORD extendedStyle) {
     if (!openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y, width,
-                    height)) {
+                    height, extendedStyle)) {
         return 3;
     }
     return runMessageLoop();
@@ -213,6 +220,86 @@ int printVersion(const char* file) {
         }
     }
     return 0;
+}
+
+// A tooltip's tool record as the tooltip's own process lays it out: the shell may be a 64-bit
+// process beside a 32-bit probe, or a 32-bit one beside a 64-bit probe.
+template <typename Pointer>
+struct ToolRecord {
+    UINT cbSize;
+    UINT uFlags;
+    alignas(Pointer) Pointer hwnd;
+    Pointer uId;
+    RECT rect;
+    Pointer hinst;
+    Pointer lpszText;
+    Pointer lParam;
+    Pointer lpReserved;
+};
+static_assert(sizeof(ToolRecord<uint64_t>) == 72 && sizeof(ToolRecord<uint32_t>) == 48);
+
+// The record and the text buffer are lent in the tooltip's process, filled there and read
+// back.
+template <typename Pointer>
+std::string toolText(HANDLE process, HWND window, WPARAM index) {
+    struct Remote {
+        ToolRecord<Pointer> tool;
+        wchar_t text[1024];
+    };
+    auto* remote = static_cast<Remote*>(
+        VirtualAllocEx(process, nullptr, sizeof(Remote), MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) {
+        return "";
+    }
+    Remote local{};
+    local.tool.cbSize = sizeof(local.tool);
+    local.tool.lpszText = static_cast<Pointer>(reinterpret_cast<uintptr_t>(remote->text));
+    SIZE_T moved = 0;
+    WriteProcessMemory(process, remote, &local, sizeof(local), &moved);
+    SendMessageW(window, TTM_ENUMTOOLSW, index, reinterpret_cast<LPARAM>(&remote->tool));
+    ReadProcessMemory(process, remote, &local, sizeof(local), &moved);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    local.text[1023] = 0;
+    char bytes[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, local.text, -1, bytes, sizeof(bytes) - 1, nullptr, nullptr);
+    std::string text;
+    for (const char* c = bytes; *c; ++c) {
+        text += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    }
+    return text;
+}
+
+BOOL CALLBACK printTooltip(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (std::wcscmp(className, TOOLTIPS_CLASSW) != 0) {
+        return TRUE;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(
+        PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+        FALSE, processId);
+    if (!process) {
+        return TRUE;
+    }
+    BOOL probeEmulated = FALSE;
+    BOOL tooltipEmulated = FALSE;
+    IsWow64Process(GetCurrentProcess(), &probeEmulated);
+    IsWow64Process(process, &tooltipEmulated);
+    const bool wide = !tooltipEmulated && (sizeof(void*) == 8 || probeEmulated);
+    const bool balloon = (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0;
+    const bool shown = IsWindowVisible(window);
+    const auto tools = SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < tools; ++i) {
+        const auto index = static_cast<WPARAM>(i);
+        const std::string text = wide ? toolText<uint64_t>(process, window, index)
+                                      : toolText<uint32_t>(process, window, index);
+        std::printf("%s\t%s\t%s\n", balloon ? "balloon" : "tip", shown ? "shown" : "hidden",
+                    text.c_str());
+    }
+    CloseHandle(process);
+    return TRUE;
 }
 
 long long microsecondsNow() {
@@ -341,12 +428,17 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
         return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));
     }
+    if (argc == 2 && std::strcmp(argv[1], "tooltips") == 0) {
+        EnumWindows(printTooltip, 0);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);
     }
-    if (argc == 6 && std::strcmp(argv[1], "target") == 0) {
+    const bool topmost = argc == 6 && std::strcmp(argv[1], "topmost") == 0;
+    if (topmost || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         std::atoi(argv[5]));
+                         std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
         return runFullScreen();
@@ -377,8 +469,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: probe command ID | target X Y W H | full-screen | text TITLE | "
+        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
         "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-        "version FILE | resolution W H\n");
+        "version FILE | resolution W H | tooltips\n");
     return 1;
 }

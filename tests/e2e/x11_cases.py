@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 import dbus
 from Xlib import X
 
-from cases import (ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
+from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
@@ -25,9 +25,11 @@ from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, 
 from x11_harness import X11Desktop
 
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
+NOTIFICATIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_notifications.py")
 # The tray menu's labels in their order; separators as "-".
 TRAY_MENU = ["Basic Colors", "Amethyst", "Topaz", "Peridot", "-", "Turn Gravity ON",
-             "Turn Debug Draw ON", "-", "Reset", "Save", "Load", "-", "Exit"]
+             "Turn Debug Draw ON", "-", "Reset", "Save", "Load", "-", "Start at login", "-",
+             "Exit"]
 
 
 def end_with_escape(desktop, program):
@@ -219,6 +221,35 @@ class TrayMenu:
     def labels(self):
         return [label for _, label in self.entries()]
 
+    def marks(self):
+        """{label: (toggle type, checked)} of the entries that can show a mark."""
+        _, (_, _, children) = self.menu.GetLayout(0, -1, ["label", "toggle-type",
+                                                          "toggle-state"])
+        return {str(child[1].get("label", "")).replace("_", ""):
+                (str(child[1]["toggle-type"]), int(child[1].get("toggle-state", 0)) == 1)
+                for child in children if child[1].get("toggle-type")}
+
+    def checked(self):
+        return [label for label, (_, on) in self.marks().items() if on]
+
+    def start_notifications(self):
+        """A notification service on the bus, whose notes notices() then returns."""
+        self.notes = os.path.join(self.desktop.root, "notes")
+        self.desktop.helper("/usr/bin/python3", NOTIFICATIONS, self.notes, env=self.env)
+        wait_for(lambda: self.session.name_has_owner("org.freedesktop.Notifications"), 30,
+                 "the notification service")
+
+    def notices(self):
+        """(application, summary, body) of each note, its line breaks as \\n."""
+        if not os.path.exists(self.notes):
+            return []
+        with open(self.notes) as notes:
+            return [tuple(line.rstrip("\n").split("\t")) for line in notes if line.strip()]
+
+    def wait_for_notice(self, body):
+        wait_for(lambda: ("Klotterin", "Klotterin", body.replace("\n", "\\n")) in self.notices(),
+                 30, f"a notice saying {body[:40]!r}")
+
     def click(self, label):
         """Sends the click without waiting: the command may open a modal box."""
         ids = {text: i for i, text in self.entries()}
@@ -239,6 +270,56 @@ def tray_menu_over_a_session_bus(desktop):
     tray.click("Exit")
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
     check(read_scene(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
+
+
+def autostart_entry(desktop):
+    return os.path.join(desktop.home, ".config", "autostart", "klotterin.desktop")
+
+
+def hello_notices_marks_and_start_at_login(desktop):
+    """A first start's notice, the palette's radio mark, the running copy's notice at a second
+    start, and Start at login writing and removing the autostart entry under the default
+    ~/.config, unchecked for the entry of a program elsewhere."""
+    tray = TrayMenu(desktop)
+    tray.start_notifications()
+    del tray.env["XDG_CONFIG_HOME"]
+    entry = autostart_entry(desktop)
+    program = tray.start_program(desktop)
+    tray.wait_for_notice(HELLO)
+    marks = tray.marks()
+    check(marks == {"Basic Colors": ("radio", True), "Amethyst": ("radio", False),
+                    "Topaz": ("radio", False), "Peridot": ("radio", False),
+                    "Start at login": ("checkmark", False)}, f"the menu's marks are {marks}")
+    tray.click("Amethyst")
+    wait_for(lambda: tray.checked() == ["Amethyst"], 30, "the radio mark on Amethyst")
+    check(not os.path.exists(entry), "the start wrote an autostart entry")
+
+    tray.click("Start at login")
+    wait_for(lambda: os.path.exists(entry), 30, "the autostart entry")
+    with open(entry) as text:
+        execs = [line for line in text.read().splitlines() if line.startswith("Exec=")]
+    own = os.path.realpath(desktop.exe)
+    check(execs == [f'Exec="{own}"'], f"the entry starts {execs}, not {own}")
+    wait_for(lambda: "Start at login" in tray.checked(), 30, "Start at login checked")
+    tray.click("Start at login")
+    wait_for(lambda: not os.path.exists(entry), 30, "the autostart entry to go")
+    wait_for(lambda: "Start at login" not in tray.checked(), 30, "Start at login unchecked")
+
+    second = desktop.start(env=tray.env)
+    check(second.wait(30) == 1, "the second copy did not exit with code 1")
+    tray.wait_for_notice(ALREADY_RUNNING)
+    tray.click("Exit")
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+
+    with open(entry, "w") as stale:
+        stale.write('[Desktop Entry]\nType=Application\nExec="/old/place/klotterin"\n')
+    program = tray.start_program(desktop)
+    wait_for(lambda: tray.checked() == ["Amethyst"], 30,
+             "only Amethyst checked beside another program's entry")
+    check(sum(body == HELLO.replace("\n", "\\n") for _, _, body in tray.notices()) == 1,
+          "a start from the save file greeted")
+    tray.click("Exit")
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
 
 
 def esc_while_a_box_or_dialog_is_open(desktop):
@@ -477,6 +558,7 @@ CASES = {case.__name__: case for case in (
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
+    hello_notices_marks_and_start_at_login,
     esc_while_a_box_or_dialog_is_open,
     save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,

@@ -59,6 +59,8 @@ class X11Desktop(XSession):
         self.env = dict(os.environ)
         self.env.update(
             DISPLAY=self.xvfb.display, XDG_DATA_HOME=self.data, XDG_RUNTIME_DIR=self.runtime,
+            # The start at login is written there, never into the user's own.
+            XDG_CONFIG_HOME=os.path.join(self.root, "config"),
             HOME=self.home, NO_AT_BRIDGE="1", GTK_A11Y="none",
             # No session bus unless a case gives one: the tray falls back to XEmbed.
             DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self.runtime, "no-bus"),

@@ -13,11 +13,14 @@ TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar)
 void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
     interaction.forget();
     interaction.swallowRightUp_ = false;
+    interaction.leftPressed_ = false;
+    interaction.rightPressed_ = false;
     interaction.lastCursor_ = PixelPoint{};
     store.clear();
     store.random = ClassicRandom{};
     headless = HeadlessPlatform{};
     scene.running_ = true;
+    scene.owner_ = Scene::Owner::Busy;
     desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
     overlay = OverlayWindow{};
     physics = PhysicsWorld{};

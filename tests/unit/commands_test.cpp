@@ -38,15 +38,31 @@ protected:
         return files;
     }
 
-    std::wstring menuLabel(uint32_t id) const {
+    std::optional<MenuItem> menuItem(uint32_t id) const {
         MenuItem items[MENU_ITEM_COUNT];
         buildTrayMenu(scene, items);
         for (const MenuItem& item : items) {
             if (item.id == id) {
-                return item.label;
+                return item;
             }
         }
-        return L"";
+        return std::nullopt;
+    }
+    std::wstring menuLabel(uint32_t id) const {
+        const std::optional<MenuItem> item = menuItem(id);
+        return item ? item->label : L"";
+    }
+    // The ids of the items that show their mark.
+    std::vector<uint32_t> checkedItems() const {
+        MenuItem items[MENU_ITEM_COUNT];
+        buildTrayMenu(scene, items);
+        std::vector<uint32_t> checked;
+        for (const MenuItem& item : items) {
+            if (item.checked) {
+                checked.push_back(item.id);
+            }
+        }
+        return checked;
     }
 
     TempFolder folder{"klotterin-commands-"};
@@ -55,8 +71,8 @@ protected:
 TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     MenuItem items[MENU_ITEM_COUNT];
     buildTrayMenu(scene, items);
-    const uint32_t ids[MENU_ITEM_COUNT] = {1000, 1001, 1002, 1003, 0, 1008, 1011,
-                                           0,    1004, 1005, 1006, 0, 1007};
+    const uint32_t ids[MENU_ITEM_COUNT] = {1000, 1001, 1002, 1003, 0,    1008, 1011, 0,
+                                           1004, 1005, 1006, 0,    1014, 0,    1007};
     for (int i = 0; i < MENU_ITEM_COUNT; ++i) {
         EXPECT_EQ(items[i].id, ids[i]) << i;
     }
@@ -72,6 +88,79 @@ TEST_F(Commands, MenuOffersTheSwitchesOppositeToTheirState) {
     dispatchCommand(scene, CMD_DEBUG_DRAW_OFF);
     EXPECT_FALSE(physics.isGravityOn());
     EXPECT_FALSE(renderer.debugOverlayOn());
+}
+
+// A command sent again, or one the menu did not offer (a stale menu, another program's
+// message), still sets the switch it names.
+TEST_F(Commands, SwitchCommandsSetWhatTheySayWhateverTheState) {
+    struct Case {
+        uint32_t id;
+        bool overlay;
+    };
+    const Case cases[] = {{CMD_DEBUG_DRAW_OFF, false},
+                          {CMD_DEBUG_DRAW_ON, true},
+                          {CMD_DEBUG_DRAW_ON, true},
+                          {CMD_DEBUG_DRAW_OFF, false},
+                          {CMD_DEBUG_DRAW_OFF, false}};
+    for (const Case& c : cases) {
+        dispatchCommand(scene, c.id);
+        EXPECT_EQ(scene.debugOverlayOn(), c.overlay) << c.id;
+    }
+    for (const bool on : {false, true, true, false}) {
+        dispatchCommand(scene, on ? CMD_GRAVITY_ON : CMD_GRAVITY_OFF);
+        EXPECT_EQ(physics.isGravityOn(), on);
+    }
+}
+
+// The radio mark follows the klots' colours: a palette chosen, a Reset that spawns in the
+// basic colours, a Load of a scene in another palette.
+TEST_F(Commands, MenuMarksThePaletteOfTheKlots) {
+    for (uint32_t id : {1000u, 1001u, 1002u, 1003u}) {
+        EXPECT_EQ(menuItem(id)->mark, MenuMark::Radio);
+    }
+    EXPECT_EQ(checkedItems(), std::vector<uint32_t>{}) << "no klots, no palette";
+    addRow(2, 100, 100);
+    EXPECT_EQ(checkedItems(), std::vector<uint32_t>{CMD_BASIC_COLORS});
+    dispatchCommand(scene, CMD_AMETHYST);
+    EXPECT_EQ(checkedItems(), std::vector<uint32_t>{CMD_AMETHYST});
+
+    headless.yesNoAnswers.push_back(true);
+    dispatchCommand(scene, CMD_RESET);
+    EXPECT_EQ(checkedItems(), std::vector<uint32_t>{CMD_BASIC_COLORS});
+
+    const std::wstring path = file("peridot.klot");
+    { std::ofstream(std::filesystem::path(path)) << "~g 0\n~d 0\n0 100 100 1868609 \n-1\n"; }
+    headless.openFileAnswers.push_back(path);
+    dispatchCommand(scene, CMD_LOAD);
+    EXPECT_EQ(checkedItems(), std::vector<uint32_t>{CMD_PERIDOT});
+}
+
+// The check mark says what the system holds; the item writes or removes the entry, and says
+// so when the system refuses, leaving the mark as it was.
+TEST_F(Commands, StartWithTheDesktopFollowsTheEntry) {
+    const std::optional<MenuItem> item = menuItem(CMD_START_WITH_DESKTOP);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->mark, MenuMark::Check);
+    EXPECT_EQ(item->label, std::wstring(START_WITH_DESKTOP_LABEL));
+    EXPECT_FALSE(item->checked);
+
+    dispatchCommand(scene, CMD_START_WITH_DESKTOP);
+    EXPECT_TRUE(headless.startEntry);
+    EXPECT_TRUE(menuItem(CMD_START_WITH_DESKTOP)->checked);
+    dispatchCommand(scene, CMD_START_WITH_DESKTOP);
+    EXPECT_FALSE(headless.startEntry);
+    EXPECT_FALSE(menuItem(CMD_START_WITH_DESKTOP)->checked);
+    EXPECT_TRUE(headless.messages.empty());
+
+    for (bool entry : {false, true}) {
+        headless.startEntry = entry;
+        headless.startEntryChangeable = false;
+        headless.messages.clear();
+        dispatchCommand(scene, CMD_START_WITH_DESKTOP);
+        EXPECT_EQ(menuItem(CMD_START_WITH_DESKTOP)->checked, entry);
+        ASSERT_EQ(headless.messages.size(), 1u) << entry;
+        EXPECT_EQ(headless.messages[0].caption, START_WITH_DESKTOP_LABEL);
+    }
 }
 
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {

@@ -1,13 +1,20 @@
+#include "app/scene_file.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "klots/spawning.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "tests/support/invariants.h"
 #include "tests/support/scene.h"
 
 #include <gtest/gtest.h>
 
+#include <box2d/b2_body.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -150,6 +157,143 @@ TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
     EXPECT_GT(previews, 20);
     EXPECT_GT(commits, 10);
     EXPECT_GT(carries, 20);
+}
+
+// What every button up must leave, whatever came before.
+std::string stuckState(const KlotStore& store, const MouseInteraction& interaction,
+                       const PhysicsWorld& physics) {
+    std::string fault;
+    if (interaction.holds() || interaction.held() != nullptr || interaction.snap().to != nullptr) {
+        fault += "still in an interaction; ";
+    }
+    if (physics.mouseJoint != nullptr) {
+        fault += "a joint still pulls; ";
+    }
+    for (const auto& k : store.klots) {
+        if (k->dragState != DragState::Normal) {
+            fault += "a klot still looks lifted or carried; ";
+        } else if (k->drawPos != k->pos) {
+            fault += "a klot still shown at a preview; ";
+        } else if (k->isHeld() || (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
+            fault += "a klot still held or frozen; ";
+        } else {
+            continue;
+        }
+        break;
+    }
+    return fault;
+}
+
+// The system may lose a press or a release, or hand one over twice; the buttons as the events
+// that arrived tell it are what the scene must follow.
+TEST_F(InteractionRandom, EveryButtonUpLeavesNothingHeldWhateverEventsWentMissing) {
+    constexpr int SEQUENCES = 6;
+    constexpr int EVENTS = 500;
+    int checks = 0;
+    int carriedBeforeAFinalRelease = 0;
+    for (uint32_t seed = 1; seed <= SEQUENCES; ++seed) {
+        Xorshift rng{0x2545F491u * seed};
+        freshCore(1920, 1080, 40);
+        buildScene(rng, seed % 2 == 0);
+        runPasses(3);
+        bool pressed[2] = {false, false};
+        for (int event = 0; event < EVENTS; ++event) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", event " << event);
+            const PixelPoint point = randomCursor(rng, store, interaction);
+            if (rng.chance(50)) {
+                scene.onPointer(PointerEvent::Move, point);
+            } else {
+                const int button = rng.below(2);
+                // Mostly the opposite of the button's state; sometimes the same again.
+                const bool down = pressed[button] != rng.chance(85);
+                const PointerEvent e =
+                    button == 0 ? (down ? PointerEvent::LeftDown : PointerEvent::LeftUp)
+                                : (down ? PointerEvent::RightDown : PointerEvent::RightUp);
+                bool anyCarried = false;
+                for (const auto& k : store.klots) {
+                    anyCarried = anyCarried || k->dragState == DragState::Carried;
+                }
+                scene.onPointer(e, point);
+                pressed[button] = down;
+                if (!down && !pressed[0] && !pressed[1]) {
+                    // A cancelled preview's klots are shown at their body's place from the
+                    // next pass on.
+                    runPasses(1);
+                    ASSERT_EQ(stuckState(store, interaction, physics), "");
+                    ++checks;
+                    carriedBeforeAFinalRelease += anyCarried;
+                }
+            }
+            if (rng.chance(40)) {
+                runPasses(1);
+            }
+        }
+    }
+    EXPECT_GT(checks, 300);
+    EXPECT_GT(carriedBeforeAFinalRelease, 30);
+}
+
+// A pass of the main loop at 60 Hz until the scene needs none; the passes it took.
+int passesToRest(Scene& scene, int bound) {
+    for (int pass = 0; pass < bound; ++pass) {
+        if (!scene.needsPass()) {
+            return pass;
+        }
+        scene.runPass(1.0f / 60.0f);
+    }
+    return bound;
+}
+
+// A klot's face middle, where a press takes it.
+PixelPoint middleOf(const Klot* k) {
+    return {k->pos.x + GRID_X / 2, k->pos.y + GRID_Y / 2};
+}
+
+// Splits, carries, throws, drops, joins, a Load and a Reset, with gravity on or off: each
+// time the scene comes to rest within a few seconds, so the program goes back to waiting.
+TEST_F(InteractionRandom, EveryActionIsFollowedByRest) {
+    constexpr int ACTIONS = 30;
+    constexpr int REST_BOUND = 600;
+    int worst = 0;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        Xorshift rng{0x6A09E667u * seed};
+        freshCore(1920, 1080, 40);
+        scene.respawn();
+        scene.setGravity(seed % 2 == 0);
+        for (int action = 0; action < ACTIONS; ++action) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", action " << action);
+            const auto count = static_cast<int32_t>(store.klots.size());
+            const Klot* k = store.klots[static_cast<size_t>(rng.below(count))].get();
+            const PixelPoint at = middleOf(k);
+            const PixelPoint to{at.x + rng.between(-300, 300), at.y + rng.between(-300, 100)};
+            const int kind = rng.below(8);
+            const bool right = kind < 3;
+            const PointerEvent down = right ? PointerEvent::RightDown : PointerEvent::LeftDown;
+            const PointerEvent up = right ? PointerEvent::RightUp : PointerEvent::LeftUp;
+            if (kind == 6) {
+                scene.replaceWith(
+                    readSaveFile(formatSaveFile(sceneDataOf(store, physics, renderer))));
+            } else if (kind == 7) {
+                scene.respawn();
+            } else {
+                scene.onPointer(PointerEvent::Move, at);
+                scene.onPointer(down, at);
+                // A split without a move (kind 0), a carry or drag to a place, or a throw: let
+                // go while still moving fast.
+                const int steps = kind == 0 ? 0 : rng.between(2, 20);
+                for (int step = 1; step <= steps; ++step) {
+                    scene.onPointer(PointerEvent::Move, {at.x + (to.x - at.x) * step / steps,
+                                                         at.y + (to.y - at.y) * step / steps});
+                    scene.runPass(1.0f / 60.0f);
+                }
+                scene.onPointer(up, steps == 0 ? at : to);
+            }
+            const int passes = passesToRest(scene, REST_BOUND);
+            worst = std::max(worst, passes);
+            ASSERT_LT(passes, REST_BOUND) << "still moving after action " << kind;
+        }
+    }
+    std::printf("the slowest action came to rest in %d passes\n", worst);
 }
 
 }  // namespace

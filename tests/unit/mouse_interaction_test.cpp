@@ -116,13 +116,16 @@ TEST_F(MouseInteractionTest, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBo
     EXPECT_EQ(column[1]->dragState, DragState::Carried);
     EXPECT_EQ(column[2]->dragState, DragState::Normal);
 
+    // The boxes of the pieces overlap where they were split, their faces do not: they never
+    // push each other, while the press holds still or when it moves away.
+    runPasses(60);
+    EXPECT_EQ(column[2]->pos, (PixelPoint{1200, 336})) << "the bottom one stays";
+    EXPECT_EQ(column[1]->pos, (PixelPoint{1200, 318})) << "the upper two stay";
     at(M::Move, {1405, 225});
     runPasses(60);
     EXPECT_NEAR(column[1]->pos.x, 1400, 2) << "the upper two are carried";
     EXPECT_NEAR(column[1]->pos.y, 218, 2);
-    // The boxes of the pieces overlapped where they were split; they push it a little away.
-    EXPECT_EQ(column[2]->pos.x, 1200) << "the bottom one stays";
-    EXPECT_NEAR(column[2]->pos.y, 336, 4) << "the bottom one stays";
+    EXPECT_EQ(column[2]->pos, (PixelPoint{1200, 336})) << "the bottom one stays";
 
     EXPECT_TRUE(at(M::RightUp, {1405, 225}));
     EXPECT_EQ(interaction.mode(), Mode::Idle);

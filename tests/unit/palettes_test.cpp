@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 class Palettes : public testing::Test, protected TestScene {};
@@ -29,6 +32,28 @@ TEST_F(Palettes, ColoursOutsideTheTableNeverChange) {
             recolor(k, palette);
             EXPECT_EQ(k->color, colour);
         }
+    }
+}
+
+TEST_F(Palettes, InUseWhenEveryColouredKlotHasIt) {
+    const struct {
+        const char* name;
+        std::vector<uint32_t> colours;
+        std::optional<int> inUse;
+    } cases[] = {
+        {"empty", {}, std::nullopt},
+        {"white only", {15922162}, std::nullopt},
+        {"basic and white", {15922162, 1779908, 11233549}, PALETTE_BASIC_COLORS},
+        {"peridot and a colour of no palette", {123456, 1868609, 10222535}, PALETTE_PERIDOT},
+        {"amethyst beside topaz", {15985150, 15985150, 14935486}, std::nullopt},
+        {"topaz after basic", {1779908, 14935486}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        store.clear();
+        for (uint32_t colour : c.colours) {
+            store.add(Klot::create(0, 0, colour));
+        }
+        EXPECT_EQ(paletteInUse(store), c.inUse) << c.name;
     }
 }
 

@@ -48,19 +48,22 @@ TEST_F(PhysicsWorldTest, BoundsFollowScreenAndWorkArea) {
     EXPECT_NEAR(floorTopMetres(physics), 0.0f, 1e-5f);
 }
 
-TEST_F(PhysicsWorldTest, StepIsCappedAtAThirtiethOfASecond) {
+// A pass simulates the real time it took, however slow the present; only a stall beyond a
+// quarter of a second is cut short.
+TEST_F(PhysicsWorldTest, StepFollowsRealTimeUpToAQuarterOfASecond) {
     struct Case {
         float frame;
         float stepped;
     };
-    for (const Case c : {Case{0.1f, 0.033333335f}, Case{0.01f, 0.01f}}) {
+    for (const Case c : {Case{0.01f, 0.01f}, Case{0.1f, 0.1f}, Case{0.2f, 0.2f}, Case{0.25f, 0.25f},
+                         Case{3.0f, 0.25f}}) {
         freshCore();
         physics.setGravity(GRAVITY_ON);
-        Klot* k = store.add(Klot::create(500, 300, BASIC_RED));
+        Klot* k = store.add(Klot::create(500, 100, BASIC_RED));
         store.update();
         b2Body* body = k->body;
         physics.step(c.frame);
-        EXPECT_NEAR(body->GetLinearVelocity().y, -10.0f * c.stepped, 1e-5f) << c.frame;
+        EXPECT_NEAR(body->GetLinearVelocity().y, -10.0f * c.stepped, 1e-4f) << c.frame;
     }
 }
 
@@ -72,9 +75,9 @@ TEST_F(PhysicsWorldTest, StepIsCutIntoEqualSubStepsShortEnoughForAFallFromTheTop
         float frame;
         int subSteps;
     };
-    for (const Case c :
-         {Case{1080, 0.1f, 4}, Case{1080, 1.0f / 30.0f, 4}, Case{1080, 1.0f / 60.0f, 2},
-          Case{1080, 0.005f, 1}, Case{2160, 1.0f / 30.0f, 5}, Case{4320, 1.0f / 30.0f, 7}}) {
+    for (const Case c : {Case{1080, 0.1f, 12}, Case{1080, 1.0f / 30.0f, 4},
+                         Case{1080, 1.0f / 60.0f, 2}, Case{1080, 1.0f, 30}, Case{1080, 0.005f, 1},
+                         Case{2160, 1.0f / 30.0f, 5}, Case{4320, 1.0f / 30.0f, 7}}) {
         freshCore(800, c.screenHeight);
         physics.setGravity(GRAVITY_ON);
         Klot* k = store.add(Klot::create(400, c.screenHeight - 300, BASIC_RED));
@@ -178,5 +181,50 @@ INSTANTIATE_TEST_SUITE_P(
                     Drop{"fromTheTopOfATallScreenOntoARow", 2160, 2080, 7, 2},
                     Drop{"fromTheTopOfATallScreenOntoALoneKlot", 2160, 2080, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Slow presents make long passes; the world must keep real time through them.
+class RealTime : public testing::TestWithParam<float>, protected TestScene {
+protected:
+    // Passes of the given length until `done`; the real time they covered.
+    template <typename Done>
+    float passUntil(Done done) {
+        float elapsed = 0.0f;
+        while (!done() && elapsed < 10.0f) {
+            scene.runPass(GetParam());
+            elapsed += GetParam();
+        }
+        return elapsed;
+    }
+};
+
+// 983 pixels are 14.9 m: a fall of 1.73 s at 10 m/s².
+TEST_P(RealTime, AFallTakesItsTimeWhateverThePassesCost) {
+    freshCore(1920, 1080, 40);
+    physics.setGravity(GRAVITY_ON);
+    Klot* k = store.add(Klot::create(900, 1023 - 983, BASIC_RED));
+    scene.runPass(0.0f);
+    const float landed = passUntil([k] { return k->pos.y >= 1022; });
+    // A pass shows where the world stood at its start: the landing shows a pass later.
+    EXPECT_GT(landed, 1.70f);
+    EXPECT_LT(landed, 1.75f + 2.0f * GetParam());
+}
+
+TEST_P(RealTime, ADraggedKlotFollowsThePointerInRealTime) {
+    freshCore(1920, 1080, 40);
+    Klot* k = store.add(Klot::create(300, 500, BASIC_RED));
+    scene.runPass(0.0f);
+    ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 305, 508));
+    mouseAt(PointerEvent::Move, 705, 508);
+    const float reached = passUntil([k] { return k->pos.x >= 690; });
+    // The joint's spring at 5 Hz closes most of the distance in a few tenths of a second.
+    EXPECT_LT(reached, 0.45f + GetParam());
+    mouseAt(PointerEvent::LeftUp, 705, 508);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassLengths, RealTime, testing::Values(1.0f / 60.0f, 0.1f, 0.25f));
 
 }  // namespace

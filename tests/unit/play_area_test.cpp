@@ -207,13 +207,35 @@ TEST_F(PlayAreaTest, KlotsRestingAgainstTheBoundsAreAlreadyInside) {
     }
 }
 
-TEST_F(PlayAreaTest, AnAssemblyLargerThanTheAreaGoesToItsTopLeft) {
-    on({800, 600, 0});
-    const std::vector<Klot*> wide = addRow(80, 3000, 300);
-    const std::vector<Klot*> tall = addColumn(40, 400, -2000);
-    bringInside();
-    EXPECT_EQ(wide.front()->pos, (PixelPoint{8, 300})) << "the leftmost klot";
-    EXPECT_EQ(tall.front()->pos, (PixelPoint{400, 10})) << "the top klot";
+// Part of it shows and can be grabbed, and with gravity it comes to stand on the floor, not
+// thrown out by the bounds it reaches through.
+TEST_F(PlayAreaTest, AnAssemblyLargerThanTheAreaIsBroughtAsFarInsideAsItFits) {
+    struct Case {
+        const char* name;
+        int32_t columns;
+        int32_t rows;
+        int32_t x;
+        int32_t y;
+        PixelPoint bottomLeft;
+    };
+    // 800 x 600: the faces' room runs from x 8 to 785 and from y 10 to 583.
+    for (const Case c : {Case{"wide, off the right", 80, 1, 3000, 300, {785 - 79 * GRID_X, 300}},
+                         Case{"wide, off the left", 80, 1, -3000, 300, {8, 300}},
+                         Case{"tall, above", 1, 60, 400, -2000, {400, 583}},
+                         Case{"tall, below", 1, 60, 400, 2000, {400, 583}},
+                         Case{"both, far off", 70, 50, 5000, 5000, {785 - 69 * GRID_X, 583}}}) {
+        SCOPED_TRACE(c.name);
+        on({800, 600, 0});
+        const std::vector<Klot*> grid = addGrid(c.columns, c.rows, c.x, c.y);
+        bringInside();
+        const Klot* bottomLeft = grid[static_cast<size_t>((c.rows - 1) * c.columns)];
+        EXPECT_EQ(bottomLeft->pos, c.bottomLeft);
+        physics.setGravity(GRAVITY_ON);
+        runPasses(300);
+        store.update();
+        EXPECT_NEAR(bottomLeft->pos.y, 583, 2) << "stands on the floor";
+        EXPECT_NEAR(bottomLeft->pos.x, c.bottomLeft.x, 5) << "against its wall";
+    }
 }
 
 TEST_F(PlayAreaTest, MovedAssembliesGetNewBodiesAndTheOthersKeepTheirs) {

@@ -1,5 +1,6 @@
 #include "persist/save_location.h"
 #include "app/commands.h"
+#include "app/notices.h"
 #include "app/scene.h"
 #include "app/scene_file.h"
 #include "klots/klot_store.h"
@@ -192,6 +193,26 @@ TEST_F(SaveLocation, FirstRunSpawnsAndTheNextStartLoadsWhatTheExitSaved) {
     fs::remove(root / "data" / "Klotterin" / "gamestate.klot");
     scene.saveAtExit();
     EXPECT_TRUE(fs::is_regular_file(root / "data" / "Klotterin" / "gamestate.klot"));
+}
+
+// The notice greets a start that found no save file, once; a start that restores a scene or
+// tells of a damaged file says nothing more.
+TEST_F(SaveLocation, OnlyAStartWithoutASaveFileGreets) {
+    scene.start(desktop);
+    ASSERT_EQ(headless.notices.size(), 1u);
+    EXPECT_EQ(headless.notices[0].caption, FIRST_START_NOTICE.title);
+    EXPECT_EQ(headless.notices[0].text, FIRST_START_NOTICE.text);
+
+    scene.saveAtExit();
+    store.clear();
+    scene.start(desktop);
+    EXPECT_EQ(headless.notices.size(), 1u) << "a start from the saved file greeted";
+
+    writeBytes(standardFile(), replaced(TWO_KLOTS, "1 100 900", "1 nan 900"));
+    store.clear();
+    scene.start(desktop);
+    EXPECT_EQ(headless.messages.size(), 1u);
+    EXPECT_EQ(headless.notices.size(), 1u) << "a start from a damaged file greeted";
 }
 
 // The first line where two texts differ, both ways, or nothing when they are the same.

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -272,5 +274,79 @@ TEST_F(Snapping, SplitCutsEveryLinkOnTheFarSideOfTheRowOnly) {
     EXPECT_TRUE(
         std::all_of(headless.soundsPlayed.begin(), headless.soundsPlayed.end(), isDetachSound));
 }
+
+}  // namespace
+
+namespace {
+
+struct Arrival {
+    const char* name;
+    bool gravity;
+    // A klot of its own beside the target, on the grid, boxes overlapping.
+    bool neighbour;
+    // The way never pushes the target.
+    bool untouched;
+    // The pointer's way from the dragged klot's middle, one point a pass.
+    std::vector<PixelPoint> way;
+};
+
+class JoinKeepsTheTarget : public testing::TestWithParam<Arrival>, protected TestScene {};
+
+// However the dragged klot comes, pushing the target on its way or not, the joined target
+// stays where it was shown when the preview began, to the pixel.
+TEST_P(JoinKeepsTheTarget, ToThePixel) {
+    const Arrival& a = GetParam();
+    freshCore(1920, 1080, 40);
+    scene.setGravity(a.gravity);
+    Klot* dragged = store.add(Klot::create(600, 400, BASIC_RED));
+    Klot* target = store.add(Klot::create(900, 600, 11233549));
+    if (a.neighbour) {
+        store.add(Klot::create(900 + GRID_X, 600, 15922162));
+    }
+    ASSERT_TRUE(settle());
+    const PixelPoint before = target->pos;
+    PixelPoint at{dragged->pos.x + 7, dragged->pos.y + 9};
+    mouseAt(M::Move, at.x, at.y);
+    ASSERT_TRUE(mouseAt(M::LeftDown, at.x, at.y));
+    // A few passes at each point, with a move for each, as a hand holding still gives.
+    for (const PixelPoint step : a.way) {
+        for (int pass = 0; pass < 20 && interaction.mode() == Mode::Drag; ++pass) {
+            at = {target->pos.x + step.x, target->pos.y + step.y};
+            mouseAt(M::Move, at.x, at.y);
+            scene.runPass(1.0f / 60.0f);
+        }
+    }
+    ASSERT_EQ(interaction.mode(), Mode::SnapPreview);
+    const PixelPoint shown = target->drawPos;
+    scene.runPass(1.0f / 60.0f);
+    mouseAt(M::LeftUp, at.x, at.y);
+    ASSERT_EQ(dragged->below, target) << "joined";
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(target->pos, shown);
+    EXPECT_EQ(dragged->pos, (PixelPoint{shown.x, shown.y - GRID_Y}));
+    if (a.untouched) {
+        EXPECT_EQ(shown, before) << "nothing pushed it before the preview";
+    }
+}
+
+// Pointer points relative to the target's face corner; the dragged klot's face corner follows
+// 7 left and 9 up of the pointer, so (7, -16) holds it 25 pixels above the target.
+const std::vector<PixelPoint> FROM_ABOVE = {{-200, -150}, {-100, -80}, {0, -60}, {7, -16}};
+const std::vector<PixelPoint> PUSHING_FROM_THE_SIDE = {{-200, 9}, {-100, 9}, {-5, 9}, {-5, -30},
+                                                       {-5, 9},   {-5, -5},  {7, -16}};
+const std::vector<PixelPoint> PUSHING_DOWN_ON_IT = {
+    {-100, -100}, {7, -60}, {7, 0}, {7, 0}, {7, -16}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, JoinKeepsTheTarget,
+    testing::Values(
+        Arrival{"fromAboveWithoutGravity", false, false, true, FROM_ABOVE},
+        Arrival{"fromAboveWithGravity", true, false, true, FROM_ABOVE},
+        Arrival{"besideANeighbourWithoutGravity", false, true, true, FROM_ABOVE},
+        Arrival{"besideANeighbourWithGravity", true, true, true, FROM_ABOVE},
+        Arrival{"pushingFromTheSideWithoutGravity", false, false, false, PUSHING_FROM_THE_SIDE},
+        Arrival{"pushingFromTheSideWithGravity", true, false, false, PUSHING_FROM_THE_SIDE},
+        Arrival{"pushingDownOnItWithGravity", true, false, true, PUSHING_DOWN_ON_IT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

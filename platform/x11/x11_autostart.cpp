@@ -1,0 +1,61 @@
+#include "app/autostart.h"
+#include "persist/file_access.h"
+#include "platform/x11/x11_shell.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where desktops look for what to start at login: $XDG_CONFIG_HOME/autostart, by default
+// ~/.config/autostart.
+fs::path autostartFile() {
+    return fs::path(g_get_user_config_dir()) / "autostart" / "klotterin.desktop";
+}
+
+std::optional<std::string> programPath() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::nullopt : std::optional(program.string());
+}
+
+// An entry is a few lines; a file far longer is none of ours.
+constexpr std::streamsize LONGEST_ENTRY = 64 * 1024;
+
+}  // namespace
+
+bool X11Platform::startsWithDesktop() {
+    std::error_code error;
+    std::optional<std::ifstream> in = openForReading(autostartFile(), error);
+    const std::optional<std::string> program = programPath();
+    if (!in || !program) {
+        return false;
+    }
+    std::string entry(LONGEST_ENTRY, '\0');
+    in->read(entry.data(), LONGEST_ENTRY);
+    entry.resize(static_cast<size_t>(in->gcount()));
+    return desktopEntryStartsProgram(entry, *program);
+}
+
+bool X11Platform::setStartWithDesktop(bool on) {
+    const fs::path file = autostartFile();
+    std::error_code error;
+    if (!on) {
+        fs::remove(file, error);
+        return !error;
+    }
+    const std::optional<std::string> program = programPath();
+    const std::optional<std::string> entry = program ? desktopEntryFor(*program) : std::nullopt;
+    if (!entry) {
+        return false;
+    }
+    fs::create_directories(file.parent_path(), error);
+    return !error && replaceFile(file, *entry, error);
+}
