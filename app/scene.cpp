@@ -17,10 +17,10 @@
 #include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
-    const PlayOutline outline = playOutlineOf(desktop);
-    window.resize(outline.bounds.right, outline.bounds.bottom);
+    physics.create(playOutlineOf(desktop));
+    const ScreenRect& screen = physics.outline.bounds;
+    window.resize(screen.right, screen.bottom);
     hitMap_.resize(window.frame.width, window.frame.height);
-    physics.create(outline);
 }
 
 // The scene is laid out anew from its arrangement each time, so a change and a change back

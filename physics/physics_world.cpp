@@ -61,10 +61,6 @@ float longestSubStepFor(int32_t screenHeight) {
     return std::min(LONGEST_SUB_STEP, 0.5f * SHORTEST_BODY_HEIGHT / topSpeed);
 }
 
-void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
-    create(outlineOf({0, 0, width, height}, {{0, 0, width, height - floorHeight}}));
-}
-
 namespace {
 
 // A solid across the whole bottom of the bounds, as a taskbar under every monitor leaves: the
@@ -92,11 +88,9 @@ void PhysicsWorld::create(const PlayOutline& outline) {
 
     this->outline = outline;
     const ScreenRect& b = outline.bounds;
-    screenWidth = b.right;
-    screenHeight = b.bottom;
     const auto floor = std::find_if(outline.solids.begin(), outline.solids.end(),
                                     [&b](const ScreenRect& s) { return isWholeFloor(s, b); });
-    floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
+    const int32_t floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
     const auto w = static_cast<float>(b.right - b.left);
     const auto h = static_cast<float>(b.bottom - b.top);
     const auto t = static_cast<float>(floorHeight);
@@ -127,8 +121,8 @@ bool PhysicsWorld::beyondBounds(b2Vec2 point) const {
         outline.rooms.begin(), outline.rooms.end(), [this, point](const ScreenRect& r) {
             const float left = static_cast<float>(r.left) * METRES_PER_PIXEL;
             const float right = static_cast<float>(r.right) * METRES_PER_PIXEL;
-            const float top = static_cast<float>(screenHeight - r.top) * METRES_PER_PIXEL;
-            const float floor = static_cast<float>(screenHeight - r.bottom) * METRES_PER_PIXEL;
+            const float top = static_cast<float>(bottomEdge() - r.top) * METRES_PER_PIXEL;
+            const float floor = static_cast<float>(bottomEdge() - r.bottom) * METRES_PER_PIXEL;
             return point.x >= left && point.x <= right && point.y <= top && point.y >= floor;
         });
 }
@@ -144,7 +138,8 @@ void PhysicsWorld::step(float seconds) {
     world->SetWarmStarting(true);
     world->SetContinuousPhysics(true);
     const float elapsed = std::min(seconds, MAX_TIME_STEP);
-    const int count = subStepCount(elapsed, longestSubStepFor(screenHeight));
+    const int count =
+        subStepCount(elapsed, longestSubStepFor(outline.bounds.bottom - outline.bounds.top));
     for (int i = 0; i < count; ++i) {
         world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }

@@ -44,20 +44,15 @@ struct PhysicsWorld {
     b2Body* groundBody = nullptr;
     b2Vec2 dragTarget{0.0f, 0.0f};
     b2Vec2 gravity{0.0f, 0.0f};
-    // The right and bottom edges of the outline's bounds; pixels and metres convert with the
-    // bottom edge.
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    // The floor's top face, in pixels above the bottom edge of the bounds: the top of a solid
-    // along the whole bottom edge, else the edge itself.
-    int32_t floorHeight = 0;
+    // The screen the world spans: the one record of its size, which the scene's frame is made
+    // to fit.
     PlayOutline outline;
 
-    // Builds the world and its bounds for the outline, or for one monitor of this size at the
-    // origin whose floor stands floorHeight pixels above the bottom edge. Gravity starts off.
-    // Calling it again replaces the world: the caller must hold no bodies of the old one.
-    void create(int32_t width, int32_t height, int32_t floorHeight);
+    // Builds the world and its bounds for the outline. Gravity starts off. Calling it again
+    // replaces the world: the caller must hold no bodies of the old one.
     void create(const PlayOutline& outline);
+    // Pixels and metres convert about the bottom edge of the bounds: metres count up from it.
+    int32_t bottomEdge() const { return outline.bounds.bottom; }
     void updateDragTarget();
     // Advances by the real seconds since the last step, at most MAX_TIME_STEP, in equal
     // sub-steps no longer than longestSubStepFor the screen.
@@ -91,7 +86,7 @@ struct PhysicsWorld {
     void setDragTarget(b2Vec2 point);
     void releaseDrag();
 
-    b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
+    b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(bottomEdge()); }
     // Whether a point in metres lies in no room of the outline: beyond the bounds, in a solid
     // or below a floor.
     bool beyondBounds(b2Vec2 point) const;

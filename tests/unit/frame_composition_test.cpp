@@ -242,7 +242,7 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     for (int32 i = 0; i < box->m_count; ++i) {
         floorTop = std::max(floorTop, physics.groundBody->GetWorldPoint(box->m_vertices[i]).y);
     }
-    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}, physics.screenHeight).y;
+    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}, physics.bottomEdge()).y;
     EXPECT_NEAR(floorRow, 1080 - 40, 1);
     for (int32_t x = 0; x < 1920; ++x) {
         ASSERT_EQ(depthAt(overlay, x, floorRow), OVERLAY_DEPTH) << x;

@@ -53,8 +53,8 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, held.pos.x + 5, held.pos.y + 8));
 
     newScreen(1280, 720, 30);
-    EXPECT_EQ(physics.screenWidth, 1280);
-    EXPECT_EQ(physics.screenHeight, 720);
+    EXPECT_EQ(physics.outline.bounds.right, 1280);
+    EXPECT_EQ(physics.outline.bounds.bottom, 720);
     EXPECT_EQ(physics.outline.rooms.front().bottom, 690);
     EXPECT_EQ(overlay.frame.width, 1280);
     EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
