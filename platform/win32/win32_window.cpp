@@ -133,10 +133,10 @@ void updateWindow(const Win32Shell& shell, SIZE size, RECT dirty) {
     SelectObject(shell.memoryDc, replaced);
 }
 
-// The window and its surface take the size of the screen the scene plays on; false when the
-// surface cannot be made.
+// The window and its surface take the size of the screen the scene plays on, every monitor
+// of it; false when the surface cannot be made.
 bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
-    const ScreenRect screen = playMonitor(desktop).bounds;
+    const ScreenRect screen = playOutlineOf(desktop).bounds;
     const int32_t width = screen.right - screen.left;
     const int32_t height = screen.bottom - screen.top;
     releaseSurface(shell);

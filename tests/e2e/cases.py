@@ -1065,6 +1065,78 @@ def program_file_names_product_and_version(desktop):
     check(not wrong, f"the version resource differs from {expected}: {wrong}")
 
 
+# 1920 x 1080 and 1280 x 1024 right of it, each with a 40-pixel taskbar along its bottom edge.
+TWO_MONITORS = (("L", "1920/508x1080/286+0+0", "screen"), ("R", "1280/339x1024/271+1920+0", "none"))
+TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
+
+
+def on_floor(found, floor):
+    """A row found on screen whose klots stand on this floor (their face's last row covers
+    the floor's top row, or lies just above it)."""
+    return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
+
+
+def plays_on_two_monitors(desktop):
+    """Two monitors side by side under Wine: rows with gravity come to rest on each monitor's
+    own floor, a row saved in the strip below the shorter monitor among them; nothing shows in
+    that strip; a row dragged across x = 1920 falls onto the second floor; and once the second
+    monitor is gone, its rows stand on the first, whole."""
+    desktop.use_monitors(TWO_MONITORS, TWO_WORK_AREAS)
+    check(desktop.monitors() == [((0, 0, 1920, 1080), (0, 0, 1920, 1040)),
+                                 ((1920, 0, 3200, 1024), (1920, 0, 3200, 984))],
+          f"Wine shows the monitors as {desktop.monitors()}")
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    picture = desktop.wait_for_rest()
+    background = desktop.background(picture)
+    check(picture.differing(background, 1920, 1025, 3200, 1080) == 0,
+          "klots show in the strip no monitor shows")
+    red = find_row(picture, RED, (300, 900, 500, 1080))
+    check(on_floor(red, 1040), f"the row on the first monitor rests at {red}")
+    for colour, x in ((BLUE, 2500), (GREEN, 2900)):
+        found = find_row(picture, colour, (x - 100, 850, x + 100, 1080))
+        check(on_floor(found, 984) and abs(found[0] - x) <= 2,
+              f"a row on the second monitor rests at {found}, not on its floor below x = {x}")
+
+    # Let go right of x = 1920, the row falls onto the second monitor's floor.
+    grip = (red[0] + 5, red[1] + 8)
+    desktop.press(grip)
+    desktop.move(grip, (2300, 500), steps=40)
+    # Held still before it is let go, so that it falls rather than being thrown.
+    wait_for_row_at(desktop, shade(RED, 1.5), (2100, 300, 2500, 700), (2295, 492), 8,
+                    "the lifted row held on the second monitor")
+    desktop.release()
+    dropped = wait_for_row_at(desktop, RED, (2100, 850, 2500, 1024), (2295, 966), 8,
+                              "the row dropped on the second monitor resting on its floor")
+    check(on_floor(dropped, 984), f"the dropped row rests at {dropped}")
+
+    # The second monitor unplugged: Wine reads its monitors again once a program changes the
+    # display settings, and the overlay hears of it as of any display change.
+    subprocess.run(["xrandr", "--delmonitor", "R"], env=desktop.env, check=True,
+                   capture_output=True, timeout=30)
+    desktop.set_work_areas(TWO_WORK_AREAS[:1])
+    check(desktop.probe_run("resolution", "1920", "1080").returncode == 0,
+          "Wine did not read its monitors again")
+    check(desktop.probe_run("display-changed").returncode == 0, "no Klotterin window")
+    picture = desktop.wait_for_rest()
+    found = [find_row(picture, colour, (1500, 700, 1920, 1040)) for colour in (RED, BLUE, GREEN)]
+    check(all(found), f"the second monitor's rows are not on the first: {found}")
+    check(any(on_floor(f, 1040) for f in found) and all(f[1] + 18 <= 1041 for f in found),
+          f"the rows brought onto the first monitor do not stand on its floor: {found}")
+    check(picture.count(background, 1920, 0, 3200, 1080) ==
+          1280 * 1080, "klots still show where the second monitor was")
+    desktop.xdotool("mousemove", found[0][0] + 5, found[0][1] + 8)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    # Nothing was touched since the monitor went: the exit keeps the scene as it was arranged
+    # on two monitors, each row on the second one's floor.
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check([(x, y) for x, y, _ in saved.klots] ==
+          [(dropped[0], 967), (dropped[0] - 15, 967), (2500, 967), (2485, 967), (2900, 967),
+           (2885, 967)], f"the exit did not save the scene as arranged: {saved.klots}")
+
+
 def above_taskbar(picture):
     """The rows of the picture above Wine's taskbar, whose buttons change with the focus."""
     return picture.rgb[:picture.width * (SCREEN_HEIGHT - 40) * 3]
@@ -1186,6 +1258,7 @@ def storm_of_input_then_esc(desktop):
 CASES = {case.__name__: case for case in (
     storm_of_input_then_esc,
     klots_follow_a_new_resolution,
+    plays_on_two_monitors,
     single_instance,
     first_start_says_hello,
     start_with_windows_writes_and_removes_the_run_value,
@@ -1220,6 +1293,9 @@ CASES = {case.__name__: case for case in (
     program_file_names_product_and_version,
 )}
 
+# Cases whose X screen is not the harness's 1920 x 1080.
+SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080)}
+
 
 def main():
     if sys.argv[1:] == ["--list"]:
@@ -1243,7 +1319,8 @@ def main():
     started = time.monotonic()
     try:
         with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),
-                     args.template, args.artifacts, args.case) as desktop:
+                     args.template, args.artifacts, args.case,
+                     SCREEN_SIZES.get(args.case)) as desktop:
             CASES[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")

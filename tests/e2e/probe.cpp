@@ -165,6 +165,19 @@ int changeResolution(int width, int height) {
     return result == DISP_CHANGE_SUCCESSFUL ? 0 : 3;
 }
 
+BOOL CALLBACK printMonitor(HMONITOR handle, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(handle, &info)) {
+        const RECT& b = info.rcMonitor;
+        const RECT& w = info.rcWork;
+        std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %d\n", b.left, b.top, b.right, b.bottom,
+                    w.left, w.top, w.right, w.bottom,
+                    (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 1 : 0);
+    }
+    return TRUE;
+}
+
 // What Windows broadcasts when its taskbar moves; Wine 8's taskbar moves without it.
 int announceWorkArea() {
     DWORD_PTR ignored = 0;
@@ -428,6 +441,12 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
         return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));
     }
+    if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+        return EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0) ? 0 : 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "display-changed") == 0) {
+        return overlay && PostMessageW(overlay, WM_DISPLAYCHANGE, 32, 0) ? 0 : 3;
+    }
     if (argc == 2 && std::strcmp(argv[1], "tooltips") == 0) {
         EnumWindows(printTooltip, 0);
         return 0;
@@ -471,6 +490,6 @@ int main(int argc, char** argv) {
         stderr,
         "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
         "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-        "version FILE | resolution W H | tooltips\n");
+        "version FILE | resolution W H | tooltips | monitors | display-changed\n");
     return 1;
 }
