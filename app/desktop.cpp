@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-Monitor playMonitor(const Desktop& desktop) {
-    return playMonitors(desktop).front();
-}
-
 std::vector<Monitor> playMonitors(const Desktop& desktop) {
     if (desktop.monitors.empty()) {
         return {Monitor{}};
@@ -19,23 +15,46 @@ std::vector<Monitor> playMonitors(const Desktop& desktop) {
     std::vector<Monitor> played{*primary};
     for (auto m = desktop.monitors.begin(); m != desktop.monitors.end(); ++m) {
         const ScreenRect& b = m->bounds;
-        if (m != primary && b.left >= 0 && b.top >= 0 && b.right > b.left && b.bottom > b.top) {
+        if (m != primary && b.right > b.left && b.bottom > b.top) {
             played.push_back(*m);
         }
     }
     return played;
 }
 
-PlayOutline playOutlineOf(const Desktop& desktop) {
-    ScreenRect bounds{0, 0, 0, 0};
-    std::vector<ScreenRect> rooms;
-    for (const Monitor& m : playMonitors(desktop)) {
-        bounds.right = std::max(bounds.right, m.bounds.right);
-        bounds.bottom = std::max(bounds.bottom, m.bounds.bottom);
-        rooms.push_back(
-            {m.bounds.left, m.bounds.top, m.bounds.right, m.bounds.bottom - floorHeightOf(m)});
+namespace {
+
+ScreenRect aroundPlayed(const std::vector<Monitor>& played) {
+    ScreenRect around = played.front().bounds;
+    for (const Monitor& m : played) {
+        around = {std::min(around.left, m.bounds.left), std::min(around.top, m.bounds.top),
+                  std::max(around.right, m.bounds.right), std::max(around.bottom, m.bounds.bottom)};
     }
-    return outlineOf(bounds, std::move(rooms));
+    return around;
+}
+
+ScreenRect relativeTo(const ScreenRect& r, PixelPoint origin) {
+    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
+}  // namespace
+
+PixelPoint frameOriginOf(const Desktop& desktop) {
+    const ScreenRect around = aroundPlayed(playMonitors(desktop));
+    return {around.left, around.top};
+}
+
+PlayOutline playOutlineOf(const Desktop& desktop) {
+    const std::vector<Monitor> played = playMonitors(desktop);
+    const ScreenRect around = aroundPlayed(played);
+    const PixelPoint origin{around.left, around.top};
+    std::vector<ScreenRect> rooms;
+    for (const Monitor& m : played) {
+        rooms.push_back(relativeTo(
+            {m.bounds.left, m.bounds.top, m.bounds.right, m.bounds.bottom - floorHeightOf(m)},
+            origin));
+    }
+    return outlineOf(relativeTo(around, origin), std::move(rooms));
 }
 
 int32_t floorHeightOf(const Monitor& monitor) {

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-// What a shell measures of the screen, in play-area pixels: origin at the primary monitor's
-// top-left, y down.
+// What a shell measures of the screen, in screen pixels: origin at the primary monitor's
+// top-left, y down, so that monitors left of or above it have negative coordinates. Save files
+// place klots in these pixels too.
 struct Monitor {
     ScreenRect bounds;
     // The part no taskbar, dock or panel covers.
@@ -20,16 +21,16 @@ struct Desktop {
     std::vector<Monitor> monitors;
 };
 
-// The primary, else the first; an empty screen for a desktop without monitors.
-Monitor playMonitor(const Desktop& desktop);
-
-// The monitors the scene plays on, the primary first: those right of and below the primary's
-// top-left corner, where the overlay's frame begins.
+// The monitors the scene plays on, the primary (else the first) first, then every other one
+// that has pixels; an empty screen for a desktop without monitors.
 std::vector<Monitor> playMonitors(const Desktop& desktop);
 
-// The rectangle from the primary's top-left corner to the right and bottom edges of every
-// monitor played on, and each one's room from its top edge down to its floor: the screen the
-// world spans.
+// The top-left corner of the rectangle around every monitor played on, where the overlay's
+// frame begins: left of or above the primary's when a monitor lies there.
+PixelPoint frameOriginOf(const Desktop& desktop);
+
+// The screen the world spans, in the frame's pixels (from frameOriginOf): the rectangle around
+// every monitor played on, and each one's room from its top edge down to its floor.
 PlayOutline playOutlineOf(const Desktop& desktop);
 
 // A panel the system leaves inside the work area (Wine 8's taskbar): one along the monitor's

@@ -17,6 +17,7 @@
 #include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
+    frameOrigin_ = frameOriginOf(desktop);
     physics.create(playOutlineOf(desktop));
     const ScreenRect& screen = physics.outline.bounds;
     window.resize(screen.right, screen.bottom);
@@ -28,13 +29,22 @@ void Scene::takeDesktop(const Desktop& desktop) {
 void Scene::changeDesktop(const Desktop& desktop) {
     interaction.end();
     if (!arrangement_) {
-        arrangement_ = sceneDataOf(store, physics, renderer);
+        arrangement_ = sceneOnScreen();
     }
     interaction.forget();
     store.clear();
     takeDesktop(desktop);
-    applySceneData(*arrangement_, store, physics, renderer);
+    applyOnScreen(*arrangement_);
     settleIn();
+}
+
+SceneData Scene::sceneOnScreen() const {
+    return movedBy(sceneDataOf(store, physics, renderer), frameOrigin_.x, frameOrigin_.y);
+}
+
+void Scene::applyOnScreen(const SceneData& data) {
+    applySceneData(movedBy(data, -int64_t{frameOrigin_.x}, -int64_t{frameOrigin_.y}), store,
+                   physics, renderer);
 }
 
 void Scene::settleIn() {
@@ -70,7 +80,7 @@ void Scene::replaceWith(const SceneData& data) {
     arrangement_.reset();
     interaction.forget();
     store.clear();
-    applySceneData(data, store, physics, renderer);
+    applyOnScreen(data);
     settleNewScene();
 }
 
@@ -359,7 +369,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneDataOf(store, physics, renderer),
-                  error);
+    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneOnScreen(), error);
     return error;
 }

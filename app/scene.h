@@ -114,6 +114,9 @@ private:
 
     // The frame, the hit map and the world for the screen the desktop gives.
     void takeDesktop(const Desktop& desktop);
+    // The scene in the screen pixels of save files, and a scene in them put into the store.
+    SceneData sceneOnScreen() const;
+    void applyOnScreen(const SceneData& data);
     // Every assembly brought inside the screen, the whole frame shown, the next pass run.
     void settleIn();
     // The same for a scene just spawned or read, with its deep overlaps moved apart.
@@ -162,6 +165,8 @@ private:
     std::atomic<bool> aside_{false};
     // The scene as arranged before the screen changed, until touched.
     std::optional<SceneData> arrangement_;
+    // Where the frame's top-left pixel lies on the screen.
+    PixelPoint frameOrigin_;
     // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
     // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 Win32Shell* hookedShell = nullptr;
 
@@ -40,9 +42,12 @@ PixelPoint unpacked(int64_t bits) {
             static_cast<int32_t>(static_cast<uint32_t>(value))};
 }
 
-// The hook's points are physical; the overlay measured the screen in the pixels of the process.
-PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
-    return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
+// The hook's points are physical; the overlay measured the screen in the pixels of the process,
+// and its frame begins at the frame origin.
+PixelPoint overlayPoint(Win32Shell& shell, POINT physical) {
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    const PixelPoint logical = logicalFromPhysical({physical.x, physical.y}, shell.scales);
+    return {logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
 }
 
 bool cloaked(HWND window) {
@@ -257,17 +262,27 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
 
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
 // pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
-// the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
-int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
+// the overlay to physical pixels, so each monitor's corners give its place and scale; elsewhere
+// (and under Wine) a monitor is unscaled.
+std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop) {
     using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
     const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
-    POINT corner{width - 1, height - 1};
-    if (toPhysical == nullptr || width <= 0 || height <= 0 || !toPhysical(shell.hwnd, &corner)) {
-        return DEFAULT_DPI;
+    std::vector<ScaledMonitor> scales;
+    for (const Monitor& m : desktop.monitors) {
+        const ScreenRect& b = m.bounds;
+        POINT first{b.left, b.top};
+        POINT last{b.right - 1, b.bottom - 1};
+        const bool mapped = toPhysical != nullptr && b.right > b.left &&
+                            toPhysical(shell.hwnd, &first) && toPhysical(shell.hwnd, &last);
+        const int dpi = mapped ? MulDiv(DEFAULT_DPI, last.x - first.x + 1, b.right - b.left) : 0;
+        if (dpi > 0) {
+            scales.push_back({{first.x, first.y, last.x + 1, last.y + 1}, {b.left, b.top}, dpi});
+        } else {
+            scales.push_back({b, {b.left, b.top}, DEFAULT_DPI});
+        }
     }
-    const int dpi = MulDiv(DEFAULT_DPI, corner.x + 1, width);
-    return dpi > 0 ? dpi : DEFAULT_DPI;
+    return scales;
 }
 
 bool installHooks(Win32Shell& shell) {

@@ -3,8 +3,8 @@
 // The Windows shell: every handle and setting it holds for the life of the process, in one
 // record, and the scene it serves. The window procedure finds the record through its window;
 // the hooks, which get no user pointer, through `hookedShell`. The hooks run on a thread of
-// their own: what they read is atomic, or set before they are installed. The portable half of the
-// overlay (screen size, frame and depth buffers) is the scene's.
+// their own: what they read is atomic, set before they are installed, or locked. The portable half
+// of the overlay (screen size, frame and depth buffers) is the scene's.
 
 #ifdef _WIN32
 
@@ -15,8 +15,11 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "app/desktop.h"
+#include "app/display_scale.h"
 #include "app/notices.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
@@ -49,8 +52,12 @@ struct Win32Shell {
     UINT taskbarCreatedMessage = 0;
     // Sent by a second start, which then ends.
     UINT alreadyRunningMessage = 0;
-    // The primary display's scale, against which the mouse hook's physical points are taken.
-    std::atomic<int> displayDpi = 96;
+    // Each monitor's scale and the frame's top-left corner on the screen, against which the
+    // mouse hook's physical points are taken: set by the main thread on a screen change while
+    // the hook thread reads them, under the lock.
+    std::mutex screenLock;
+    std::vector<ScaledMonitor> scales;
+    PixelPoint frameOrigin;
     // The performance counter's rate, and its reading at the previous pass.
     double counterFrequency = 0.0;
     LONGLONG previousCounter = 0;
@@ -115,8 +122,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool installHooks(Win32Shell& shell);
 // A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
-// The DPI of the display the overlay covers, measured once the window has the screen's size.
-int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
+// Each monitor's place and scale in physical pixels, measured once the window covers them.
+std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop);
 
 // Full-screen programs: the foreground followed by window events (its changes, and the moves,
 // hiding and closing of the foreground window), and the scene stood aside while one has it.

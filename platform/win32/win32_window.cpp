@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,8 +112,7 @@ namespace {
 // The surface's dirty part shown in the layered window, which takes the surface's size.
 void updateWindow(const Win32Shell& shell, SIZE size, RECT dirty) {
     HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
-    POINT destination{0, 0};
-    ClientToScreen(shell.hwnd, &destination);
+    POINT destination{shell.frameOrigin.x, shell.frameOrigin.y};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     HDC screen = GetDC(shell.hwnd);
@@ -143,9 +145,15 @@ bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
     if (!createSurface(shell, width, height)) {
         return false;
     }
-    // A transparent surface until the scene presents; the window takes its size.
+    {
+        const std::lock_guard<std::mutex> lock(shell.screenLock);
+        shell.frameOrigin = frameOriginOf(desktop);
+    }
+    // A transparent surface until the scene presents; the window takes its size and place.
     updateWindow(shell, {width, height}, {0, 0, width, height});
-    shell.displayDpi = measureDisplayDpi(shell, width, height);
+    std::vector<ScaledMonitor> scales = measureScales(shell, desktop);
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    shell.scales = std::move(scales);
     return true;
 }
 

@@ -121,13 +121,13 @@ std::vector<Monitor> rootMonitors() {
     return found;
 }
 
-// The overlay covers the monitors the scene plays on, from the primary's top-left corner;
-// play-area pixels are the overlay's own.
+// The overlay covers the monitors the scene plays on; the frame's pixels are the overlay's own.
 void placeOverlay(const Desktop& desktop) {
     const std::vector<Monitor> monitors = rootMonitors();
     const ScreenRect played = playOutlineOf(desktop).bounds;
-    const ScreenRect origin = monitors.front().bounds;
-    shell.overlayRect = shifted(played, origin.left, origin.top);
+    const ScreenRect primary = monitors.front().bounds;
+    const PixelPoint origin = frameOriginOf(desktop);
+    shell.overlayRect = shifted(played, primary.left + origin.x, primary.top + origin.y);
     shell.desktop = desktop;
 }
 

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 import dbus
 from Xlib import X
 
-from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
+from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, find_row, folder_state,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
@@ -486,6 +486,32 @@ def plays_on_every_monitor(desktop):
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
+def plays_left_of_the_primary(desktop):
+    """A monitor left of the primary: the overlay covers both, a one-monitor save file's row
+    shows on the primary where it did and a row at negative x on the left monitor, and the exit,
+    nothing touched, writes the file that was read."""
+    # Xvfb marks no monitor primary: the one RandR lists first is taken for it.
+    for name, geometry, output in (("R", "1920/508x1080/286+1280+0", "screen"),
+                                   ("L", "1280/339x1024/271+0+0", "none")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
+                       check=True, capture_output=True, timeout=30)
+    row_scene((415, 300, 2, RED), (-500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    with open(desktop.path(SAVE_FILE), "rb") as written:
+        file = written.read()
+    program = desktop.start_and_wait_for_window()
+    geometry = desktop.overlay().get_geometry()
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
+          f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    for colour, x in ((RED, 1280 + 415), (BLUE, 1280 - 500)):
+        found = find_row(picture, colour, (x - 100, 250, x + 100, 350))
+        check(found == (x, 300), f"a row shows at {found}, not at ({x}, 300)")
+    end_with_escape(desktop, program)
+    with open(desktop.path(SAVE_FILE), "rb") as saved:
+        check(saved.read() == file, "the exit did not write the file that was read")
+
+
 def second_instance_exits_at_once(desktop):
     first = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -564,6 +590,7 @@ CASES = {case.__name__: case for case in (
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
     plays_on_every_monitor,
+    plays_left_of_the_primary,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
@@ -572,7 +599,8 @@ CASES = {case.__name__: case for case in (
 
 
 # Cases whose X screen is not the harness's 1920 x 1080.
-SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080)}
+SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080),
+                "plays_left_of_the_primary": (3200, 1080)}
 
 
 def main():

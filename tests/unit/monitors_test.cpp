@@ -1,7 +1,9 @@
 #include "app/desktop.h"
 #include "app/scene_file.h"
 #include "persist/save_file.h"
+#include "tests/support/files.h"
 #include "tests/support/scene.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ namespace {
 // them.
 const Monitor PRIMARY{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
 const Monitor RIGHT{{1920, 0, 3200, 1024}, {1920, 0, 3200, 984}, false};
+const Monitor LEFT{{-1280, 0, 0, 1024}, {-1280, 0, 0, 984}, false};
 
 class Monitors : public testing::Test, protected TestScene {
 protected:
@@ -126,6 +129,35 @@ TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
 
     scene.changeDesktop({{PRIMARY, RIGHT}});
     EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), onTwo);
+}
+
+// A monitor left of the primary: the frame begins at its left edge, while files keep their
+// pixels from the primary's corner. A one-monitor file's klot shows where it did, one at
+// negative x on the left monitor; the exit writes the file that was read; with gravity each
+// stands on its own monitor's floor.
+TEST_F(Monitors, AMonitorLeftOfThePrimaryIsPlayedOnAndFilesKeepTheirPixels) {
+    scene.changeDesktop({{PRIMARY, LEFT}});
+    EXPECT_EQ(overlay.frame.width, 3200);
+    SceneData data;
+    data.gravity = false;
+    data.debugDraw = false;
+    data.klots = {SavedKlot{415, 300, BASIC_RED}, SavedKlot{-500, 300, BASIC_RED}};
+    const std::string file = formatSaveFile(data);
+    scene.replaceWith(readSaveFile(file));
+    for (const int32_t x : {1280 + 415, 1280 - 500}) {
+        EXPECT_NE(overlay.frame.bits[308 * overlay.frame.stride + 4 * (x + 5) + 3], 0)
+            << "no klot drawn at frame x " << x;
+    }
+    const TempFolder folder{"klotterin-monitors-"};
+    saveFolder() = folder.wstring();
+    savePath() = (folder / "gamestate.klot").wstring();
+    scene.saveAtExit();
+    EXPECT_EQ(readBytes(folder / "gamestate.klot"), file);
+
+    withGravityAtRest();
+    EXPECT_TRUE(onFloor(*store.klots[0], 1040));
+    EXPECT_TRUE(onFloor(*store.klots[1], 984));
+    EXPECT_EQ(store.klots[1]->pos.x, 1280 - 500);
 }
 
 }  // namespace

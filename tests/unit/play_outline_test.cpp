@@ -97,17 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
                1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The desktop as the shells measure it: monitors left of or above the primary are not played
-// on (the overlay's frame starts at the primary's top-left), and each room ends at its floor.
-TEST(PlayOutline, TheDesktopGivesTheMonitorsFromThePrimaryOn) {
+// The desktop as the shells measure it, in screen pixels from the primary's top-left: the
+// frame begins at the top-left of them all, left of or above the primary where a monitor lies
+// there, and the outline is in the frame's pixels, each room down to its floor.
+TEST(PlayOutline, TheDesktopGivesEveryMonitorInTheFramesPixels) {
     const Monitor primary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
     const Monitor right{{1920, 0, 3200, 1024}, {1920, 0, 3200, 984}, false};
     const Monitor left{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false};
-    const PlayOutline outline = playOutlineOf({{right, left, primary}});
-    EXPECT_TRUE(outline.bounds == (ScreenRect{0, 0, 3200, 1080}));
-    ASSERT_EQ(outline.rooms.size(), 2u);
-    EXPECT_TRUE(outline.rooms[0] == (ScreenRect{0, 0, 1920, 1040})) << "the primary first";
-    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{1920, 0, 3200, 984}));
+    const Desktop desktop{{right, left, primary}};
+    EXPECT_EQ(frameOriginOf(desktop), (PixelPoint{-1280, 0}));
+    const PlayOutline outline = playOutlineOf(desktop);
+    EXPECT_TRUE(outline.bounds == (ScreenRect{0, 0, 4480, 1080}));
+    ASSERT_EQ(outline.rooms.size(), 3u);
+    EXPECT_TRUE(outline.rooms[0] == (ScreenRect{1280, 0, 3200, 1040})) << "the primary first";
+    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{3200, 0, 4480, 984}));
+    EXPECT_TRUE(outline.rooms[2] == (ScreenRect{0, 0, 1280, 1024}));
+
+    const Monitor above{{0, -1080, 1920, 0}, {0, -1080, 1920, -40}, false};
+    EXPECT_EQ(frameOriginOf({{primary, above}}), (PixelPoint{0, -1080}));
+    EXPECT_TRUE(playOutlineOf({{primary, above}}).bounds == (ScreenRect{0, 0, 1920, 2160}));
     EXPECT_TRUE(playOutlineOf({}).bounds == (ScreenRect{}));
 }
 
