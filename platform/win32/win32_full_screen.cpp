@@ -52,10 +52,12 @@ ForegroundFacts factsOf(HWND window) {
     return facts;
 }
 
-ScreenRect primaryMonitor() {
+// The overlay is one window over every monitor, and stands aside whole for a full-screen
+// program on any of them: the window's own monitor decides.
+ScreenRect monitorOf(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
     const RECT& r = info.rcMonitor;
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -92,7 +94,7 @@ void follow(Win32Shell& shell, HWND window) {
 }
 
 bool isFullScreen(HWND window) {
-    return coversAsFullScreen(factsOf(window), primaryMonitor());
+    return coversAsFullScreen(factsOf(window), monitorOf(window));
 }
 
 }  // namespace

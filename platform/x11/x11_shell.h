@@ -51,7 +51,7 @@ struct X11Shell {
     int shapeEventBase = 0;
     int fixesEventBase = 0;
     int randrEventBase = 0;
-    // The desktop last handed to the scene, and where the overlay covers the monitor the
+    // The desktop last handed to the scene, and where the overlay covers the monitors the
     // scene plays on, in root-window pixels.
     Desktop desktop;
     ScreenRect overlayRect;
