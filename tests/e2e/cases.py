@@ -1137,6 +1137,48 @@ def plays_on_two_monitors(desktop):
            (2885, 967)], f"the exit did not save the scene as arranged: {saved.klots}")
 
 
+def plays_left_of_the_primary(desktop):
+    """A monitor left of the primary under Wine (1920 x 1080, and 1280 x 1024 left of it at
+    negative x): a one-monitor save file's row shows on the primary where it did and a row at
+    negative x on the left monitor; the exit, nothing touched, writes the file that was read;
+    and a row on the left monitor is dragged there as anywhere."""
+    # Wine takes the first Xinerama screen for the primary.
+    desktop.use_monitors((("R", "1920/508x1080/286+1280+0", "screen"),
+                          ("L", "1280/339x1024/271+0+0", "none")),
+                         ((1280, 0, 1920, 1040), (0, 0, 1280, 984)))
+    check(desktop.monitors() == [((0, 0, 1920, 1080), (0, 0, 1920, 1040)),
+                                 ((-1280, 0, 0, 1024), (-1280, 0, 0, 984))],
+          f"Wine shows the monitors as {desktop.monitors()}")
+    row_scene((415, 300, 2, RED), (-500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    with open(desktop.path(SAVE_FILE), "rb") as written:
+        file = written.read()
+    program = desktop.start_and_wait_for_window()
+    picture = desktop.wait_for_rest()
+    for colour, x in ((RED, 1280 + 415), (BLUE, 1280 - 500)):
+        found = find_row(picture, colour, (x - 100, 250, x + 100, 350))
+        check(found == (x, 300), f"a row shows at {found}, not at ({x}, 300) of the screen")
+    desktop.xdotool("mousemove", 1280 + 415 - 5, 308)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as saved:
+        check(saved.read() == file, "the exit did not write the file that was read")
+
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+    desktop.press((785, 308))
+    desktop.move((785, 308), (585, 308), steps=20)
+    wait_for_row_at(desktop, shade(BLUE, 1.5), (400, 250, 800, 350), (580, 300), 3,
+                    "the lifted row following the pointer on the left monitor")
+    desktop.release()
+    wait_for_row_at(desktop, BLUE, (400, 250, 800, 350), (580, 300), 6,
+                    "the dragged row resting where it was let go")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == (415, 300) and abs(saved.klots[2][0] + 700) <= 6,
+          f"the rows were not saved where they were left: {saved.klots}")
+
+
 def above_taskbar(picture):
     """The rows of the picture above Wine's taskbar, whose buttons change with the focus."""
     return picture.rgb[:picture.width * (SCREEN_HEIGHT - 40) * 3]
@@ -1259,6 +1301,7 @@ CASES = {case.__name__: case for case in (
     storm_of_input_then_esc,
     klots_follow_a_new_resolution,
     plays_on_two_monitors,
+    plays_left_of_the_primary,
     single_instance,
     first_start_says_hello,
     start_with_windows_writes_and_removes_the_run_value,
@@ -1294,7 +1337,8 @@ CASES = {case.__name__: case for case in (
 )}
 
 # Cases whose X screen is not the harness's 1920 x 1080.
-SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080)}
+SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080),
+                "plays_left_of_the_primary": (3200, 1080)}
 
 
 def main():

@@ -459,20 +459,27 @@ def the_floor_follows_the_work_area(desktop):
           f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
-def plays_on_every_monitor(desktop):
-    """Two monitors side by side of different heights, none marked primary: the overlay covers
-    both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
-    in the strip below the shorter one that no monitor shows."""
-    for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
-                                   ("R", "1280/339x1024/271+1920+0", "none")):
+def start_over_monitors(desktop, monitors):
+    """The RandR monitors given as (name, geometry, output) set on the 3200 x 1080 screen, and
+    the program started: its overlay covers the whole screen."""
+    for name, geometry, output in monitors:
         subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
                        check=True, capture_output=True, timeout=30)
-    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
-              gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     geometry = desktop.overlay().get_geometry()
     check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
           f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+    return program
+
+
+def plays_on_every_monitor(desktop):
+    """Two monitors side by side of different heights, none marked primary: the overlay covers
+    both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
+    in the strip below the shorter one that no monitor shows."""
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
+    program = start_over_monitors(desktop, (("L", "1920/508x1080/286+0+0", "screen"),
+                                            ("R", "1280/339x1024/271+1920+0", "none")))
     desktop.wait_for_rest()
     picture = desktop.screenshot()
     # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
@@ -490,18 +497,12 @@ def plays_left_of_the_primary(desktop):
     """A monitor left of the primary: the overlay covers both, a one-monitor save file's row
     shows on the primary where it did and a row at negative x on the left monitor, and the exit,
     nothing touched, writes the file that was read."""
-    # Xvfb marks no monitor primary: the one RandR lists first is taken for it.
-    for name, geometry, output in (("R", "1920/508x1080/286+1280+0", "screen"),
-                                   ("L", "1280/339x1024/271+0+0", "none")):
-        subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
-                       check=True, capture_output=True, timeout=30)
     row_scene((415, 300, 2, RED), (-500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
     with open(desktop.path(SAVE_FILE), "rb") as written:
         file = written.read()
-    program = desktop.start_and_wait_for_window()
-    geometry = desktop.overlay().get_geometry()
-    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
-          f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+    # Xvfb marks no monitor primary: the one RandR lists first is taken for it.
+    program = start_over_monitors(desktop, (("R", "1920/508x1080/286+1280+0", "screen"),
+                                            ("L", "1280/339x1024/271+0+0", "none")))
     desktop.wait_for_rest()
     picture = desktop.screenshot()
     for colour, x in ((RED, 1280 + 415), (BLUE, 1280 - 500)):
