@@ -493,6 +493,29 @@ def plays_on_every_monitor(desktop):
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
+def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
+    """A full-screen window on the second of two monitors: the overlay over both stands aside
+    whole, and comes back as it was once the window closes."""
+    rows = [(415, 300, 2, RED), (2500, 300, 2, BLUE)]
+    row_scene(*rows).write(desktop.path(SAVE_FILE))
+    program = start_over_monitors(desktop, (("L", "1920/508x1080/286+0+0", "screen"),
+                                            ("R", "1280/339x1024/271+1920+0", "none")))
+    rest = (1700, 900)
+    desktop.xdotool("mousemove", *rest)
+    shown = wait_for_rows(desktop, rows)
+    desktop.probe("full-screen", 1920, 0, 1280, 1024)
+    desktop.wait_for_window("probe full-screen 0 0")
+    wait_for(lambda: desktop.screenshot().differing((0, 0, 0), 0, 0, 1920, 1080) == 0, 15,
+             "the klots of the first monitor to vanish too", interval=0.5)
+    desktop.xdotool("mousemove", 2500, 500)
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 0 0")
+    desktop.xdotool("mousemove", *rest)
+    wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
+             "the klots to come back as they were", interval=0.5)
+    end_with_escape(desktop, program)
+
+
 def plays_left_of_the_primary(desktop):
     """A monitor left of the primary: the overlay covers both, a one-monitor save file's row
     shows on the primary where it did and a row at negative x on the left monitor, and the exit,
@@ -592,6 +615,7 @@ CASES = {case.__name__: case for case in (
     the_floor_follows_the_work_area,
     plays_on_every_monitor,
     plays_left_of_the_primary,
+    stands_aside_for_a_full_screen_window_on_one_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
@@ -601,7 +625,8 @@ CASES = {case.__name__: case for case in (
 
 # Cases whose X screen is not the harness's 1920 x 1080.
 SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080),
-                "plays_left_of_the_primary": (3200, 1080)}
+                "plays_left_of_the_primary": (3200, 1080),
+                "stands_aside_for_a_full_screen_window_on_one_monitor": (3200, 1080)}
 
 
 def main():

@@ -6,8 +6,9 @@ it has seen, so a test waits on its name.
                                   presses and the Esc keys it gets: "probe target PRESSES ESCS"
     x11_probe.py popup X Y W H    the same without the window manager (override-redirect),
                                   as menus and notifications are mapped over everything
-    x11_probe.py full-screen      the same over the whole screen, marked full screen and made
-                                  the active window; q closes it and clears the active window
+    x11_probe.py full-screen [X Y W H]   the same over the whole screen (or the rectangle
+                                  of one monitor), marked full screen and made the active
+                                  window; q closes it and clears the active window
 """
 
 import sys
@@ -22,7 +23,7 @@ def main():
     d = display.Display()
     screen = d.screen()
     root = screen.root
-    if mode == "full-screen":
+    if mode == "full-screen" and len(sys.argv) == 2:
         x, y, width, height = 0, 0, screen.width_in_pixels, screen.height_in_pixels
     else:
         x, y, width, height = map(int, sys.argv[2:6])
