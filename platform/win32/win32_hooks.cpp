@@ -44,7 +44,7 @@ PixelPoint unpacked(int64_t bits) {
 
 // The hook's points are physical; the overlay measured the screen in the pixels of the process,
 // and its frame begins at the frame origin.
-PixelPoint overlayPoint(Win32Shell& shell, POINT physical) {
+PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     const std::lock_guard<std::mutex> lock(shell.screenLock);
     const PixelPoint logical = logicalFromPhysical({physical.x, physical.y}, shell.scales);
     return {logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
@@ -76,9 +76,14 @@ bool takesPressAt(HWND window, POINT point) {
 }
 
 // Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
-// the overlay: a klot it covers cannot be seen and is not the press's.
+// the overlay: a klot it covers cannot be seen and is not the press's. Windows lie where the
+// screen's pixels are, the frame's point from the frame origin on.
 bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
-    const POINT point{at.x, at.y};
+    POINT point{};
+    {
+        const std::lock_guard<std::mutex> lock(shell.screenLock);
+        point = {at.x + shell.frameOrigin.x, at.y + shell.frameOrigin.y};
+    }
     for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
          window = GetWindow(window, GW_HWNDNEXT)) {
         if (takesPressAt(window, point)) {

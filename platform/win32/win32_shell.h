@@ -55,7 +55,7 @@ struct Win32Shell {
     // Each monitor's scale and the frame's top-left corner on the screen, against which the
     // mouse hook's physical points are taken: set by the main thread on a screen change while
     // the hook thread reads them, under the lock.
-    std::mutex screenLock;
+    mutable std::mutex screenLock;
     std::vector<ScaledMonitor> scales;
     PixelPoint frameOrigin;
     // The performance counter's rate, and its reading at the previous pass.

@@ -1141,7 +1141,8 @@ def plays_left_of_the_primary(desktop):
     """A monitor left of the primary under Wine (1920 x 1080, and 1280 x 1024 left of it at
     negative x): a one-monitor save file's row shows on the primary where it did and a row at
     negative x on the left monitor; the exit, nothing touched, writes the file that was read;
-    and a row on the left monitor is dragged there as anywhere."""
+    a row on the left monitor is dragged there as anywhere, and a window above it there takes
+    the presses on it."""
     # Wine takes the first Xinerama screen for the primary.
     desktop.use_monitors((("R", "1920/508x1080/286+1280+0", "screen"),
                           ("L", "1280/339x1024/271+0+0", "none")),
@@ -1170,8 +1171,20 @@ def plays_left_of_the_primary(desktop):
     wait_for_row_at(desktop, shade(BLUE, 1.5), (400, 250, 800, 350), (580, 300), 3,
                     "the lifted row following the pointer on the left monitor")
     desktop.release()
-    wait_for_row_at(desktop, BLUE, (400, 250, 800, 350), (580, 300), 6,
-                    "the dragged row resting where it was let go")
+    dropped = wait_for_row_at(desktop, BLUE, (400, 250, 800, 350), (580, 300), 6,
+                              "the dragged row resting where it was let go")
+    # A topmost window over it there, in the screen's pixels (x 550 of the X screen is -730),
+    # takes a press on it.
+    desktop.probe_start("topmost", "-730", "250", "100", "100")
+    desktop.wait_for_window("probe target 0")
+    grip = (dropped[0] + 5, dropped[1] + 8)
+    wait_for(lambda: desktop.screenshot().pixel(*grip) == PROBE_COLOUR, 15,
+             "the topmost window to show over the row", interval=0.5)
+    desktop.click(*grip)
+    try:
+        desktop.wait_for_window(f"probe target 1 at {grip[0] - 550},{grip[1] - 250}", timeout=10)
+    except Failure:
+        raise Failure("the press on the topmost window over a row did not reach it")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
