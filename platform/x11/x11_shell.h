@@ -48,6 +48,11 @@ struct X11Shell {
     // A compositing manager blends the window's alpha; without one the bounding shape
     // follows it.
     bool composited = false;
+    // An unmapped window whose bounding shape is where the picture's shape is built: a shape
+    // change of a window that is shown costs the server a pass over the screen's windows and
+    // every rectangle of the shape (thousands for a first-start scene), one of a window that
+    // is not shown only the rectangles. The overlay takes the built shape over in one change.
+    Window shapeStore = 0;
     int shapeEventBase = 0;
     int fixesEventBase = 0;
     int randrEventBase = 0;

@@ -214,9 +214,15 @@ int pictureShape() {
     return shell.composited ? ShapeInput : ShapeBounding;
 }
 
+void takeStoredShape() {
+    XShapeCombineShape(shell.display, shell.overlay, pictureShape(), 0, 0, shell.shapeStore,
+                       ShapeBounding, ShapeSet);
+}
+
 void clearShapes() {
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, nullptr, 0,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, nullptr, 0,
                             ShapeSet, Unsorted);
+    takeStoredShape();
 }
 
 // The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
@@ -254,17 +260,19 @@ std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& a
     return rectangles;
 }
 
-// Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
-// milliseconds.
+// Only the changed rectangle of the shape is rebuilt: a whole-frame shape costs tens of
+// milliseconds. The shape the overlay shows changes once, so the server uncovers only what
+// the change uncovers, not the whole rectangle first.
 void reshape(const ScreenRect& changed) {
     XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
     std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, &cut, 1,
                             ShapeSubtract, Unsorted);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, drawn.data(),
                             static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+    takeStoredShape();
 }
 
 void setWindowNames() {
@@ -298,6 +306,10 @@ bool createOverlay() {
         static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
     shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
+    // Inside the overlay, so that no compositing manager takes it for a window of its own.
+    shell.shapeStore = XCreateWindow(
+        shell.display, shell.overlay, 0, 0, static_cast<unsigned>(b.right - b.left),
+        static_cast<unsigned>(b.bottom - b.top), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
     setWindowNames();
     shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
     return true;
@@ -382,6 +394,8 @@ void followScreen(const Desktop& desktop) {
     const ScreenRect& r = shell.overlayRect;
     XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
                       static_cast<unsigned>(height(r)));
+    XResizeWindow(shell.display, shell.shapeStore, static_cast<unsigned>(width(r)),
+                  static_cast<unsigned>(height(r)));
     clearShapes();
     if (!createImage(width(r), height(r))) {
         shell.scene->quit();
