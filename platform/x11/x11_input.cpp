@@ -152,6 +152,9 @@ GdkFilterReturn filterEvent(GdkXEvent* native, GdkEvent*, gpointer) {
         onOverlayPointer(event);
         return GDK_FILTER_REMOVE;
     }
+    if (changesStruts(event)) {
+        followIfChanged();
+    }
     if (event.xany.window == shell.root ||
         event.type == shell.randrEventBase + RRScreenChangeNotify) {
         onRootEvent(event);

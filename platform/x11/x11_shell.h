@@ -89,6 +89,13 @@ bool initOverlayWindow(Scene& scene);
 // The monitors and their work areas in play-area pixels (app/desktop.h).
 Desktop measureDesktop();
 bool sameDesktop(const Desktop& a, const Desktop& b);
+// Where no desktop publishes a work area, the monitors' work areas (root-window pixels) are
+// what the docks' struts leave, and the windows asked are followed for changes of theirs.
+void leaveOutStruts(std::vector<Monitor>& monitors);
+// An event after which the struts may keep another part of the screen.
+bool changesStruts(const XEvent& event);
+// The events the struts' follower asks for on the window: none where it follows none.
+long strutEventsOf(Window window);
 // The desktop changed: window, image and world follow.
 void followScreen(const Desktop& desktop);
 // A window's property of 32-bit items of the type; empty when it is not set as such.

@@ -117,6 +117,7 @@ std::vector<Monitor> rootMonitors() {
             rectOf(0, 0, DisplayWidth(shell.display, screen), DisplayHeight(shell.display, screen));
         found.push_back({whole, workAreaOf(whole), true});
     }
+    leaveOutStruts(found);
     std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
     return found;
 }

@@ -457,6 +457,27 @@ def the_floor_follows_the_work_area(desktop):
           f"the klots do not rest on the raised floor: {saved.klots}")
 
 
+def the_floor_stands_on_a_dock(desktop):
+    """Without a window manager no one publishes a work area: a dock that shows up keeping the
+    screen's bottom rows lifts the floor, and gravity brings the klots to rest on it."""
+    scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+    check(desktop.screenshot().pixel(1505, SCREEN_HEIGHT - 8) == rgb(RED),
+          "the red klot does not rest on the screen's bottom")
+    top = 930
+    desktop.probe("dock", 0, top, SCREEN_WIDTH, SCREEN_HEIGHT - top)
+    desktop.wait_for_window("probe dock 0 0")
+    wait_for(lambda: (lambda p: p.pixel(1505, top - 8) == rgb(RED) and
+                      p.pixel(1205, top - 8) == rgb(BLUE))(desktop.screenshot()),
+             30, "both rows to rest on the dock", interval=0.3)
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(all(y == top - 17 for _, y, _ in saved.klots),
+          f"the klots do not rest on the dock: {saved.klots}")
+
+
 def plays_on_one_monitor(desktop):
     """Two monitors side by side, none marked primary: the overlay covers the first alone, and
     a row saved on the second is brought onto it."""
@@ -555,6 +576,7 @@ CASES = {case.__name__: case for case in (
     save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
+    the_floor_stands_on_a_dock,
     plays_on_one_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
