@@ -141,6 +141,19 @@ def drag_snaps_and_joins_with_a_click(desktop):
     check(len(samples) > 2000 and any(samples), f"no click was played ({len(samples)} bytes)")
 
 
+def no_sound_device_is_silence(desktop):
+    """ALSA's configuration has no device: neither the default one (a name of nothing) nor a
+    card. The click is not heard, and neither the drag, the join, the end nor the program's
+    output says anything of it."""
+    with open(os.path.join(desktop.home, ".asoundrc"), "w") as alsa:
+        alsa.write('pcm.!default "none_here"\nctl.!default "none_here"\n')
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.programs[0].log.name, errors="replace") as log:
+        output = log.read()
+    check("ALSA" not in output and "none_here" not in output,
+          f"the program reported the missing device: {output[-600:]!r}")
+
+
 def stays_on_top_under_a_window_manager(desktop):
     """Under openbox, over a managed window that has the focus and over a popup mapped above
     everything: the klot shows on top, and presses beside it reach the window."""
@@ -568,6 +581,7 @@ CASES = {case.__name__: case for case in (
     half_transparent_klots_blend_under_a_compositor,
     follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
+    no_sound_device_is_silence,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
