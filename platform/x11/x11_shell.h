@@ -65,6 +65,9 @@ struct X11Shell {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
+    // The request number of the last shared put while the server has not said it is done
+    // reading the image; 0 once it has.
+    unsigned long pendingPut = 0;
     // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
     // whether the loop waits for input because nothing moves and the presents' time.
     uint32_t passes = 0;
@@ -105,6 +108,8 @@ std::vector<unsigned long> windowItems(Window window, const char* name, Atom typ
 void followCompositor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
+// The server's word that a shared put is done (true), handled; false for other events.
+bool takePutDone(const XEvent& event);
 // Publishes the pass and present counts, the resting flag and the presents' time on the
 // overlay.
 void reportProgress();

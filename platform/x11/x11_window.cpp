@@ -131,10 +131,20 @@ void placeOverlay(const Desktop& desktop) {
     shell.desktop = desktop;
 }
 
+// A round trip has the server finish every request before it, the put too: one that failed
+// says nothing more.
+void waitForPut() {
+    if (shell.pendingPut != 0) {
+        XSync(shell.display, False);
+        shell.pendingPut = 0;
+    }
+}
+
 void releaseImage() {
     if (shell.image == nullptr) {
         return;
     }
+    waitForPut();
     if (shell.shared) {
         XShmDetach(shell.display, &shell.shm);
         XSync(shell.display, False);
@@ -446,14 +456,16 @@ void reportProgress() {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
-// The changed rectangle is copied, put and then synced: the next present copies into the
-// same memory the server reads.
+// The changed rectangle is copied and put without waiting for the server, which may be busy
+// for a compositing manager: only a present that finds the last shared put not yet done
+// waits for it before it writes into the memory that put reads.
 void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
     if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
         frame.height != shell.image->height) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
+    waitForPut();
     auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
     const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
     for (int32_t y = changed.top; y < changed.bottom; ++y) {
@@ -467,17 +479,30 @@ void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& chang
     // The shape first: the area it uncovers is then drawn at once.
     reshape(changed);
     if (shell.shared) {
+        shell.pendingPut = NextRequest(shell.display);
         XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                     changed.left, changed.top, width, height, False);
+                     changed.left, changed.top, width, height, True);
     } else {
         XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
                   changed.left, changed.top, width, height);
     }
-    XSync(shell.display, False);
+    XFlush(shell.display);
     ++shell.presents;
     shell.presentMicroseconds +=
         static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::steady_clock::now() - started)
                                   .count());
     reportProgress();
+    XFlush(shell.display);
+}
+
+bool takePutDone(const XEvent& event) {
+    if (event.type != XShmGetEventBase(shell.display) + ShmCompletion) {
+        return false;
+    }
+    // Only the completion of the last put frees the memory; an earlier one may come late.
+    if (shell.pendingPut != 0 && event.xany.serial >= shell.pendingPut) {
+        shell.pendingPut = 0;
+    }
+    return true;
 }
