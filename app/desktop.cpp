@@ -1,14 +1,41 @@
 #include "app/desktop.h"
 
 #include <algorithm>
+#include <utility>
 
 Monitor playMonitor(const Desktop& desktop) {
-    const auto primary = std::find_if(desktop.monitors.begin(), desktop.monitors.end(),
-                                      [](const Monitor& m) { return m.primary; });
-    if (primary != desktop.monitors.end()) {
-        return *primary;
+    return playMonitors(desktop).front();
+}
+
+std::vector<Monitor> playMonitors(const Desktop& desktop) {
+    if (desktop.monitors.empty()) {
+        return {Monitor{}};
     }
-    return desktop.monitors.empty() ? Monitor{} : desktop.monitors.front();
+    auto primary = std::find_if(desktop.monitors.begin(), desktop.monitors.end(),
+                                [](const Monitor& m) { return m.primary; });
+    if (primary == desktop.monitors.end()) {
+        primary = desktop.monitors.begin();
+    }
+    std::vector<Monitor> played{*primary};
+    for (auto m = desktop.monitors.begin(); m != desktop.monitors.end(); ++m) {
+        const ScreenRect& b = m->bounds;
+        if (m != primary && b.left >= 0 && b.top >= 0 && b.right > b.left && b.bottom > b.top) {
+            played.push_back(*m);
+        }
+    }
+    return played;
+}
+
+PlayOutline playOutlineOf(const Desktop& desktop) {
+    ScreenRect bounds{0, 0, 0, 0};
+    std::vector<ScreenRect> rooms;
+    for (const Monitor& m : playMonitors(desktop)) {
+        bounds.right = std::max(bounds.right, m.bounds.right);
+        bounds.bottom = std::max(bounds.bottom, m.bounds.bottom);
+        rooms.push_back(
+            {m.bounds.left, m.bounds.top, m.bounds.right, m.bounds.bottom - floorHeightOf(m)});
+    }
+    return outlineOf(bounds, std::move(rooms));
 }
 
 int32_t floorHeightOf(const Monitor& monitor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/pixel_point.h"
+#include "physics/play_outline.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,9 +20,17 @@ struct Desktop {
     std::vector<Monitor> monitors;
 };
 
-// The monitor the scene plays on: the primary, else the first; an empty screen for a desktop
-// without monitors.
+// The primary, else the first; an empty screen for a desktop without monitors.
 Monitor playMonitor(const Desktop& desktop);
+
+// The monitors the scene plays on, the primary first: those right of and below the primary's
+// top-left corner, where the overlay's frame begins.
+std::vector<Monitor> playMonitors(const Desktop& desktop);
+
+// The rectangle from the primary's top-left corner to the right and bottom edges of every
+// monitor played on, and each one's room from its top edge down to its floor: the screen the
+// world spans.
+PlayOutline playOutlineOf(const Desktop& desktop);
 
 // A panel the system leaves inside the work area (Wine 8's taskbar): one along the monitor's
 // bottom edge and at least half as wide as it takes its rows out of the work area. Panels on other

@@ -17,20 +17,23 @@
 #include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
-    const Monitor monitor = playMonitor(desktop);
-    const int32_t width = monitor.bounds.right - monitor.bounds.left;
-    const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
-    window.resize(width, height);
+    const PlayOutline outline = playOutlineOf(desktop);
+    window.resize(outline.bounds.right, outline.bounds.bottom);
     hitMap_.resize(window.frame.width, window.frame.height);
-    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
+    physics.create(outline);
 }
 
+// The scene is laid out anew from its arrangement each time, so a change and a change back
+// give it back as it was, and a smaller screen squeezes only what it must.
 void Scene::changeDesktop(const Desktop& desktop) {
     interaction.end();
-    store.releaseAllBodies();
-    const bool gravity = physics.isGravityOn();
+    if (!arrangement_) {
+        arrangement_ = sceneDataOf(store, physics, renderer);
+    }
+    interaction.forget();
+    store.clear();
     takeDesktop(desktop);
-    setGravity(gravity);
+    applySceneData(*arrangement_, store, physics, renderer);
     settleIn();
 }
 
@@ -50,7 +53,13 @@ void Scene::settleNewScene() {
     wake();
 }
 
+void Scene::touch() {
+    arrangement_.reset();
+    wake();
+}
+
 void Scene::respawn() {
+    arrangement_.reset();
     interaction.forget();
     store.clear();
     spawn(store);
@@ -58,6 +67,7 @@ void Scene::respawn() {
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    arrangement_.reset();
     interaction.forget();
     store.clear();
     applySceneData(data, store, physics, renderer);
@@ -66,18 +76,19 @@ void Scene::replaceWith(const SceneData& data) {
 
 void Scene::choosePalette(int paletteId) {
     applyPalette(store, paletteId);
+    arrangement_.reset();
     show();
 }
 
 void Scene::setGravity(bool on) {
     physics.setGravity(on ? GRAVITY_ON : 0.0f);
-    wake();
+    touch();
 }
 
 void Scene::setDebugOverlay(bool on) {
     renderer.setDebugOverlay(on);
     redraw();
-    wake();
+    touch();
 }
 
 std::wstring Scene::locateSaveFile() {
@@ -231,7 +242,7 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     }
     const bool consumed = interaction.handle(event, point);
     if (consumed || interaction.holds()) {
-        wake();
+        touch();
     }
     return consumed;
 }
@@ -348,6 +359,7 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
+    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneDataOf(store, physics, renderer),
+                  error);
     return error;
 }

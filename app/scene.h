@@ -5,6 +5,7 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "klots/palettes.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/hit_map.h"
@@ -14,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-
-struct SceneData;
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
@@ -35,7 +34,10 @@ public:
     void start(const Desktop& desktop);
     // The desktop changed (its size, its panels): the interaction ends, the world is built for
     // the new screen with the same switches, every assembly is brought inside it, and the
-    // whole frame is shown.
+    // whole frame is shown. The scene is kept as it was arranged before the change: the files
+    // written show that arrangement, not one a smaller screen squeezed, and a later change lays
+    // it out again, until the scene is touched (a pointer event it takes, a command that
+    // changes it).
     void changeDesktop(const Desktop& desktop);
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
@@ -116,6 +118,8 @@ private:
     void settleIn();
     // The same for a scene just spawned or read, with its deep overlaps moved apart.
     void settleNewScene();
+    // The scene changed by the user: what it shows is now its arrangement.
+    void touch();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
@@ -156,6 +160,8 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     std::atomic<bool> aside_{false};
+    // The scene as arranged before the screen changed, until touched.
+    std::optional<SceneData> arrangement_;
     // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
     // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;

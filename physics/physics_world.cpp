@@ -62,6 +62,24 @@ float longestSubStepFor(int32_t screenHeight) {
 }
 
 void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
+    create(outlineOf({0, 0, width, height}, {{0, 0, width, height - floorHeight}}));
+}
+
+namespace {
+
+// A solid across the whole bottom of the bounds, as a taskbar under every monitor leaves: the
+// floor itself then stands on its top edge.
+bool isWholeFloor(const ScreenRect& solid, const ScreenRect& bounds) {
+    return solid.left == bounds.left && solid.right == bounds.right &&
+           solid.bottom == bounds.bottom;
+}
+
+}  // namespace
+
+// The floor, the ceiling and a wall beyond each side are thick bounds around the outline, so
+// nothing pushed through a thin solid escapes the world; every other solid is a static box of
+// its own.
+void PhysicsWorld::create(const PlayOutline& outline) {
     releaseDrag();
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     jointWatch.owner = this;
@@ -72,26 +90,47 @@ void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
 
-    screenWidth = width;
-    screenHeight = height;
-    this->floorHeight = floorHeight;
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
+    this->outline = outline;
+    const ScreenRect& b = outline.bounds;
+    screenWidth = b.right;
+    screenHeight = b.bottom;
+    const auto floor = std::find_if(outline.solids.begin(), outline.solids.end(),
+                                    [&b](const ScreenRect& s) { return isWholeFloor(s, b); });
+    floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
+    const auto w = static_cast<float>(b.right - b.left);
+    const auto h = static_cast<float>(b.bottom - b.top);
     const auto t = static_cast<float>(floorHeight);
+    const float midX = static_cast<float>(b.left) * METRES_PER_PIXEL + w * SCREEN_MIDDLE;
+    const float left = static_cast<float>(b.left) * METRES_PER_PIXEL;
+    const float right = static_cast<float>(b.right) * METRES_PER_PIXEL;
     constexpr float T = BOUND_HALF_THICKNESS;
 
-    groundBody = createBound(
-        *world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, t * METRES_PER_PIXEL - T}});
-    createBound(*world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, h * METRES_PER_PIXEL + T}});
-    createBound(*world, {T, h * BOUND_HALF_LENGTH, {-T, h * SCREEN_MIDDLE}});
-    createBound(*world, {T, h * BOUND_HALF_LENGTH, {w * METRES_PER_PIXEL + T, h * SCREEN_MIDDLE}});
+    groundBody = createBound(*world, {w * BOUND_HALF_LENGTH, T, {midX, t * METRES_PER_PIXEL - T}});
+    createBound(*world, {w * BOUND_HALF_LENGTH, T, {midX, h * METRES_PER_PIXEL + T}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {left - T, h * SCREEN_MIDDLE}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {right + T, h * SCREEN_MIDDLE}});
+    for (auto solid = outline.solids.begin(); solid != outline.solids.end(); ++solid) {
+        if (solid == floor) {
+            continue;
+        }
+        const auto halfWidth = static_cast<float>(solid->right - solid->left) * 0.5f;
+        const auto halfHeight = static_cast<float>(solid->bottom - solid->top) * 0.5f;
+        const b2Vec2 centre{
+            (static_cast<float>(solid->left) + halfWidth) * METRES_PER_PIXEL,
+            (static_cast<float>(b.bottom - solid->bottom) + halfHeight) * METRES_PER_PIXEL};
+        createBound(*world, {halfWidth * METRES_PER_PIXEL, halfHeight * METRES_PER_PIXEL, centre});
+    }
 }
 
 bool PhysicsWorld::beyondBounds(b2Vec2 point) const {
-    const float right = static_cast<float>(screenWidth) * METRES_PER_PIXEL;
-    const float top = static_cast<float>(screenHeight) * METRES_PER_PIXEL;
-    const float floor = static_cast<float>(floorHeight) * METRES_PER_PIXEL;
-    return point.x < 0.0f || point.x > right || point.y > top || point.y < floor;
+    return std::none_of(
+        outline.rooms.begin(), outline.rooms.end(), [this, point](const ScreenRect& r) {
+            const float left = static_cast<float>(r.left) * METRES_PER_PIXEL;
+            const float right = static_cast<float>(r.right) * METRES_PER_PIXEL;
+            const float top = static_cast<float>(screenHeight - r.top) * METRES_PER_PIXEL;
+            const float floor = static_cast<float>(screenHeight - r.bottom) * METRES_PER_PIXEL;
+            return point.x >= left && point.x <= right && point.y <= top && point.y >= floor;
+        });
 }
 
 void PhysicsWorld::updateDragTarget() {

@@ -29,6 +29,7 @@ const char* const USAGE =
     "  --width N          screen width in pixels (1920)\n"
     "  --height N         screen height in pixels (1080)\n"
     "  --taskbar N        height of a taskbar along the bottom edge (40; 0 for none)\n"
+    "  --monitors N       that many such monitors side by side, the primary left (1)\n"
     "  --frames N         main-loop passes to run (60)\n"
     "  --frame-time S     seconds per pass (0.0333333)\n"
     "  --gravity          switch gravity on after the scene is set up\n"
@@ -47,6 +48,7 @@ struct Options {
     int32_t width = 1920;
     int32_t height = 1080;
     int32_t taskbar = 40;
+    int32_t monitors = 1;
     int32_t frames = 60;
     float frameTime = 0.0333333f;
     bool gravity = false;
@@ -94,6 +96,8 @@ Options parseOptions(int argc, char** argv) {
             o.height = static_cast<int32_t>(parseInteger(arg, value(), 1, 16384));
         } else if (arg == "--taskbar") {
             o.taskbar = static_cast<int32_t>(parseInteger(arg, value(), 0, 16384));
+        } else if (arg == "--monitors") {
+            o.monitors = static_cast<int32_t>(parseInteger(arg, value(), 1, 16));
         } else if (arg == "--frames") {
             o.frames = static_cast<int32_t>(parseInteger(arg, value(), 0, 1000000));
         } else if (arg == "--frame-time") {
@@ -230,7 +234,7 @@ void reportBoxes(const HeadlessPlatform& headless) {
 
 // The scene a start would show, a fresh spawn, or the given save file.
 bool setUpScene(Scene& scene, const Options& o) {
-    const Desktop desktop = oneMonitorDesktop(o.width, o.height, o.taskbar);
+    const Desktop desktop = monitorsInARow(o.monitors, o.width, o.height, o.taskbar);
     if (!o.fresh && !o.load) {
         scene.start(desktop);
         return true;
@@ -297,7 +301,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: %d x %d, %zu klots, %d passes of %g s, gravity %s, outlines %s\n",
-                o.out.c_str(), o.width, o.height, scene.klotCount(), o.frames,
+                o.out.c_str(), frame.width, frame.height, scene.klotCount(), o.frames,
                 static_cast<double>(o.frameTime), scene.gravityOn() ? "on" : "off",
                 scene.debugOverlayOn() ? "on" : "off");
     return 0;

@@ -33,8 +33,18 @@ std::optional<T> takeFront(std::deque<T>& queue) {
 HeadlessPlatform::HeadlessPlatform() : knownFolder(dataHomeFromEnvironment()) {}
 
 Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight) {
-    const ScreenRect bounds{0, 0, width, height};
-    return {{Monitor{bounds, {0, 0, width, height - panelHeight}, true}}};
+    return monitorsInARow(1, width, height, panelHeight);
+}
+
+Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight) {
+    Desktop desktop;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t left = i * width;
+        desktop.monitors.push_back({{left, 0, left + width, height},
+                                    {left, 0, left + width, height - panelHeight},
+                                    i == 0});
+    }
+    return desktop;
 }
 
 void HeadlessPlatform::presentFrame(const FrameBuffer&, const ScreenRect& changed) {

@@ -21,6 +21,8 @@ struct HeadlessMessage {
 // One primary monitor of this size with a panel of panelHeight pixels along its bottom edge
 // (none for 0), as the driver's options and the tests describe the screen.
 Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight = 0);
+// As many such monitors side by side, the primary on the left.
+Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight = 0);
 
 class HeadlessPlatform final : public Platform {
 public:

@@ -122,12 +122,13 @@ std::vector<Monitor> rootMonitors() {
     return found;
 }
 
-// The overlay covers the monitor the scene plays on; play-area pixels are the overlay's own.
+// The overlay covers the monitors the scene plays on, from the primary's top-left corner;
+// play-area pixels are the overlay's own.
 void placeOverlay(const Desktop& desktop) {
     const std::vector<Monitor> monitors = rootMonitors();
-    const Monitor played = playMonitor(desktop);
+    const ScreenRect played = playOutlineOf(desktop).bounds;
     const ScreenRect origin = monitors.front().bounds;
-    shell.overlayRect = shifted(played.bounds, origin.left, origin.top);
+    shell.overlayRect = shifted(played, origin.left, origin.top);
     shell.desktop = desktop;
 }
 

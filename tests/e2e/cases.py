@@ -1065,30 +1065,62 @@ def program_file_names_product_and_version(desktop):
     check(not wrong, f"the version resource differs from {expected}: {wrong}")
 
 
+def above_taskbar(picture):
+    """The rows of the picture above Wine's taskbar, whose buttons change with the focus."""
+    return picture.rgb[:picture.width * (SCREEN_HEIGHT - 40) * 3]
+
+
+def new_resolution(desktop, width, height, shown, what):
+    """The display's new size; then, until the screen shows what is wanted, the new work area
+    announced as Windows does once its taskbar has moved (Wine 8's taskbar moves in its own
+    time and announces nothing)."""
+    changed = desktop.probe_run("resolution", str(width), str(height))
+    check(changed.returncode == 0, f"Wine refused {width} x {height}: {changed.stdout.strip()}")
+
+    def announced():
+        check(desktop.probe_run("work-area-changed").returncode == 0, "no work area announced")
+        desktop.wait_for_passes(REST_PASSES)
+        picture = desktop.screenshot()
+        return picture if shown(picture) else None
+    return wait_for(announced, 60, what, interval=0.5)
+
+
 def klots_follow_a_new_resolution(desktop):
     """The display changes to 1280 x 720 while Klotterin runs, gravity on: every klot comes to
-    stand inside the new screen, on its floor."""
+    stand inside the new screen, on its floor, and the scene stops moving; back on 1920 x 1080
+    with nothing touched, the screen and the exit's save file show the scene as it was."""
+    rows = [(x, 600, 3, colour) for x, colour in
+            zip(range(300, 1901, 400), (RED, GREEN, BLUE, YELLOW, RED))]
+    row_scene(*rows, gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
-    picture = wait_for_rows(desktop, ISOLATED)
-    background = desktop.background(picture)
-    desktop.choose_from_tray_menu(MENU_GRAVITY)
-    changed = desktop.probe_run("resolution", "1280", "720")
-    check(changed.returncode == 0, f"Wine refused the new resolution: {changed.stdout.strip()}")
-    # Heaped on a floor this narrow, the klots stand up to about y = 400.
-    settled = wait_for(lambda: (lambda p: p if p.differing(background, 0, 0, 1280, 300) == 0
-                                else None)(desktop.screenshot()), 30,
-                       "every klot to fall towards the new floor", interval=0.5)
-    check(settled.differing(background, 0, 620, 1280, 700) > 2000,
-          "no klots lie at the bottom of the new screen")
-    # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
-    # desktop gives it back, so the key reaches Wine at all.
-    desktop.click(1200, 100)
+    arranged = desktop.wait_for_rest()
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
-    saved = read_scene(desktop.path(SAVE_FILE))
-    check(len(saved.klots) == sum(n for x, y, n, c in SPAWNED), "klots were lost")
-    outside = [(x, y) for x, y, c in saved.klots if not (0 <= x <= 1280 - 15 and 0 <= y <= 720)]
-    check(not outside, f"klots saved outside the new screen: {outside[:5]}")
+    with open(desktop.path(SAVE_FILE), "rb") as before:
+        arranged_file = before.read()
+
+    program = desktop.start_and_wait_for_window()
+    wait_for(lambda: above_taskbar(desktop.screenshot()) == above_taskbar(arranged), 60,
+             "the scene as it was left")
+    background = desktop.background(arranged)
+    # Three rows brought in from the right stand at the right edge, none on another's place.
+    new_resolution(desktop, 1280, 720,
+                   lambda p: p.differing(background, 0, 0, 1280, 600) == 0 and
+                   p.differing(background, 1150, 600, 1280, 700) >= 3 * 3 * 15 * 18,
+                   "the rows to stand on the new floor")
+    # At rest within seconds: the program stops running passes.
+    desktop.wait_for_rest(timeout=30)
+    new_resolution(desktop, 1920, 1080,
+                   lambda p: above_taskbar(p) == above_taskbar(arranged),
+                   "the scene as it was arranged")
+    # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
+    # desktop gives it back, so the key reaches Wine at all.
+    desktop.click(1900, 20)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as after:
+        check(after.read() == arranged_file,
+              "the scene saved after the change and back differs from the one before")
 
 
 def storm(desktop, rng, seconds):

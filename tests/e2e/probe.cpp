@@ -23,6 +23,8 @@
 //                           or "hidden", then the text with its line breaks as \n,
 //                           tab-separated
 //   probe resolution W H    sets the primary display to W x H pixels (exit 3 if refused)
+//   probe work-area-changed announces a new work area to every top-level window, as
+//                           Windows does when its taskbar moves
 //   probe input X Y W H     an ordinary window at that screen rectangle that takes the
 //                           keyboard and prints a line for every key press ("key VK T"),
 //                           pointer move ("move X Y T", screen coordinates) and left press
@@ -161,6 +163,15 @@ int changeResolution(int width, int height) {
     const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
     std::printf("%ld\n", result);
     return result == DISP_CHANGE_SUCCESSFUL ? 0 : 3;
+}
+
+// What Windows broadcasts when its taskbar moves; Wine 8's taskbar moves without it.
+int announceWorkArea() {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0,
+                               SMTO_ABORTIFHUNG, 5000, &ignored)
+               ? 0
+               : 3;
 }
 
 int announceTaskbar() {
@@ -410,6 +421,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "work-area-changed") == 0) {
+        return announceWorkArea();
     }
     if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
         return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));

@@ -450,7 +450,8 @@ def set_work_area(desktop, *rect):
 
 def the_floor_follows_the_work_area(desktop):
     """Klots rest on the bottom of the work area, as on a taskbar, and follow it when a panel
-    grows: a klot below the new floor is brought above it."""
+    grows: a klot below the new floor is brought above it, and the exit keeps the scene as it
+    was arranged."""
     set_work_area(desktop, 0, 0, SCREEN_WIDTH, 1040)
     scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
     scene.write(desktop.path(SAVE_FILE))
@@ -465,51 +466,62 @@ def the_floor_follows_the_work_area(desktop):
              30, "both rows to rest on the raised floor", interval=0.3)
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    # A klot stands 17 pixels above the floor it rests on.
-    check(all(y == 900 - 17 for _, y, _ in saved.klots),
-          f"the klots do not rest on the raised floor: {saved.klots}")
+    # Untouched since, the scene is saved as it was arranged before the floor rose: a klot
+    # stands 17 pixels above the floor it rests on, give or take the pixel of a settling pile.
+    check(all(1040 - 18 <= y <= 1040 - 17 for _, y, _ in saved.klots),
+          f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
 def the_floor_stands_on_a_dock(desktop):
     """Without a window manager no one publishes a work area: a dock that shows up keeping the
-    screen's bottom rows lifts the floor, and gravity brings the klots to rest on it."""
-    scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
-    scene.write(desktop.path(SAVE_FILE))
+    screen's bottom rows lifts the floor, gravity brings the klots to rest on it, and when the
+    dock goes they fall to the screen's bottom again."""
+    row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True).write(
+        desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     desktop.wait_for_rest()
-    check(desktop.screenshot().pixel(1505, SCREEN_HEIGHT - 8) == rgb(RED),
-          "the red klot does not rest on the screen's bottom")
+
+    def resting_on(floor):
+        return (lambda p: p.pixel(1505, floor - 8) == rgb(RED) and
+                p.pixel(1205, floor - 8) == rgb(BLUE))(desktop.screenshot())
+    check(resting_on(SCREEN_HEIGHT), "the klots do not rest on the screen's bottom")
     top = 930
     desktop.probe("dock", 0, top, SCREEN_WIDTH, SCREEN_HEIGHT - top)
+    dock = desktop.helpers[-1]
     desktop.wait_for_window("probe dock 0 0")
-    wait_for(lambda: (lambda p: p.pixel(1505, top - 8) == rgb(RED) and
-                      p.pixel(1205, top - 8) == rgb(BLUE))(desktop.screenshot()),
-             30, "both rows to rest on the dock", interval=0.3)
+    wait_for(lambda: resting_on(top), 30, "both rows to rest on the dock", interval=0.3)
+    dock.terminate()
+    dock.wait(30)
+    wait_for(lambda: resting_on(SCREEN_HEIGHT), 30, "both rows to fall when the dock goes",
+             interval=0.3)
     end_with_escape(desktop, program)
-    saved = read_scene(desktop.path(SAVE_FILE))
-    check(all(y == top - 17 for _, y, _ in saved.klots),
-          f"the klots do not rest on the dock: {saved.klots}")
 
 
-def plays_on_one_monitor(desktop):
-    """Two monitors side by side, none marked primary: the overlay covers the first alone, and
-    a row saved on the second is brought onto it."""
+def plays_on_every_monitor(desktop):
+    """Two monitors side by side of different heights, none marked primary: the overlay covers
+    both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
+    in the strip below the shorter one that no monitor shows."""
     for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
                                    ("R", "1280/339x1024/271+1920+0", "none")):
         subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
                        check=True, capture_output=True, timeout=30)
-    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     geometry = desktop.overlay().get_geometry()
-    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 1920, 1080),
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
           f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
-    picture = wait_for_rows(desktop, [(415, 300, 2, RED)])
-    check(picture.differing((0, 0, 0), 1920, 0, 3200, 1080) == 0,
-          "klots show on the second monitor")
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
+    check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
+          "klots show in the strip no monitor shows")
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    check(all(x < 1920 for x, _, _ in saved.klots),
-          f"the row on the second monitor was not brought onto the first: {saved.klots}")
+    # A klot stands 17 pixels above the floor it rests on.
+    floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
+    check([y + 17 for _, y, _ in saved.klots] == floors,
+          f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
 def second_instance_exits_at_once(desktop):
@@ -591,7 +603,7 @@ CASES = {case.__name__: case for case in (
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
     the_floor_stands_on_a_dock,
-    plays_on_one_monitor,
+    plays_on_every_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
@@ -600,7 +612,7 @@ CASES = {case.__name__: case for case in (
 
 
 # Cases whose X screen is not the harness's 1920 x 1080.
-SCREEN_SIZES = {"plays_on_one_monitor": (3200, 1080)}
+SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080)}
 
 
 def main():
