@@ -64,7 +64,7 @@ void follow(Window window) {
     }
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     if (followedWindow != None) {
-        XSelectInput(shell.display, followedWindow, NoEventMask);
+        XSelectInput(shell.display, followedWindow, strutEventsOf(followedWindow));
     }
     if (window != None && window != shell.root) {
         XSelectInput(shell.display, window, PropertyChangeMask | StructureNotifyMask);

@@ -48,6 +48,11 @@ struct X11Shell {
     // A compositing manager blends the window's alpha; without one the bounding shape
     // follows it.
     bool composited = false;
+    // An unmapped window whose bounding shape is where the picture's shape is built: a shape
+    // change of a window that is shown costs the server a pass over the screen's windows and
+    // every rectangle of the shape (thousands for a first-start scene), one of a window that
+    // is not shown only the rectangles. The overlay takes the built shape over in one change.
+    Window shapeStore = 0;
     int shapeEventBase = 0;
     int fixesEventBase = 0;
     int randrEventBase = 0;
@@ -60,6 +65,9 @@ struct X11Shell {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shared = false;
+    // The request number of the last shared put while the server has not said it is done
+    // reading the image; 0 once it has.
+    unsigned long pendingPut = 0;
     // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
     // whether the loop waits for input because nothing moves and the presents' time.
     uint32_t passes = 0;
@@ -84,6 +92,13 @@ bool initOverlayWindow(Scene& scene);
 // The monitors and their work areas in play-area pixels (app/desktop.h).
 Desktop measureDesktop();
 bool sameDesktop(const Desktop& a, const Desktop& b);
+// Where no desktop publishes a work area, the monitors' work areas (root-window pixels) are
+// what the docks' struts leave, and the windows asked are followed for changes of theirs.
+void leaveOutStruts(std::vector<Monitor>& monitors);
+// An event after which the struts may keep another part of the screen.
+bool changesStruts(const XEvent& event);
+// The events the struts' follower asks for on the window: none where it follows none.
+long strutEventsOf(Window window);
 // The desktop changed: window, image and world follow.
 void followScreen(const Desktop& desktop);
 // A window's property of 32-bit items of the type; empty when it is not set as such.
@@ -93,6 +108,8 @@ std::vector<unsigned long> windowItems(Window window, const char* name, Atom typ
 void followCompositor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
+// The server's word that a shared put is done (true), handled; false for other events.
+bool takePutDone(const XEvent& event);
 // Publishes the pass and present counts, the resting flag and the presents' time on the
 // overlay.
 void reportProgress();

@@ -117,6 +117,7 @@ std::vector<Monitor> rootMonitors() {
             rectOf(0, 0, DisplayWidth(shell.display, screen), DisplayHeight(shell.display, screen));
         found.push_back({whole, workAreaOf(whole), true});
     }
+    leaveOutStruts(found);
     std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
     return found;
 }
@@ -131,10 +132,20 @@ void placeOverlay(const Desktop& desktop) {
     shell.desktop = desktop;
 }
 
+// A round trip has the server finish every request before it, the put too: one that failed
+// says nothing more.
+void waitForPut() {
+    if (shell.pendingPut != 0) {
+        XSync(shell.display, False);
+        shell.pendingPut = 0;
+    }
+}
+
 void releaseImage() {
     if (shell.image == nullptr) {
         return;
     }
+    waitForPut();
     if (shell.shared) {
         XShmDetach(shell.display, &shell.shm);
         XSync(shell.display, False);
@@ -215,9 +226,15 @@ int pictureShape() {
     return shell.composited ? ShapeInput : ShapeBounding;
 }
 
+void takeStoredShape() {
+    XShapeCombineShape(shell.display, shell.overlay, pictureShape(), 0, 0, shell.shapeStore,
+                       ShapeBounding, ShapeSet);
+}
+
 void clearShapes() {
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, nullptr, 0,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, nullptr, 0,
                             ShapeSet, Unsorted);
+    takeStoredShape();
 }
 
 // The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
@@ -255,17 +272,19 @@ std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& a
     return rectangles;
 }
 
-// Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
-// milliseconds.
+// Only the changed rectangle of the shape is rebuilt: a whole-frame shape costs tens of
+// milliseconds. The shape the overlay shows changes once, so the server uncovers only what
+// the change uncovers, not the whole rectangle first.
 void reshape(const ScreenRect& changed) {
     XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
     std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, &cut, 1,
                             ShapeSubtract, Unsorted);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, drawn.data(),
                             static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+    takeStoredShape();
 }
 
 void setWindowNames() {
@@ -299,6 +318,10 @@ bool createOverlay() {
         static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
     shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
+    // Inside the overlay, so that no compositing manager takes it for a window of its own.
+    shell.shapeStore = XCreateWindow(
+        shell.display, shell.overlay, 0, 0, static_cast<unsigned>(b.right - b.left),
+        static_cast<unsigned>(b.bottom - b.top), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
     setWindowNames();
     shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
     return true;
@@ -383,6 +406,8 @@ void followScreen(const Desktop& desktop) {
     const ScreenRect& r = shell.overlayRect;
     XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
                       static_cast<unsigned>(height(r)));
+    XResizeWindow(shell.display, shell.shapeStore, static_cast<unsigned>(width(r)),
+                  static_cast<unsigned>(height(r)));
     clearShapes();
     if (!createImage(width(r), height(r))) {
         shell.scene->quit();
@@ -432,14 +457,16 @@ void reportProgress() {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
-// The changed rectangle is copied, put and then synced: the next present copies into the
-// same memory the server reads.
+// The changed rectangle is copied and put without waiting for the server, which may be busy
+// for a compositing manager: only a present that finds the last shared put not yet done
+// waits for it before it writes into the memory that put reads.
 void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
     if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
         frame.height != shell.image->height) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
+    waitForPut();
     auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
     const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
     for (int32_t y = changed.top; y < changed.bottom; ++y) {
@@ -453,17 +480,30 @@ void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& chang
     // The shape first: the area it uncovers is then drawn at once.
     reshape(changed);
     if (shell.shared) {
+        shell.pendingPut = NextRequest(shell.display);
         XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                     changed.left, changed.top, width, height, False);
+                     changed.left, changed.top, width, height, True);
     } else {
         XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
                   changed.left, changed.top, width, height);
     }
-    XSync(shell.display, False);
+    XFlush(shell.display);
     ++shell.presents;
     shell.presentMicroseconds +=
         static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::steady_clock::now() - started)
                                   .count());
     reportProgress();
+    XFlush(shell.display);
+}
+
+bool takePutDone(const XEvent& event) {
+    if (event.type != XShmGetEventBase(shell.display) + ShmCompletion) {
+        return false;
+    }
+    // Only the completion of the last put frees the memory; an earlier one may come late.
+    if (shell.pendingPut != 0 && event.xany.serial >= shell.pendingPut) {
+        shell.pendingPut = 0;
+    }
+    return true;
 }

@@ -141,6 +141,19 @@ def drag_snaps_and_joins_with_a_click(desktop):
     check(len(samples) > 2000 and any(samples), f"no click was played ({len(samples)} bytes)")
 
 
+def no_sound_device_is_silence(desktop):
+    """ALSA's configuration has no device: neither the default one (a name of nothing) nor a
+    card. The click is not heard, and neither the drag, the join, the end nor the program's
+    output says anything of it."""
+    with open(os.path.join(desktop.home, ".asoundrc"), "w") as alsa:
+        alsa.write('pcm.!default "none_here"\nctl.!default "none_here"\n')
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.programs[0].log.name, errors="replace") as log:
+        output = log.read()
+    check("ALSA" not in output and "none_here" not in output,
+          f"the program reported the missing device: {output[-600:]!r}")
+
+
 def stays_on_top_under_a_window_manager(desktop):
     """Under openbox, over a managed window that has the focus and over a popup mapped above
     everything: the klot shows on top, and presses beside it reach the window."""
@@ -459,6 +472,31 @@ def the_floor_follows_the_work_area(desktop):
           f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
+def the_floor_stands_on_a_dock(desktop):
+    """Without a window manager no one publishes a work area: a dock that shows up keeping the
+    screen's bottom rows lifts the floor, gravity brings the klots to rest on it, and when the
+    dock goes they fall to the screen's bottom again."""
+    row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True).write(
+        desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+
+    def resting_on(floor):
+        return (lambda p: p.pixel(1505, floor - 8) == rgb(RED) and
+                p.pixel(1205, floor - 8) == rgb(BLUE))(desktop.screenshot())
+    check(resting_on(SCREEN_HEIGHT), "the klots do not rest on the screen's bottom")
+    top = 930
+    desktop.probe("dock", 0, top, SCREEN_WIDTH, SCREEN_HEIGHT - top)
+    dock = desktop.helpers[-1]
+    desktop.wait_for_window("probe dock 0 0")
+    wait_for(lambda: resting_on(top), 30, "both rows to rest on the dock", interval=0.3)
+    dock.terminate()
+    dock.wait(30)
+    wait_for(lambda: resting_on(SCREEN_HEIGHT), 30, "both rows to fall when the dock goes",
+             interval=0.3)
+    end_with_escape(desktop, program)
+
+
 def start_over_monitors(desktop, monitors):
     """The RandR monitors given as (name, geometry, output) set on the 3200 x 1080 screen, and
     the program started: its overlay covers the whole screen."""
@@ -605,6 +643,7 @@ CASES = {case.__name__: case for case in (
     half_transparent_klots_blend_under_a_compositor,
     follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
+    no_sound_device_is_silence,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
@@ -613,6 +652,7 @@ CASES = {case.__name__: case for case in (
     save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
+    the_floor_stands_on_a_dock,
     plays_on_every_monitor,
     plays_left_of_the_primary,
     stands_aside_for_a_full_screen_window_on_one_monitor,
