@@ -162,6 +162,9 @@ void Scene::runPass(float seconds) {
         owner_.wait(Owner::Saving);
         return;
     }
+    // The frame shows where the step left the world: Box2D may have put it to sleep within
+    // the step, and then no pass follows that would.
+    store.update();
     sleepWhenStill(redraw().has_value());
 }
 
@@ -202,12 +205,6 @@ void Scene::sleepWhenStill(bool drew) {
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
     if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
-        // The pass drew the klots where the world stood before its step; asleep, the world
-        // gets no pass that would show where that step left them.
-        store.update();
-        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
-            present(*last);
-        }
     }
 }
 

@@ -44,8 +44,8 @@ public:
     // moved no faster than that for three seconds, are put to sleep. When none of that holds,
     // the program may wait for input instead.
     bool needsPass() const;
-    // One pass of the main loop: klots, drag target, world step, then what changed drawn and
-    // presented. A pass that is not needed does nothing.
+    // One pass of the main loop: klots, drag target, world step, then what changed drawn where
+    // the step left it and presented. A pass that is not needed does nothing.
     void runPass(float seconds);
     // A pointer event from the hook; true when it is consumed. Nothing is while standing
     // aside.

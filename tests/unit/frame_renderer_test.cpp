@@ -4,6 +4,7 @@
 #include "klots/spawning.h"
 #include "render/overlay_window.h"
 #include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,33 @@ TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
         }
         scene.runPass(1.0f / 60.0f);
         ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step;
+    }
+}
+
+// Box2D puts a body that creeps slower than its tolerance to sleep within a step, and no pass
+// follows that would show where that step left it. Creeping from every twentieth of a pixel in
+// passes as long as a loaded machine's, some fall asleep just past a pixel's edge; a pass a
+// command asks for later must find nothing to show.
+TEST_F(FrameRendererTest, AWorldThatFellAsleepShowsWhereItsLastStepLeftIt) {
+    constexpr float LOADED_PASS = 0.17f;
+    constexpr float CREEP = 0.65f * METRES_PER_PIXEL;  // per second, under Box2D's tolerance
+    for (int twentieth = 0; twentieth < 20; ++twentieth) {
+        freshCore(1024, 810, 40);
+        Klot* k = store.add(Klot::create(500, 300, BASIC_RED));
+        store.update();
+        show();
+        const float offset = 0.05f * static_cast<float>(twentieth) * METRES_PER_PIXEL;
+        k->body->SetTransform(k->body->GetPosition() + b2Vec2{offset, 0.0f}, 0.0f);
+        k->body->SetLinearVelocity({CREEP, 0.0f});
+        for (int pass = 0; pass < 100 && scene.needsPass(); ++pass) {
+            scene.runPass(LOADED_PASS);
+        }
+        ASSERT_FALSE(scene.needsPass()) << "twentieth " << twentieth;
+        const std::vector<uint8_t> rested = frameBytes(overlay);
+        scene.wake();
+        scene.runPass(LOADED_PASS);
+        EXPECT_TRUE(frameBytes(overlay) == rested)
+            << "twentieth " << twentieth << ": the klot showed at x " << k->drawPos.x;
     }
 }
 
