@@ -120,11 +120,6 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
-    // A scene at rest as a load of its file leaves it once still.
-    void layAsLoaded();
-    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
-    // left run out first.
-    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.

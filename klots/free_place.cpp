@@ -118,7 +118,7 @@ bool tryRing(int32_t ring, Try tryShift) {
 
 }  // namespace
 
-void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
+bool moveApartOverlaps(KlotStore& store, const PlayArea& area) {
     const Room room{LEFT_MARGIN, TOP_MARGIN, area.width - RIGHT_MARGIN,
                     area.floorY - BOTTOM_MARGIN};
     const int32_t lastRing = std::max(area.width, area.floorY) / SEARCH_STEP;
@@ -128,6 +128,7 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
     PlacedFaces placed(area.width, area.floorY);
     KlotSet seen;
     BodySet bodies;
+    bool moved = false;
     for (const auto& klot : store.klots) {
         if (seen.contains(klot.get())) {
             continue;
@@ -156,6 +157,7 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
                 ++ring;
             }
         }
+        moved = moved || shift.x != 0 || shift.y != 0;
         for (Klot* k : assembly) {
             if (shift.x != 0 || shift.y != 0) {
                 k->pos = {k->pos.x + shift.x, k->pos.y + shift.y};
@@ -166,4 +168,5 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
         }
     }
     bodies.destroyAll(store.world);
+    return moved;
 }

@@ -84,9 +84,6 @@ TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
     show();
     std::mt19937 rng(20261218);
     const auto below = [&rng](uint32_t n) { return static_cast<int32_t>(rng() % n); };
-    const PointerEvent events[] = {
-        PointerEvent::Move,   PointerEvent::Move,      PointerEvent::Move,   PointerEvent::LeftDown,
-        PointerEvent::LeftUp, PointerEvent::RightDown, PointerEvent::RightUp};
     const uint32_t commands[] = {CMD_GRAVITY_ON,     CMD_GRAVITY_OFF, CMD_DEBUG_DRAW_ON,
                                  CMD_DEBUG_DRAW_OFF, CMD_AMETHYST,    CMD_BASIC_COLORS};
     PixelPoint cursor{500, 500};
@@ -95,13 +92,7 @@ TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
             dispatchCommand(scene, commands[below(std::size(commands))]);
         }
         for (int event = below(6); event > 0; --event) {
-            if (below(3) == 0) {
-                const Klot& k = *store.klots[static_cast<size_t>(below(store.klots.size()))];
-                cursor = {k.pos.x + 1 + below(13), k.pos.y + 1 + below(16)};
-            } else {
-                cursor = {cursor.x + below(41) - 20, cursor.y + below(41) - 20};
-            }
-            mouseAt(events[below(std::size(events))], cursor.x, cursor.y);
+            randomPointerEvent(rng, cursor);
         }
         scene.runPass(1.0f / 60.0f);
         ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step;
