@@ -33,23 +33,23 @@ void Scene::changeDesktop(const Desktop& desktop) {
     settleIn();
 }
 
+// What rests where it is laid stays there to the pixel: a scene saved at rest starts again
+// as it was shown, and a new work area moves nothing that still stands.
 void Scene::settleIn() {
     bringInside(store, PlayArea::of(physics));
+    store.createMissingBodies();
+    physics.sleepWhatStands();
     show();
     wake();
 }
 
 // A new scene's klots may sit deep inside each other, which would push them apart at speed
-// and keep the world busy: they are moved apart first. What then rests where it is laid
-// stays there to the pixel: a scene saved at rest starts again as it was shown.
+// and keep the world busy: they are moved apart first.
 void Scene::settleNewScene() {
     const PlayArea area = PlayArea::of(physics);
     bringInside(store, area);
     moveApartOverlaps(store, area);
-    store.createMissingBodies();
-    physics.sleepWhatStands();
-    show();
-    wake();
+    settleIn();
 }
 
 void Scene::respawn() {

@@ -112,7 +112,8 @@ private:
 
     // The frame, the hit map and the world for the screen the desktop gives.
     void takeDesktop(const Desktop& desktop);
-    // Every assembly brought inside the screen, the whole frame shown, the next pass run.
+    // Every assembly brought inside the screen, what stands there put to sleep, the whole
+    // frame shown, the next pass run.
     void settleIn();
     // The same for a scene just spawned or read, with its deep overlaps moved apart.
     void settleNewScene();

@@ -3,10 +3,12 @@
 #include "klots/spawning.h"
 #include "render/frame_renderer.h"
 #include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,16 @@ TEST_F(ScreenChange, ALargerScreenKeepsEveryKlotWhereItWas) {
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(store.klots[i]->pos, before[i]);
     }
+}
+
+// The shell measures the desktop again for more than a new size (a panel, a setting): the
+// bodies are built anew where the klots are shown, and a scene at rest keeps every pixel.
+TEST_F(ScreenChange, TheSameScreenMeasuredAgainMovesNoPixelOfASceneAtRest) {
+    ASSERT_TRUE(settle());
+    const std::vector<uint8_t> shown = frameBytes(overlay);
+    newScreen(1920, 1080, 40);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(frameBytes(overlay) == shown);
 }
 
 }  // namespace
