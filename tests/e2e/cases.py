@@ -1144,6 +1144,8 @@ def storm_of_input_then_a_fresh_start(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     took = time.monotonic() - started
     check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    # The ended program's window can outlive it a moment, and would be taken for the new one's.
+    desktop.wait_until_gone("Klotterin")
     program = desktop.start_and_wait_for_window()
     fresh_start = desktop.wait_for_rest()
     differing, box = after_storm.differences(fresh_start)
