@@ -128,6 +128,7 @@ private:
     std::optional<ScreenRect> redraw();
     // After a pass's frame: a world that has shown no change for a second, or had no speed for
     // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
+    // A world asleep has what sits deep inside others moved apart, to fall to rest anew.
     void sleepWhenStill(bool drew);
     void present(const ScreenRect& area);
 
