@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
     frameOrigin_ = frameOriginOf(desktop);
@@ -47,8 +46,12 @@ void Scene::applyOnScreen(const SceneData& data) {
                    physics, renderer);
 }
 
+// What rests where it is laid stays there to the pixel: a scene saved at rest starts again
+// as it was shown, and a new work area moves nothing that still stands.
 void Scene::settleIn() {
     bringInside(store, PlayArea::of(physics));
+    store.createMissingBodies();
+    physics.sleepWhatStands();
     show();
     wake();
 }
@@ -59,8 +62,7 @@ void Scene::settleNewScene() {
     const PlayArea area = PlayArea::of(physics);
     bringInside(store, area);
     moveApartOverlaps(store, area);
-    show();
-    wake();
+    settleIn();
 }
 
 void Scene::touch() {
@@ -136,25 +138,6 @@ namespace {
 // A second of passes at 60 Hz, and three.
 constexpr int STILL_PASSES_TO_REST = 60;
 constexpr int SLOW_PASSES_TO_REST = 180;
-// Layings of a scene at rest before the exit saves it; one or two find the place where a
-// laying moves nothing, a few more where the first start's moved-apart scene leans.
-constexpr int MOST_LAYINGS = 8;
-// Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
-constexpr int STILL_STEPS = 10;
-constexpr int MOST_STEPS = 120;
-// Klot steps an exit spends on it: four layings in full for a spawn's 400 klots. A file's
-// 3,000 klots so get 64 steps, well under a second at the 4-14 ms a step of a pile moved
-// apart (bench/klot_limit_bench.cpp).
-constexpr size_t MOST_KLOT_STEPS = size_t{4} * MOST_STEPS * 400;
-
-std::vector<PixelPoint> placesOf(const KlotStore& store) {
-    std::vector<PixelPoint> places;
-    places.reserve(store.klots.size());
-    for (const auto& k : store.klots) {
-        places.push_back(k->pos);
-    }
-    return places;
-}
 
 }  // namespace
 
@@ -183,6 +166,9 @@ void Scene::runPass(float seconds) {
         owner_.wait(Owner::Saving);
         return;
     }
+    // The frame shows where the step left the world: Box2D may have put it to sleep within
+    // the step, and then no pass follows that would.
+    store.update();
     sleepWhenStill(redraw().has_value());
 }
 
@@ -191,8 +177,6 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
         return StepSave::MainThreadBusy;
     }
-    // A scene in a pass is not at rest, so it is not laid as loaded as saveAtExit may lay one
-    // (which steps the world, the main thread's now).
     keepShownPlaces();
     stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
     const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
@@ -223,12 +207,11 @@ void Scene::sleepWhenStill(bool drew) {
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
     if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
-        // The pass drew the klots where the world stood before its step; asleep, the world
-        // gets no pass that would show where that step left them.
-        store.update();
-        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
-            present(*last);
-        }
+    }
+    // A pile can come to rest with a klot wedged inside another, which the next start would
+    // move apart: it is moved apart now, and falls to rest again.
+    if (physics.isResting() && moveApartOverlaps(store, PlayArea::of(physics))) {
+        wake();
     }
 }
 
@@ -300,42 +283,6 @@ void Scene::keepShownPlaces() {
     }
 }
 
-// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
-// up to half a pixel from where it came to rest, which can press two resting assemblies
-// into each other and make the solver push one a pixel on at the next start. So the exit
-// saves a scene at rest as the next start will find it once still: laid as its file lays
-// it and stepped out of sight, until a laying moves no pixel. A scene still moving is saved
-// as shown.
-void Scene::layAsLoaded() {
-    if (aside_ || needsPass()) {
-        return;
-    }
-    size_t klotStepsLeft = MOST_KLOT_STEPS;
-    for (int laying = 0; laying < MOST_LAYINGS; ++laying) {
-        const std::vector<PixelPoint> laid = placesOf(store);
-        store.releaseAllBodies();
-        store.createMissingBodies();
-        if (!stepUntilStill(klotStepsLeft) || placesOf(store) == laid) {
-            return;
-        }
-    }
-}
-
-bool Scene::stepUntilStill(size_t& klotStepsLeft) {
-    int stillSteps = 0;
-    for (int step = 0; step < MOST_STEPS && stillSteps < STILL_STEPS; ++step) {
-        if (klotStepsLeft < store.klots.size()) {
-            return false;
-        }
-        klotStepsLeft -= store.klots.size();
-        const std::vector<PixelPoint> before = placesOf(store);
-        physics.step(1.0f / 60.0f);
-        store.update();
-        stillSteps = placesOf(store) == before && !physics.isMoving() ? stillSteps + 1 : 0;
-    }
-    return true;
-}
-
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     if (owner_ == Owner::Saved) {
@@ -346,7 +293,6 @@ void Scene::saveAtExit() {
         return;
     }
     keepShownPlaces();
-    layAsLoaded();
     if (!savePath.empty()) {
         saveTo(savePath);
     }
@@ -357,7 +303,6 @@ void Scene::saveAtSessionEnd() {
         return;
     }
     keepShownPlaces();
-    layAsLoaded();
     if (!savePath.empty()) {
         writeScene(savePath);
     }

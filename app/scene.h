@@ -46,8 +46,8 @@ public:
     // moved no faster than that for three seconds, are put to sleep. When none of that holds,
     // the program may wait for input instead.
     bool needsPass() const;
-    // One pass of the main loop: klots, drag target, world step, then what changed drawn and
-    // presented. A pass that is not needed does nothing.
+    // One pass of the main loop: klots, drag target, world step, then what changed drawn where
+    // the step left it and presented. A pass that is not needed does nothing.
     void runPass(float seconds);
     // A pointer event from the hook; true when it is consumed. Nothing is while standing
     // aside.
@@ -117,7 +117,8 @@ private:
     // The scene in the screen pixels of save files, and a scene in them put into the store.
     SceneData sceneOnScreen() const;
     void applyOnScreen(const SceneData& data);
-    // Every assembly brought inside the screen, the whole frame shown, the next pass run.
+    // Every assembly brought inside the screen, what stands there put to sleep, the whole
+    // frame shown, the next pass run.
     void settleIn();
     // The same for a scene just spawned or read, with its deep overlaps moved apart.
     void settleNewScene();
@@ -127,11 +128,6 @@ private:
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
-    // A scene at rest as a load of its file leaves it once still.
-    void layAsLoaded();
-    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
-    // left run out first.
-    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
@@ -139,6 +135,7 @@ private:
     std::optional<ScreenRect> redraw();
     // After a pass's frame: a world that has shown no change for a second, or had no speed for
     // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
+    // A world asleep has what sits deep inside others moved apart, to fall to rest anew.
     void sleepWhenStill(bool drew);
     void present(const ScreenRect& area);
 

@@ -148,10 +148,11 @@ void moveAssembly(const std::vector<Klot*>& assembly, int64_t dx, int64_t dy, Bo
     }
 }
 
-void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
+bool moveApartOverlaps(KlotStore& store, const PlayArea& area) {
     FreePlaces places(area);
     KlotSet seen;
     BodySet bodies;
+    bool moved = false;
     for (const auto& klot : store.klots) {
         if (seen.contains(klot.get())) {
             continue;
@@ -163,9 +164,11 @@ void moveApartOverlaps(KlotStore& store, const PlayArea& area) {
         if (places.overlapsDeeply(assembly)) {
             if (const std::optional<PixelPoint> by = places.nearestFit(assembly)) {
                 moveAssembly(assembly, by->x, by->y, bodies);
+                moved = moved || by->x != 0 || by->y != 0;
             }
         }
         places.add(assembly);
     }
     bodies.destroyAll(store.world);
+    return moved;
 }

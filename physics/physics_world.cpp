@@ -5,9 +5,11 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_mouse_joint.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_shape.h>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -172,6 +174,65 @@ bool PhysicsWorld::isMoving() const {
 void PhysicsWorld::sleepAll() {
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         body->SetAwake(false);
+    }
+}
+
+namespace {
+
+// The box of a fixture where its body stands, Box2D's skin included.
+b2AABB boxOf(const b2Fixture* fixture) {
+    b2AABB box;
+    fixture->GetShape()->ComputeAABB(&box, fixture->GetBody()->GetTransform(), 0);
+    return box;
+}
+
+// Whether body lies on one of the standing bodies: a box of it over a box of the other, a
+// little above or inside it. A file's whole pixels leave resting boxes up to a pixel or two
+// further apart or closer than Box2D's skin, in which it finds no touch.
+bool standsOnAny(const b2Body* body, const std::unordered_set<const b2Body*>& standing) {
+    constexpr float NEAR = 3.0f * METRES_PER_PIXEL;
+    for (const b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next) {
+        if (!standing.contains(edge->other)) {
+            continue;
+        }
+        const b2Contact* contact = edge->contact;
+        const bool first = contact->GetFixtureA()->GetBody() == body;
+        const b2AABB upper = boxOf(first ? contact->GetFixtureA() : contact->GetFixtureB());
+        const b2AABB lower = boxOf(first ? contact->GetFixtureB() : contact->GetFixtureA());
+        const float gap = upper.lowerBound.y - lower.upperBound.y;
+        const float across = std::min(upper.upperBound.x, lower.upperBound.x) -
+                             std::max(upper.lowerBound.x, lower.lowerBound.x);
+        if (std::abs(gap) <= NEAR && across > 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Box2D finds the contacts of new bodies only at a step: one of no time finds them.
+void PhysicsWorld::sleepWhatStands() {
+    if (!isGravityOn()) {
+        sleepAll();
+        return;
+    }
+    settleNewShapes();
+    std::unordered_set<const b2Body*> standing{groundBody};
+    for (bool more = true; more;) {
+        more = false;
+        for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+            if (body->GetType() == b2_dynamicBody && !standing.contains(body) &&
+                standsOnAny(body, standing)) {
+                standing.insert(body);
+                more = true;
+            }
+        }
+    }
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->GetType() == b2_dynamicBody && standing.contains(body)) {
+            body->SetAwake(false);
+        }
     }
 }
 

@@ -65,6 +65,11 @@ struct PhysicsWorld {
     // Puts every awake body to sleep, for a world that has stopped moving: Box2D would go
     // on solving the ones it keeps awake.
     void sleepAll();
+    // Puts to sleep what a scene just laid out rests on: without gravity every body, with it
+    // every body standing on the floor, on its own or on others that do. Box2D would push
+    // apart what the file's whole pixels press together, by a pixel now and then; a body that
+    // stands on nothing stays awake and falls, waking what it meets.
+    void sleepWhatStands();
 
     void setGravity(float y);
     void toggleGravity();

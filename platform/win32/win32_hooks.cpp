@@ -114,13 +114,17 @@ void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
+// Under load Wine can hand the hook a press before the release that came ahead of it (seen
+// in the storm case: a release 6 ms older than the press before it). So a press taken stays
+// taken until a release comes, and that release still reaches the scene.
 bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
              bool fullScreenInFront) {
-    taken = takesPress(shell, point, fullScreenInFront);
-    if (taken) {
+    const bool take = takesPress(shell, point, fullScreenInFront);
+    taken = taken || take;
+    if (take) {
         postButton(shell, event, point);
     }
-    return taken;
+    return take;
 }
 
 // A release is taken when its press was, whatever lies under the pointer now.

@@ -1286,32 +1286,39 @@ def storm(desktop, rng, seconds):
 
 
 
-def storm_of_input_then_esc(desktop):
-    """Thousands of presses and moves: afterwards the screen is what a whole redraw of the
-    scene shows, and Esc still ends the program at once."""
+def storm_of_input_then_a_fresh_start(desktop):
+    """Thousands of presses and moves, then gravity: the scene comes to rest with every button
+    up, Esc ends the program at once, and a fresh start of the file it saved shows the same
+    screen. A klot left held would keep the scene from rest; one left in the carried look or a
+    preview would show a look that the file does not keep."""
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
     events = storm(desktop, random.Random(1218), 30)
     check(events > 3000, f"only {events} events were sent")
     # With gravity on, thrown pieces come to rest.
     check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
-    rested = desktop.wait_for_rest()
-    # The overlay on and off again: two whole redraws.
-    check(desktop.probe_run("command", "1011").returncode == 0, "no Klotterin window")
-    wait_for(lambda: desktop.screenshot().rgb != rested.rgb, 30, "the overlay's outlines")
-    check(desktop.probe_run("command", "1012").returncode == 0, "no Klotterin window")
-    redrawn = desktop.wait_for_rest()
-    differing = sum(a != b for a, b in zip(rested.rgb, redrawn.rgb)) // 3
-    check(differing == 0, f"{differing} pixels differ from a whole redraw of the scene")
+    after_storm = desktop.wait_for_rest()
     started = time.monotonic()
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     took = time.monotonic() - started
     check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    # The ended program's window can outlive it a moment, and would be taken for the new one's.
+    desktop.wait_until_gone("Klotterin")
+    program = desktop.start_and_wait_for_window()
+    fresh_start = desktop.wait_for_rest()
+    differing, box = after_storm.differences(fresh_start)
+    if differing:
+        desktop.keep_picture(after_storm, "-after-the-storm")
+        desktop.keep_picture(fresh_start, "-fresh-start")
+    check(differing == 0, f"{differing} pixels in {box} differ between the screen after the storm "
+          "and a fresh start of the file it saved")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the fresh start with exit code 0")
 
 
 CASES = {case.__name__: case for case in (
-    storm_of_input_then_esc,
+    storm_of_input_then_a_fresh_start,
     klots_follow_a_new_resolution,
     plays_on_two_monitors,
     plays_left_of_the_primary,

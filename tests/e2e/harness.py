@@ -167,6 +167,21 @@ class Picture:
         area = (min(x1, self.width) - max(x0, 0)) * (min(y1, self.height) - max(y0, 0))
         return max(area, 0) - self.count(colour, x0, y0, x1, y1)
 
+    def differences(self, other):
+        """The pixels that differ from those of other, a picture of the same size: how many,
+        and the box (x0, y0, x1, y1) round them, None where none do."""
+        stride = self.width * 3
+        count, box = 0, None
+        for y in range(self.height):
+            mine, theirs = (picture.rgb[y * stride:(y + 1) * stride] for picture in (self, other))
+            if mine == theirs:
+                continue
+            xs = [x for x in range(self.width) if mine[3 * x:3 * x + 3] != theirs[3 * x:3 * x + 3]]
+            count += len(xs)
+            x0, y0, x1, _ = box or (xs[0], y, xs[-1] + 1, y)
+            box = (min(x0, xs[0]), y0, max(x1, xs[-1] + 1), y + 1)
+        return count, box
+
 
 def parse_ppm(data):
     match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
@@ -296,6 +311,16 @@ class Desktop(XSession):
         shutil.rmtree(self.root, ignore_errors=True)
         return False
 
+    def keep_picture(self, picture, label=""):
+        """Writes the picture among the artifacts, where they are kept; returns its path."""
+        if not self.artifacts:
+            return None
+        os.makedirs(self.artifacts, exist_ok=True)
+        path = os.path.join(self.artifacts, f"{self.name}{label}.ppm")
+        with open(path, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
+        return path
+
     def keep_evidence(self):
         os.makedirs(self.artifacts, exist_ok=True)
         try:
@@ -303,10 +328,7 @@ class Desktop(XSession):
         except Exception:
             picture = self.last_picture
         if picture:
-            path = os.path.join(self.artifacts, f"{self.name}.ppm")
-            with open(path, "wb") as out:
-                out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
-            print(f"screen at the failure: {path}")
+            print(f"screen at the failure: {self.keep_picture(picture)}")
         for folder in (self.work, self.root):
             for entry in sorted(os.listdir(folder)):
                 source = os.path.join(folder, entry)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,4 +70,7 @@ public:
     bool settle();
     // One pointer event as the hook hands it to the core, at (x, y).
     bool mouseAt(PointerEvent event, int32_t x, int32_t y);
+    // A storm's next pointer event, most often a move: on a random klot one time in three,
+    // else a small step from cursor, which it updates.
+    void randomPointerEvent(std::mt19937& rng, PixelPoint& cursor);
 };

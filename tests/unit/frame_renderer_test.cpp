@@ -4,6 +4,7 @@
 #include "klots/spawning.h"
 #include "render/overlay_window.h"
 #include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
@@ -83,9 +84,6 @@ TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
     show();
     std::mt19937 rng(20261218);
     const auto below = [&rng](uint32_t n) { return static_cast<int32_t>(rng() % n); };
-    const PointerEvent events[] = {
-        PointerEvent::Move,   PointerEvent::Move,      PointerEvent::Move,   PointerEvent::LeftDown,
-        PointerEvent::LeftUp, PointerEvent::RightDown, PointerEvent::RightUp};
     const uint32_t commands[] = {CMD_GRAVITY_ON,     CMD_GRAVITY_OFF, CMD_DEBUG_DRAW_ON,
                                  CMD_DEBUG_DRAW_OFF, CMD_AMETHYST,    CMD_BASIC_COLORS};
     PixelPoint cursor{500, 500};
@@ -94,16 +92,37 @@ TEST_F(FrameRendererTest, DrawingWhatChangedEqualsAWholeRedraw) {
             dispatchCommand(scene, commands[below(std::size(commands))]);
         }
         for (int event = below(6); event > 0; --event) {
-            if (below(3) == 0) {
-                const Klot& k = *store.klots[static_cast<size_t>(below(store.klots.size()))];
-                cursor = {k.pos.x + 1 + below(13), k.pos.y + 1 + below(16)};
-            } else {
-                cursor = {cursor.x + below(41) - 20, cursor.y + below(41) - 20};
-            }
-            mouseAt(events[below(std::size(events))], cursor.x, cursor.y);
+            randomPointerEvent(rng, cursor);
         }
         scene.runPass(1.0f / 60.0f);
         ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step;
+    }
+}
+
+// Box2D puts a body that creeps slower than its tolerance to sleep within a step, and no pass
+// follows that would show where that step left it. Creeping from every twentieth of a pixel in
+// passes as long as a loaded machine's, some fall asleep just past a pixel's edge; a pass a
+// command asks for later must find nothing to show.
+TEST_F(FrameRendererTest, AWorldThatFellAsleepShowsWhereItsLastStepLeftIt) {
+    constexpr float LOADED_PASS = 0.17f;
+    constexpr float CREEP = 0.65f * METRES_PER_PIXEL;  // per second, under Box2D's tolerance
+    for (int twentieth = 0; twentieth < 20; ++twentieth) {
+        freshCore(1024, 810, 40);
+        Klot* k = store.add(Klot::create(500, 300, BASIC_RED));
+        store.update();
+        show();
+        const float offset = 0.05f * static_cast<float>(twentieth) * METRES_PER_PIXEL;
+        k->body->SetTransform(k->body->GetPosition() + b2Vec2{offset, 0.0f}, 0.0f);
+        k->body->SetLinearVelocity({CREEP, 0.0f});
+        for (int pass = 0; pass < 100 && scene.needsPass(); ++pass) {
+            scene.runPass(LOADED_PASS);
+        }
+        ASSERT_FALSE(scene.needsPass()) << "twentieth " << twentieth;
+        const std::vector<uint8_t> rested = frameBytes(overlay);
+        scene.wake();
+        scene.runPass(LOADED_PASS);
+        EXPECT_TRUE(frameBytes(overlay) == rested)
+            << "twentieth " << twentieth << ": the klot showed at x " << k->drawPos.x;
     }
 }
 

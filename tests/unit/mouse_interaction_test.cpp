@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -445,7 +446,13 @@ TEST_F(MouseInteractionTest, ReplacingTheSceneEndsEveryInteraction) {
         EXPECT_EQ(interaction.snap().from, nullptr);
         EXPECT_EQ(physics.mouseJoint, nullptr);
         EXPECT_EQ(physics.world->GetJointCount(), 0);
-        EXPECT_EQ(klotBodies(), 0);
+        // The new scene lies where it is laid, in bodies of its own: none of the old is left.
+        std::set<const b2Body*> own;
+        for (const auto& k : store.klots) {
+            own.insert(k->body);
+        }
+        EXPECT_EQ(own.count(nullptr), 0u);
+        EXPECT_EQ(klotBodies(), static_cast<int>(own.size()));
 
         EXPECT_FALSE(at(M::Move, {310, 320}));
         EXPECT_FALSE(at(M::LeftUp, {310, 320}));

@@ -7,12 +7,14 @@
 #include "tests/support/files.h"
 #include "tests/support/scene.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/frame_pixels.h"
 
-#include <box2d/b2_contact.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,15 +98,17 @@ TEST_F(ScreenChange, ALargerScreenKeepsEveryKlotWhereItWas) {
     }
 }
 
-// Dynamic bodies whose boxes touch, skins included: Box2D pushes them apart.
-int touchingPairs(const PhysicsWorld& physics) {
-    int touching = 0;
-    for (const b2Contact* c = physics.world->GetContactList(); c != nullptr; c = c->GetNext()) {
-        const bool bothKlots = c->GetFixtureA()->GetBody()->GetType() == b2_dynamicBody &&
-                               c->GetFixtureB()->GetBody()->GetType() == b2_dynamicBody;
-        touching += bothKlots && c->IsTouching() ? 1 : 0;
+// Pairs of klots whose faces overlap: one brought inside onto another.
+int overlappingFaces(const KlotStore& store) {
+    int overlapping = 0;
+    for (size_t i = 0; i < store.klots.size(); ++i) {
+        for (size_t j = i + 1; j < store.klots.size(); ++j) {
+            const PixelPoint a = store.klots[i]->pos;
+            const PixelPoint b = store.klots[j]->pos;
+            overlapping += std::abs(a.x - b.x) < GRID_X && std::abs(a.y - b.y) < GRID_Y ? 1 : 0;
+        }
     }
-    return touching;
+    return overlapping;
 }
 
 struct Squeeze {
@@ -137,7 +141,7 @@ protected:
 TEST_P(ArrangementKept, AChangeAndAChangeBackGiveTheSameFile) {
     squeeze();
     EXPECT_TRUE(everyKlotInside());
-    EXPECT_EQ(touchingPairs(physics), 0) << "brought inside onto other klots";
+    EXPECT_EQ(overlappingFaces(store), 0) << "brought inside onto other klots";
     ASSERT_TRUE(settle());
     EXPECT_TRUE(everyKlotInside()) << "standing above the floor";
     EXPECT_EQ(savedAtExit(), arranged) << "the exit saved the squeezed scene";
@@ -179,5 +183,15 @@ TEST_P(ArrangementKept, ATouchOnTheSmallerScreenKeepsWhatItShows) {
 INSTANTIATE_TEST_SUITE_P(Screens, ArrangementKept,
                          testing::Values(Squeeze{1280, 720, 30}, Squeeze{800, 600, 0},
                                          Squeeze{1920, 600, 40}, Squeeze{640, 1080, 40}));
+
+// The shell measures the desktop again for more than a new size (a panel, a setting): the
+// bodies are built anew where the klots are shown, and a scene at rest keeps every pixel.
+TEST_F(ScreenChange, TheSameScreenMeasuredAgainMovesNoPixelOfASceneAtRest) {
+    ASSERT_TRUE(settle());
+    const std::vector<uint8_t> shown = frameBytes(overlay);
+    newScreen(1920, 1080, 40);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(frameBytes(overlay) == shown);
+}
 
 }  // namespace
