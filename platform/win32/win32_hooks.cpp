@@ -32,6 +32,11 @@ HookedPointer pointer;
 // In a button message's WPARAM beside the event: the pointer has moved on since the event.
 constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
 
+// A thread message to the hook thread: a release that went past the hook (wParam the window
+// message, lParam its time).
+constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
+DWORD hookThread = 0;
+
 int64_t packed(PixelPoint point) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
                                 static_cast<uint32_t>(point.y));
@@ -136,6 +141,15 @@ bool onRelease(const Win32Shell& shell, PointerEvent event, PixelPoint point, DW
         postButton(shell, event, point, verdict.newestPoint);
     }
     return verdict.taken;
+}
+
+// The window's point is in other pixels than the hook's, and a release needs none.
+void takeReleasePastHook(const Win32Shell& shell, WPARAM message, DWORD time) {
+    const PointerEvent event =
+        message == WM_LBUTTONUP ? PointerEvent::LeftUp : PointerEvent::RightUp;
+    if (pointer.release(event, time).toScene) {
+        postButton(shell, event, {}, false);
+    }
 }
 
 bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time,
@@ -250,7 +264,11 @@ DWORD WINAPI serveHooks(void* data) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageW(&message);
+        if (message.hwnd == nullptr && message.message == WM_RELEASE_PAST_HOOK) {
+            takeReleasePastHook(*hookedShell, message.wParam, static_cast<DWORD>(message.lParam));
+        } else {
+            DispatchMessageW(&message);
+        }
     }
     return 0;
 }
@@ -294,11 +312,15 @@ int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
     return dpi > 0 ? dpi : DEFAULT_DPI;
 }
 
+void noteReleasePastHook(UINT message, DWORD time) {
+    PostThreadMessageW(hookThread, WM_RELEASE_PAST_HOOK, message, static_cast<LPARAM>(time));
+}
+
 bool installHooks(Win32Shell& shell) {
     HookStart start;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread =
-        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, nullptr) : nullptr;
+        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hookThread) : nullptr;
     if (thread) {
         WaitForSingleObject(start.ready, INFINITE);
         CloseHandle(thread);

@@ -115,6 +115,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool installHooks(Win32Shell& shell);
 // A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
+// A WM_LBUTTONUP or WM_RBUTTONUP at the overlay window went past the hook, which takes the
+// release of every press it took: the system gave up waiting on the hook for it. The hook
+// thread tells the scene of it if it holds that button's press.
+void noteReleasePastHook(UINT message, DWORD time);
 // The DPI of the display the overlay covers, measured once the window has the screen's size.
 int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
 
