@@ -92,8 +92,9 @@ constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 // Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
 // end-to-end tests wait for when they need the scene at rest.
 constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
-// From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
-// as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
+// From the hook thread: a press or release it took (wParam the PointerEvent, flagged when the
+// pointer has moved on since it; lParam the point as two 16-bit halves), the pointer moved
+// while a taken press holds, and Esc taken.
 constexpr UINT WM_POINTER_BUTTON = WM_USER + 4;
 constexpr UINT WM_POINTER_MOVED = WM_USER + 5;
 constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 6;
