@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include "app/display_scale.h"
+#include "app/hooked_pointer.h"
 #include "app/scene.h"
 #include "klots/mouse_interaction.h"
 #include "platform/win32/win32_shell.h"
@@ -28,8 +29,15 @@ std::atomic<bool> movePosted{false};
 
 // The hook thread's own: which presses it took, so that the moves and the release that
 // follow a taken press are the scene's too, wherever the pointer goes.
-bool leftTaken = false;
-bool rightTaken = false;
+HookedPointer pointer;
+
+// In a button message's WPARAM beside the event: the pointer has moved on since the event.
+constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
+
+// A thread message to the hook thread: a release that went past the hook (wParam the window
+// message, lParam its time).
+constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
+DWORD hookThread = 0;
 
 int64_t packed(PixelPoint point) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
@@ -100,57 +108,74 @@ bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFron
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
 // busy merge into the newest point, so none waits in the queue for a long pass.
-void noteMove(const Win32Shell& shell, PixelPoint point) {
-    newestPoint.store(packed(point));
-    if ((leftTaken || rightTaken) && !movePosted.exchange(true)) {
+void noteMove(const Win32Shell& shell, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = pointer.move(time);
+    if (verdict.newestPoint) {
+        newestPoint.store(packed(point));
+    }
+    if (verdict.toScene && !movePosted.exchange(true)) {
         PostMessageW(shell.hwnd, WM_POINTER_MOVED, 0, 0);
     }
 }
 
 // The point fits the message's 32 bits as two 16-bit halves: screens are smaller than that.
-void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
-    newestPoint.store(packed(point));
-    PostMessageW(shell.hwnd, WM_POINTER_BUTTON, static_cast<WPARAM>(event),
+void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point, bool newest) {
+    if (newest) {
+        newestPoint.store(packed(point));
+    }
+    PostMessageW(shell.hwnd, WM_POINTER_BUTTON,
+                 static_cast<WPARAM>(event) | (newest ? 0 : OLDER_THAN_NEWEST_POINT),
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
-// Under load Wine can hand the hook a press before the release that came ahead of it (seen
-// in the storm case: a release 6 ms older than the press before it). So a press taken stays
-// taken until a release comes, and that release still reaches the scene.
-bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
+PointerEvent releaseOf(PointerEvent press) {
+    return press == PointerEvent::LeftDown ? PointerEvent::LeftUp : PointerEvent::RightUp;
+}
+
+bool onPress(const Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time,
              bool fullScreenInFront) {
-    const bool take = takesPress(shell, point, fullScreenInFront);
-    taken = taken || take;
-    if (take) {
-        postButton(shell, event, point);
+    const HookedPointer::Verdict verdict =
+        pointer.press(event, time, [&] { return takesPress(shell, point, fullScreenInFront); });
+    if (verdict.releaseMissed) {
+        postButton(shell, releaseOf(event), point, false);
     }
-    return take;
+    if (verdict.toScene) {
+        postButton(shell, event, point, verdict.newestPoint);
+    }
+    return verdict.taken;
 }
 
-// A release is taken when its press was, whatever lies under the pointer now.
-bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
-    const bool press = taken;
-    taken = false;
-    if (press) {
-        postButton(shell, event, point);
+bool onRelease(const Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = pointer.release(event, time);
+    if (verdict.toScene) {
+        postButton(shell, event, point, verdict.newestPoint);
     }
-    return press;
+    return verdict.taken;
 }
 
-bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point,
+// The window's point is in other pixels than the hook's, and a release needs none.
+void takeReleasePastHook(const Win32Shell& shell, WPARAM message, DWORD time) {
+    const PointerEvent event =
+        message == WM_LBUTTONUP ? PointerEvent::LeftUp : PointerEvent::RightUp;
+    if (pointer.release(event, time).toScene) {
+        postButton(shell, event, {}, false);
+    }
+}
+
+bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time,
                  bool fullScreenInFront) {
     switch (message) {
         case WM_MOUSEMOVE:
-            noteMove(shell, point);
+            noteMove(shell, point, time);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::LeftDown, point, time, fullScreenInFront);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::RightDown, point, time, fullScreenInFront);
         case WM_LBUTTONUP:
-            return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
+            return onRelease(shell, PointerEvent::LeftUp, point, time);
         case WM_RBUTTONUP:
-            return onRelease(shell, PointerEvent::RightUp, rightTaken, point);
+            return onRelease(shell, PointerEvent::RightUp, point, time);
         default:
             return false;
     }
@@ -217,7 +242,8 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
         Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
         const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
-        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreenInFront)) {
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), info->time,
+                        fullScreenInFront)) {
             return 1;
         }
     }
@@ -248,7 +274,11 @@ DWORD WINAPI serveHooks(void* data) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageW(&message);
+        if (message.hwnd == nullptr && message.message == WM_RELEASE_PAST_HOOK) {
+            takeReleasePastHook(*hookedShell, message.wParam, static_cast<DWORD>(message.lParam));
+        } else {
+            DispatchMessageW(&message);
+        }
     }
     return 0;
 }
@@ -262,11 +292,19 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
         scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
         return;
     }
-    // The pointer is where the press or release was, whatever moves were merged before it.
+    const auto event = static_cast<PointerEvent>(wParam & ~OLDER_THAN_NEWEST_POINT);
     const PixelPoint point{static_cast<int16_t>(LOWORD(lParam)),
                            static_cast<int16_t>(HIWORD(lParam))};
+    if ((wParam & OLDER_THAN_NEWEST_POINT) != 0) {
+        // The event happened at its point, but the pointer has moved on: the scene follows
+        // the newest point again after it.
+        scene.onPointer(event, point);
+        scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
+        return;
+    }
+    // The pointer is where the press or release was, whatever moves were merged before it.
     scene.onPointer(PointerEvent::Move, point);
-    scene.onPointer(static_cast<PointerEvent>(wParam), point);
+    scene.onPointer(event, point);
 }
 
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
@@ -294,11 +332,15 @@ std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop&
     return scales;
 }
 
+void noteReleasePastHook(UINT message, DWORD time) {
+    PostThreadMessageW(hookThread, WM_RELEASE_PAST_HOOK, message, static_cast<LPARAM>(time));
+}
+
 bool installHooks(Win32Shell& shell) {
     HookStart start;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread =
-        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, nullptr) : nullptr;
+        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hookThread) : nullptr;
     if (thread) {
         WaitForSingleObject(start.ready, INFINITE);
         CloseHandle(thread);

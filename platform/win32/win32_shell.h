@@ -99,8 +99,9 @@ constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 // Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
 // end-to-end tests wait for when they need the scene at rest.
 constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
-// From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
-// as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
+// From the hook thread: a press or release it took (wParam the PointerEvent, flagged when the
+// pointer has moved on since it; lParam the point as two 16-bit halves), the pointer moved
+// while a taken press holds, and Esc taken.
 constexpr UINT WM_POINTER_BUTTON = WM_USER + 4;
 constexpr UINT WM_POINTER_MOVED = WM_USER + 5;
 constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 6;
@@ -122,6 +123,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 bool installHooks(Win32Shell& shell);
 // A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
+// A WM_LBUTTONUP or WM_RBUTTONUP at the overlay window went past the hook, which takes the
+// release of every press it took: the system gave up waiting on the hook for it. The hook
+// thread tells the scene of it if it holds that button's press.
+void noteReleasePastHook(UINT message, DWORD time);
 // Each monitor's place and scale in physical pixels, measured once the window covers them.
 std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop);
 

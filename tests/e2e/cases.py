@@ -979,6 +979,21 @@ def check_saved_as_shown(desktop, program, red_row_at):
           f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
 
 
+def release_told_late_lets_nothing_go(desktop):
+    """Under Wine the hook is told some events late, after newer ones: a release stamped before
+    the press that holds the row leaves it held, and the row's own release lets it go."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("old-left-release").returncode == 0, "no release could be sent")
+    desktop.wait_for_passes(REST_PASSES)
+    check(near(find_row(desktop.screenshot(), shade(RED, 1.5), MOVED_BOX), held, 3),
+          "a release older than the press let go of the row")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
 def esc_during_a_drag(desktop):
     program, held = start_and_hold_the_moved_row(desktop)
     desktop.key("Escape")
@@ -1351,6 +1366,7 @@ CASES = {case.__name__: case for case in (
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
+    release_told_late_lets_nothing_go,
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,

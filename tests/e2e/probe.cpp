@@ -15,6 +15,8 @@
 //                           times, which its main loop does once a pass
 //   probe at-rest           exits 0 when the overlay's scene needs no pass (nothing moves,
 //                           nothing is held), 4 while it does
+//   probe old-left-release  sends a left release stamped a minute ago, told only now, as
+//                           Wine tells a low-level hook of some events after newer ones
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
@@ -390,6 +392,15 @@ int askAtRest(HWND overlay) {
     return atRest == 1 ? 0 : 4;
 }
 
+// Without a move: the release is where the pointer is, and the X pointer is not warped.
+int sendOldLeftRelease() {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    input.mi.time = GetTickCount() - 60000;
+    return SendInput(1, &input, sizeof(input)) == 1 ? 0 : 3;
+}
+
 // The window is the foreground window, and the keyboard focus of its thread is on it or on
 // one of its controls.
 int printFocus(const char* title) {
@@ -483,13 +494,17 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "at-rest") == 0) {
         return overlay ? askAtRest(overlay) : 2;
     }
+    if (argc == 2 && std::strcmp(argv[1], "old-left-release") == 0) {
+        return sendOldLeftRelease();
+    }
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
     std::fprintf(
         stderr,
         "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
-        "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-        "version FILE | resolution W H | tooltips | monitors | display-changed\n");
+        "focus TITLE | passes N | at-rest | old-left-release | input X Y W H | forget-tray-icon | "
+        "taskbar-created | version FILE | resolution W H | tooltips | monitors | "
+        "display-changed\n");
     return 1;
 }
