@@ -12,6 +12,7 @@
 #include "persist/save_file.h"
 #include "persist/save_location.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -20,8 +21,9 @@ void Scene::takeDesktop(const Desktop& desktop) {
     frameOrigin_ = frameOriginOf(desktop);
     physics.create(playOutlineOf(desktop));
     const ScreenRect& screen = physics.outline.bounds;
-    window.resize(screen.right, screen.bottom);
-    hitMap_.resize(window.frame.width, window.frame.height);
+    const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
+    frame_.resize(screen.right, screen.bottom, tiles);
+    hitMap_.resize(tiles);
 }
 
 // The scene is laid out anew from its arrangement each time, so a change and a change back
@@ -183,7 +185,7 @@ void Scene::runPass(float seconds) {
         owner_.wait(Owner::Saving);
         return;
     }
-    sleepWhenStill(redraw().has_value());
+    sleepWhenStill(redraw());
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
@@ -201,15 +203,13 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     return outcome;
 }
 
-std::optional<ScreenRect> Scene::redraw() {
+bool Scene::redraw() {
     if (aside_) {
-        return std::nullopt;
+        return false;
     }
-    const std::optional<ScreenRect> area = renderer.render(window, store, physics);
-    if (area) {
-        present(*area);
-    }
-    return area;
+    const TileAreas& areas = renderer.render(frame_, store, physics);
+    present(areas);
+    return std::any_of(areas.begin(), areas.end(), [](const auto& area) { return area; });
 }
 
 void Scene::sleepWhenStill(bool drew) {
@@ -226,18 +226,24 @@ void Scene::sleepWhenStill(bool drew) {
         // The pass drew the klots where the world stood before its step; asleep, the world
         // gets no pass that would show where that step left them.
         store.update();
-        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
-            present(*last);
-        }
+        present(renderer.render(frame_, store, physics));
     }
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
 // The map first: a shell may take the window's input shape from it as it presents, and a
 // hook that reads it a moment early takes a press on a pixel about to show.
-void Scene::present(const ScreenRect& area) {
-    hitMap_.update(window.frame, area);
-    platform_.presentFrame(window.frame, area);
+void Scene::present(const TileAreas& areas) {
+    for (size_t i = 0; i < areas.size() && i < frame_.tiles.size(); ++i) {
+        if (const std::optional<ScreenRect>& area = areas[i]) {
+            const OverlayWindow& tile = frame_.tiles[i];
+            hitMap_.update(tile, *area);
+            const PixelPoint at = tile.origin;
+            platform_.presentFrame(
+                i, tile.frame,
+                {area->left - at.x, area->top - at.y, area->right - at.x, area->bottom - at.y});
+        }
+    }
 }
 
 void Scene::show() {
@@ -272,10 +278,15 @@ void Scene::standAside(bool aside) {
     }
     if (aside) {
         interaction.letGo();
-        window.clear();
-        if (window.frame.width > 0 && window.frame.height > 0) {
-            present({0, 0, window.frame.width, window.frame.height});
+        frame_.clear();
+        TileAreas whole;
+        for (const OverlayWindow& tile : frame_.tiles) {
+            const ScreenRect area = tile.area();
+            whole.emplace_back(area.right > area.left && area.bottom > area.top
+                                   ? std::optional<ScreenRect>{area}
+                                   : std::nullopt);
         }
+        present(whole);
     } else {
         renderer.invalidate();
         wake();

@@ -8,6 +8,7 @@
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
+#include "render/frame_tiles.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
@@ -82,9 +83,9 @@ public:
     enum class StepSave { MainThreadBusy, Written, Failed };
     StepSave saveAtExitDuringStep();
 
-    // The pixels last drawn; a shell's presentFrame copies the changed part into its own
-    // surface.
-    const FrameBuffer& frame() const { return window.frame; }
+    // The pixels last drawn, tile by tile; a shell's presentFrame copies the changed part into
+    // its own surface.
+    const FrameTiles& frame() const { return frame_; }
     // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
@@ -135,15 +136,15 @@ private:
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
-    // Returns the part drawn.
-    std::optional<ScreenRect> redraw();
+    // Returns whether anything was drawn.
+    bool redraw();
     // After a pass's frame: a world that has shown no change for a second, or had no speed for
     // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
     void sleepWhenStill(bool drew);
-    void present(const ScreenRect& area);
+    void present(const TileAreas& areas);
 
     Platform& platform_;
-    OverlayWindow window;
+    FrameTiles frame_;
     PhysicsWorld physics;
     KlotStore store;
     MouseInteraction interaction;

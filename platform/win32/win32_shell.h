@@ -42,11 +42,14 @@ struct Win32Shell {
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
-    // The surface a present copies the scene's frame into: a DIB section of the screen's size.
+    // The surface a present copies the scene's frame into: a DIB section of the screen's size,
+    // the rectangle around every monitor (the layered window takes its surface's size), and
+    // where in it each tile of the frame lies.
     HDC memoryDc = nullptr;
     HBITMAP bitmap = nullptr;
     BITMAPINFO info{};
     uint8_t* surface = nullptr;
+    std::vector<ScreenRect> tiles;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
@@ -78,7 +81,7 @@ extern Win32Shell* hookedShell;
 class Win32Platform final : public Platform {
 public:
     explicit Win32Platform(Win32Shell& shell) : shell_(shell) {}
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;

@@ -145,6 +145,7 @@ bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
     if (!createSurface(shell, width, height)) {
         return false;
     }
+    shell.tiles = frameTilesOf(desktop);
     {
         const std::lock_guard<std::mutex> lock(shell.screenLock);
         shell.frameOrigin = frameOriginOf(desktop);
@@ -205,23 +206,31 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     watchForFullScreen(shell);
 }
 
-// The frame's changed rectangle is copied into the surface and only that part to the screen;
-// the window keeps the rest.
-void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    const int32_t width = std::min<int32_t>(frame.width, shell_.info.bmiHeader.biWidth);
-    const int32_t height = std::min<int32_t>(frame.height, -shell_.info.bmiHeader.biHeight);
-    const int32_t left = std::max(changed.left, 0);
-    const int32_t right = std::min(changed.right, width);
-    if (shell_.surface == nullptr || left >= right) {
+// The tile's changed rectangle is copied into the surface where the tile lies and only that
+// part goes to the screen; the window keeps the rest.
+void Win32Platform::presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) {
+    if (shell_.surface == nullptr || tile >= shell_.tiles.size()) {
         return;
     }
-    const auto surfaceStride = static_cast<ptrdiff_t>(shell_.info.bmiHeader.biWidth) * 4;
-    for (int32_t row = std::max(changed.top, 0); row < std::min(changed.bottom, height); ++row) {
-        std::memcpy(shell_.surface + row * surfaceStride + 4 * left,
+    const int32_t width = shell_.info.bmiHeader.biWidth;
+    const int32_t height = -shell_.info.bmiHeader.biHeight;
+    const ScreenRect& at = shell_.tiles[tile];
+    // In the tile's pixels, inside the tile's frame and the surface.
+    const int32_t left = std::max(changed.left, 0);
+    const int32_t right = std::min({changed.right, frame.width, width - at.left});
+    const int32_t top = std::max(changed.top, 0);
+    const int32_t bottom = std::min({changed.bottom, frame.height, height - at.top});
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const auto surfaceStride = static_cast<ptrdiff_t>(width) * 4;
+    for (int32_t row = top; row < bottom; ++row) {
+        std::memcpy(shell_.surface + (at.top + row) * surfaceStride + 4 * (at.left + left),
                     frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left,
                     static_cast<size_t>(right - left) * 4u);
     }
-    updateWindow(shell_, {width, height}, {left, changed.top, right, changed.bottom});
+    updateWindow(shell_, {width, height},
+                 {at.left + left, at.top + top, at.left + right, at.top + bottom});
 }
 
 namespace {

@@ -92,8 +92,8 @@ protected:
         store.add(Klot::create(1200, 700, BASIC_RED));
         show();
         ASSERT_TRUE(settle());
-        shownFrame = frameBytes(overlay);
-        shownDepth = overlay.depth;
+        shownFrame = frameBytes(overlay());
+        shownDepth = overlay().depth;
     }
 
     std::vector<uint8_t> shownFrame;
@@ -111,7 +111,7 @@ TEST_F(StandingAside, HidesTheKlotsWithOneTransparentPresentOfTheWholeFrame) {
     EXPECT_EQ(area.top, 0);
     EXPECT_EQ(area.right, 1920);
     EXPECT_EQ(area.bottom, 1080);
-    EXPECT_TRUE(frameAllZero(overlay));
+    EXPECT_TRUE(frameAllZero(overlay()));
 }
 
 // Gravity on and a klot in the air: nothing falls, nothing is taken, Esc ends nothing, and a
@@ -139,7 +139,7 @@ TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
     EXPECT_TRUE(scene.running());
     dispatchCommand(scene, CMD_AMETHYST);
     EXPECT_EQ(headless.framesPresented, presented);
-    EXPECT_TRUE(frameAllZero(overlay));
+    EXPECT_TRUE(frameAllZero(overlay()));
 }
 
 TEST_F(StandingAside, ComingBackShowsTheFrameAsItWas) {
@@ -152,8 +152,8 @@ TEST_F(StandingAside, ComingBackShowsTheFrameAsItWas) {
     EXPECT_EQ(headless.framesPresented, presented + 1);
     EXPECT_EQ(headless.lastPresentedArea->right - headless.lastPresentedArea->left, 1920);
     EXPECT_EQ(headless.lastPresentedArea->bottom - headless.lastPresentedArea->top, 1080);
-    EXPECT_TRUE(frameBytes(overlay) == shownFrame);
-    EXPECT_TRUE(overlay.depth == shownDepth);
+    EXPECT_TRUE(frameBytes(overlay()) == shownFrame);
+    EXPECT_TRUE(overlay().depth == shownDepth);
     EXPECT_TRUE(scene.onEscape());
 }
 
