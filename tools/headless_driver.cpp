@@ -174,8 +174,10 @@ void composeRow(const FrameTiles& frame, int32_t y, uint32_t background,
     }
 }
 
-// Row by row, so that the picture takes no memory of the whole frame's size.
-bool writePng(const std::string& path, const FrameTiles& frame, uint32_t background) {
+// Row by row through one row's memory (made by the caller: libpng's errors jump past this
+// function), so that the picture takes no memory of the whole frame's size.
+bool writePng(const std::string& path, const FrameTiles& frame, uint32_t background,
+              std::vector<uint8_t>& rgb) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
@@ -183,7 +185,6 @@ bool writePng(const std::string& path, const FrameTiles& frame, uint32_t backgro
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = info != nullptr;
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * 3u);
     if (ok && setjmp(png_jmpbuf(png)) != 0) {
         ok = false;
     } else if (ok) {
@@ -310,7 +311,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const FrameTiles& frame = scene.frame();
-    if (!writePng(o.out, frame, o.background)) {
+    std::vector<uint8_t> row(static_cast<size_t>(frame.width) * 3u);
+    if (!writePng(o.out, frame, o.background, row)) {
         std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.out.c_str());
         return 1;
     }

@@ -76,15 +76,17 @@ bool takesPressAt(HWND window, POINT point) {
 }
 
 // Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
-// the overlay: a klot it covers cannot be seen and is not the press's. Windows lie where the
-// screen's pixels are, the frame's point from the frame origin on.
+// the overlay's window there: a klot it covers cannot be seen and is not the press's. Windows
+// lie where the screen's pixels are, the frame's point from the frame origin on.
 bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     POINT point{};
+    HWND overlay = nullptr;
     {
         const std::lock_guard<std::mutex> lock(shell.screenLock);
         point = {at.x + shell.frameOrigin.x, at.y + shell.frameOrigin.y};
+        overlay = tileWindowAt(shell, point);
     }
-    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
+    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != overlay;
          window = GetWindow(window, GW_HWNDNEXT)) {
         if (takesPressAt(window, point)) {
             return true;
@@ -278,8 +280,11 @@ std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop&
         const ScreenRect& b = m.bounds;
         POINT first{b.left, b.top};
         POINT last{b.right - 1, b.bottom - 1};
+        // Through the window on that monitor.
+        HWND window = tileWindowAt(shell, first);
+        window = window != nullptr ? window : shell.hwnd;
         const bool mapped = toPhysical != nullptr && b.right > b.left &&
-                            toPhysical(shell.hwnd, &first) && toPhysical(shell.hwnd, &last);
+                            toPhysical(window, &first) && toPhysical(window, &last);
         const int dpi = mapped ? MulDiv(DEFAULT_DPI, last.x - first.x + 1, b.right - b.left) : 0;
         if (dpi > 0) {
             scales.push_back({{first.x, first.y, last.x + 1, last.y + 1}, {b.left, b.top}, dpi});

@@ -42,14 +42,20 @@ struct Win32Shell {
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
-    // The surface a present copies the scene's frame into: a DIB section of the screen's size,
-    // the rectangle around every monitor (the layered window takes its surface's size), and
-    // where in it each tile of the frame lies.
-    HDC memoryDc = nullptr;
-    HBITMAP bitmap = nullptr;
-    BITMAPINFO info{};
-    uint8_t* surface = nullptr;
-    std::vector<ScreenRect> tiles;
+    // One layered window per tile of the frame, each with the surface a present copies its
+    // tile into: a DIB section of the tile's size, which the window takes. The first window is
+    // the main one (hwnd), with the tray icon, the taskbar button and every message of the
+    // program; the others only show. Changed by the main thread on a screen change, under the
+    // lock, while the hook thread looks for the window at a point.
+    struct TileWindow {
+        HWND window = nullptr;
+        HDC memoryDc = nullptr;
+        HBITMAP bitmap = nullptr;
+        uint8_t* surface = nullptr;
+        // Where the tile lies on the screen.
+        ScreenRect rect;
+    };
+    std::vector<TileWindow> tiles;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
@@ -57,7 +63,7 @@ struct Win32Shell {
     UINT alreadyRunningMessage = 0;
     // Each monitor's scale and the frame's top-left corner on the screen, against which the
     // mouse hook's physical points are taken: set by the main thread on a screen change while
-    // the hook thread reads them, under the lock.
+    // the hook thread reads them, under the lock (the tiles' too).
     mutable std::mutex screenLock;
     std::vector<ScaledMonitor> scales;
     PixelPoint frameOrigin;
@@ -118,6 +124,10 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 // one monitor where none can be listed.
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window of the tile that holds the screen point, nothing where no tile does: the main
+// thread's own, which the hook thread reads under the screen lock.
+HWND tileWindowAt(const Win32Shell& shell, POINT point);
 
 // Both low-level hooks, on a thread of their own; false (after the failure box) when either
 // cannot be installed. The hook thread ends the process itself when Esc comes while the main
