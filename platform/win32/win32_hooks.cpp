@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 Win32Shell* hookedShell = nullptr;
@@ -95,9 +96,13 @@ bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     return false;
 }
 
-bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFront) {
-    return !fullScreenInFront && shell.scene->running() &&
-           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(shell, point);
+// A press on a monitor a full-screen program covers is the program's.
+bool takesPress(const Win32Shell& shell, PixelPoint point,
+                const std::optional<ScreenRect>& fullScreen) {
+    const bool program = fullScreen && point.x >= fullScreen->left && point.x < fullScreen->right &&
+                         point.y >= fullScreen->top && point.y < fullScreen->bottom;
+    return !program && shell.scene->running() && shell.scene->hitMap().covers(point.x, point.y) &&
+           !coveredByAnotherWindow(shell, point);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
@@ -117,8 +122,8 @@ void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
 }
 
 bool onPress(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point,
-             bool fullScreenInFront) {
-    taken = takesPress(shell, point, fullScreenInFront);
+             const std::optional<ScreenRect>& fullScreen) {
+    taken = takesPress(shell, point, fullScreen);
     if (taken) {
         postButton(shell, event, point);
     }
@@ -136,15 +141,15 @@ bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPo
 }
 
 bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point,
-                 bool fullScreenInFront) {
+                 const std::optional<ScreenRect>& fullScreen) {
     switch (message) {
         case WM_MOUSEMOVE:
             noteMove(shell, point);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::LeftDown, leftTaken, point, fullScreen);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreenInFront);
+            return onPress(shell, PointerEvent::RightDown, rightTaken, point, fullScreen);
         case WM_LBUTTONUP:
             return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
         case WM_RBUTTONUP:
@@ -186,7 +191,7 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
     // (a failed save) takes Esc as any box does.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        shell.scene->running() && !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
+        shell.scene->running() && !fullScreenInFront(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
         CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;
@@ -194,17 +199,17 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
-// Whether a full-screen program is in front, as last looked at. A press looks anew; a move only
+// What a full-screen program in front covers, as last looked at. A press looks anew; a move only
 // every so often, as a move may be the only sign of a full-screen program that has come, but
 // each look is a round trip to the system, and under Wine every hook's answer holds up the
 // whole desktop's input.
-bool fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
+std::optional<ScreenRect> fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
     constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
-    static bool inFront = false;
+    static std::optional<ScreenRect> inFront;
     static DWORD lastLook = 0;
     if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
         lastLook = time;
-        inFront = fullScreenTakesInput(shell);
+        inFront = fullScreenInFront(shell);
     }
     return inFront;
 }
@@ -214,8 +219,9 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
         Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
-        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreenInFront)) {
+        const std::optional<ScreenRect> fullScreen =
+            fullScreenInFrontFor(shell, message, info->time);
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), fullScreen)) {
             return 1;
         }
     }

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/desktop.h"
@@ -149,11 +150,12 @@ constexpr UINT FULL_SCREEN_LOOK_MS = 250;
 void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hook thread
-// asks this for presses, Esc and, every so often, moves: whether a full-screen program has the
-// foreground, so that the event is its own. A foreground that is not the one looked at last is
-// judged on the spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the
-// scene aside or back: the hooks never present, so they stay short.
-bool fullScreenTakesInput(Win32Shell& shell);
+// asks this for presses, Esc and, every so often, moves: the part of the frame (its monitor, in
+// the frame's pixels) a full-screen program with the foreground covers, so that Esc, and a
+// press there, is its own. A foreground that is not the one looked at last is judged on the spot
+// and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
+// back: the hooks never present, so they stay short.
+std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton(Win32Shell& shell);

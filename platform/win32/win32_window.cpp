@@ -204,6 +204,8 @@ void followScreen(Win32Shell& shell) {
     const Desktop desktop = measureDesktop();
     if (fitScreen(shell, desktop)) {
         shell.scene->changeDesktop(desktop);
+        // A full-screen program on some monitors only is looked for on the new ones.
+        checkForFullScreen(shell);
     }
 }
 
