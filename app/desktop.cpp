@@ -24,13 +24,21 @@ std::vector<Monitor> playMonitors(const Desktop& desktop) {
 
 namespace {
 
+ScreenRect around(const ScreenRect& a, const ScreenRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 ScreenRect aroundPlayed(const std::vector<Monitor>& played) {
-    ScreenRect around = played.front().bounds;
+    ScreenRect all = played.front().bounds;
     for (const Monitor& m : played) {
-        around = {std::min(around.left, m.bounds.left), std::min(around.top, m.bounds.top),
-                  std::max(around.right, m.bounds.right), std::max(around.bottom, m.bounds.bottom)};
+        all = around(all, m.bounds);
     }
-    return around;
+    return all;
 }
 
 ScreenRect relativeTo(const ScreenRect& r, PixelPoint origin) {
@@ -40,21 +48,41 @@ ScreenRect relativeTo(const ScreenRect& r, PixelPoint origin) {
 }  // namespace
 
 PixelPoint frameOriginOf(const Desktop& desktop) {
-    const ScreenRect around = aroundPlayed(playMonitors(desktop));
-    return {around.left, around.top};
+    const ScreenRect all = aroundPlayed(playMonitors(desktop));
+    return {all.left, all.top};
+}
+
+std::vector<ScreenRect> frameTilesOf(const Desktop& desktop) {
+    const PixelPoint origin = frameOriginOf(desktop);
+    std::vector<ScreenRect> tiles;
+    for (const Monitor& m : playMonitors(desktop)) {
+        ScreenRect tile = relativeTo(m.bounds, origin);
+        // A tile that overlaps this one is taken into it, and the grown one looked at again.
+        for (auto other = tiles.begin(); other != tiles.end();) {
+            if (overlap(*other, tile)) {
+                tile = around(*other, tile);
+                tiles.erase(other);
+                other = tiles.begin();
+            } else {
+                ++other;
+            }
+        }
+        tiles.push_back(tile);
+    }
+    return tiles;
 }
 
 PlayOutline playOutlineOf(const Desktop& desktop) {
     const std::vector<Monitor> played = playMonitors(desktop);
-    const ScreenRect around = aroundPlayed(played);
-    const PixelPoint origin{around.left, around.top};
+    const ScreenRect all = aroundPlayed(played);
+    const PixelPoint origin{all.left, all.top};
     std::vector<ScreenRect> rooms;
     for (const Monitor& m : played) {
         rooms.push_back(relativeTo(
             {m.bounds.left, m.bounds.top, m.bounds.right, m.bounds.bottom - floorHeightOf(m)},
             origin));
     }
-    return outlineOf(relativeTo(around, origin), std::move(rooms));
+    return outlineOf(relativeTo(all, origin), std::move(rooms));
 }
 
 int32_t floorHeightOf(const Monitor& monitor) {

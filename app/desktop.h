@@ -33,6 +33,10 @@ PixelPoint frameOriginOf(const Desktop& desktop);
 // every monitor played on, and each one's room from its top edge down to its floor.
 PlayOutline playOutlineOf(const Desktop& desktop);
 
+// The frame's tiles, in the frame's pixels: each monitor played on, the primary's first; monitors
+// that overlap (mirrored ones) share one tile around them all.
+std::vector<ScreenRect> frameTilesOf(const Desktop& desktop);
+
 // A panel the system leaves inside the work area (Wine 8's taskbar): one along the monitor's
 // bottom edge and at least half as wide as it takes its rows out of the work area. Panels on other
 // edges, and rectangles a system reports for hidden ones (0, 0, 0, 0), leave it as it is.

@@ -12,6 +12,7 @@
 #include "persist/save_file.h"
 #include "persist/save_location.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -19,8 +20,12 @@ void Scene::takeDesktop(const Desktop& desktop) {
     frameOrigin_ = frameOriginOf(desktop);
     physics.create(playOutlineOf(desktop));
     const ScreenRect& screen = physics.outline.bounds;
-    window.resize(screen.right, screen.bottom);
-    hitMap_.resize(window.frame.width, window.frame.height);
+    const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
+    frame_.resize(screen.right, screen.bottom, tiles);
+    hitMap_.resize(tiles);
+    // The shell looks again for a full-screen program on the new screen.
+    hidden_.assign(tiles.size(), false);
+    partlyAside_ = false;
 }
 
 // The scene is laid out anew from its arrangement each time, so a change and a change back
@@ -169,7 +174,7 @@ void Scene::runPass(float seconds) {
     // The frame shows where the step left the world: Box2D may have put it to sleep within
     // the step, and then no pass follows that would.
     store.update();
-    sleepWhenStill(redraw().has_value());
+    sleepWhenStill(redraw());
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
@@ -185,15 +190,13 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     return outcome;
 }
 
-std::optional<ScreenRect> Scene::redraw() {
+bool Scene::redraw() {
     if (aside_) {
-        return std::nullopt;
+        return false;
     }
-    const std::optional<ScreenRect> area = renderer.render(window, store, physics);
-    if (area) {
-        present(*area);
-    }
-    return area;
+    const TileAreas& areas = renderer.render(frame_, store, physics);
+    present(areas);
+    return std::any_of(areas.begin(), areas.end(), [](const auto& area) { return area; });
 }
 
 void Scene::sleepWhenStill(bool drew) {
@@ -218,9 +221,21 @@ void Scene::sleepWhenStill(bool drew) {
 // The hit map tells what is on screen, so it changes once the frame is shown.
 // The map first: a shell may take the window's input shape from it as it presents, and a
 // hook that reads it a moment early takes a press on a pixel about to show.
-void Scene::present(const ScreenRect& area) {
-    hitMap_.update(window.frame, area);
-    platform_.presentFrame(window.frame, area);
+// A hidden tile shows nothing until it is shown again, whatever is drawn into it meanwhile.
+void Scene::present(const TileAreas& areas) {
+    for (size_t i = 0; i < areas.size() && i < frame_.tiles.size(); ++i) {
+        if (areas[i] && !hidden_[i]) {
+            presentTile(i, *areas[i]);
+        }
+    }
+}
+
+void Scene::presentTile(size_t i, const ScreenRect& area) {
+    const OverlayWindow& tile = frame_.tiles[i];
+    hitMap_.update(tile, area);
+    const PixelPoint at = tile.origin;
+    platform_.presentFrame(
+        i, tile.frame, {area.left - at.x, area.top - at.y, area.right - at.x, area.bottom - at.y});
 }
 
 void Scene::show() {
@@ -241,7 +256,7 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
 }
 
 bool Scene::onEscape() {
-    if (aside_) {
+    if (standingAside()) {
         return false;
     }
     quit();
@@ -250,20 +265,65 @@ bool Scene::onEscape() {
 
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
+    hideTiles(std::vector<bool>(frame_.tiles.size(), false));
+    standAsideWhole(aside);
+}
+
+void Scene::standAsideWhole(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
         interaction.letGo();
-        window.clear();
-        if (window.frame.width > 0 && window.frame.height > 0) {
-            present({0, 0, window.frame.width, window.frame.height});
+        frame_.clear();
+        TileAreas whole;
+        for (const OverlayWindow& tile : frame_.tiles) {
+            const ScreenRect area = tile.area();
+            whole.emplace_back(area.right > area.left && area.bottom > area.top
+                                   ? std::optional<ScreenRect>{area}
+                                   : std::nullopt);
         }
+        present(whole);
     } else {
         renderer.invalidate();
         wake();
     }
     aside_ = aside;
+}
+
+void Scene::standAsideOver(const std::optional<ScreenRect>& covered) {
+    std::vector<bool> hidden;
+    for (const OverlayWindow& tile : frame_.tiles) {
+        const ScreenRect r = tile.area();
+        hidden.push_back(covered && covered->left < r.right && r.left < covered->right &&
+                         covered->top < r.bottom && r.top < covered->bottom);
+    }
+    const bool every = std::find(hidden.begin(), hidden.end(), false) == hidden.end();
+    if (covered && !every) {
+        standAsideWhole(false);
+        hideTiles(hidden);
+    } else {
+        standAside(covered.has_value());
+    }
+}
+
+// A hidden tile's pixels are cleared for its transparent present; one shown again is drawn
+// anew with the whole frame.
+void Scene::hideTiles(const std::vector<bool>& hidden) {
+    if (hidden == hidden_) {
+        return;
+    }
+    for (size_t i = 0; i < hidden.size(); ++i) {
+        if (hidden[i] && !hidden_[i]) {
+            interaction.letGo();
+            frame_.tiles[i].clear();
+            presentTile(i, frame_.tiles[i].area());
+        }
+    }
+    hidden_ = hidden;
+    partlyAside_ = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
+    renderer.invalidate();
+    wake();
 }
 
 bool Scene::saveTo(const std::wstring& path) {

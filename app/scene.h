@@ -8,6 +8,7 @@
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
+#include "render/frame_tiles.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
@@ -61,8 +62,15 @@ public:
     // taken; a drag, preview or carry ends as if let go. Back, the next pass shows the whole
     // frame again.
     void standAside(bool aside);
-    // Any thread.
-    bool standingAside() const { return aside_; }
+    // The same for a full-screen program over this part of the frame (its monitor, in the
+    // frame's pixels), or none (nothing). Over some monitors only, only their tiles stand
+    // aside: each is hidden by one transparent present and takes no press (the hit map is
+    // empty there), while the klots of the others go on as before, and the world with them; a
+    // drag, preview or carry ends as if let go, and Esc is not taken, as the keyboard is the
+    // program's. Over every monitor this is standAside(true).
+    void standAsideOver(const std::optional<ScreenRect>& covered);
+    // Whether a full-screen program has the foreground, over any monitor. Any thread.
+    bool standingAside() const { return aside_ || partlyAside_; }
 
     // The program runs until quit; it never runs again. Any thread.
     bool running() const { return running_; }
@@ -82,9 +90,9 @@ public:
     enum class StepSave { MainThreadBusy, Written, Failed };
     StepSave saveAtExitDuringStep();
 
-    // The pixels last drawn; a shell's presentFrame copies the changed part into its own
-    // surface.
-    const FrameBuffer& frame() const { return window.frame; }
+    // The pixels last drawn, tile by tile; a shell's presentFrame copies the changed part into
+    // its own surface.
+    const FrameTiles& frame() const { return frame_; }
     // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
@@ -131,16 +139,21 @@ private:
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
-    // Returns the part drawn.
-    std::optional<ScreenRect> redraw();
+    // Returns whether anything was drawn.
+    bool redraw();
     // After a pass's frame: a world that has shown no change for a second, or had no speed for
     // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
     // A world asleep has what sits deep inside others moved apart, to fall to rest anew.
     void sleepWhenStill(bool drew);
-    void present(const ScreenRect& area);
+    void present(const TileAreas& areas);
+    void presentTile(size_t tile, const ScreenRect& area);
+    // Standing aside with every tile, or back.
+    void standAsideWhole(bool aside);
+    // The tiles flagged hidden, the others shown again.
+    void hideTiles(const std::vector<bool>& hidden);
 
     Platform& platform_;
-    OverlayWindow window;
+    FrameTiles frame_;
     PhysicsWorld physics;
     KlotStore store;
     MouseInteraction interaction;
@@ -160,6 +173,9 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     std::atomic<bool> aside_{false};
+    // Standing aside over some monitors only, and the tiles hidden for it.
+    std::atomic<bool> partlyAside_{false};
+    std::vector<bool> hidden_;
     // The scene as arranged before the screen changed, until touched.
     std::optional<SceneData> arrangement_;
     // Where the frame's top-left pixel lies on the screen.

@@ -36,19 +36,22 @@ Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight) {
     return monitorsInARow(1, width, height, panelHeight);
 }
 
-Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight) {
+Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight,
+                       int32_t drop) {
     Desktop desktop;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t left = i * width;
-        desktop.monitors.push_back({{left, 0, left + width, height},
-                                    {left, 0, left + width, height - panelHeight},
+        const int32_t top = i * drop;
+        desktop.monitors.push_back({{left, top, left + width, top + height},
+                                    {left, top, left + width, top + height - panelHeight},
                                     i == 0});
     }
     return desktop;
 }
 
-void HeadlessPlatform::presentFrame(const FrameBuffer&, const ScreenRect& changed) {
+void HeadlessPlatform::presentFrame(size_t tile, const FrameBuffer&, const ScreenRect& changed) {
     ++framesPresented;
+    lastPresentedTile = tile;
     lastPresentedArea = changed;
 }
 

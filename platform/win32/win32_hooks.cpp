@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 Win32Shell* hookedShell = nullptr;
@@ -84,15 +85,17 @@ bool takesPressAt(HWND window, POINT point) {
 }
 
 // Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
-// the overlay: a klot it covers cannot be seen and is not the press's. Windows lie where the
-// screen's pixels are, the frame's point from the frame origin on.
+// the overlay's window there: a klot it covers cannot be seen and is not the press's. Windows
+// lie where the screen's pixels are, the frame's point from the frame origin on.
 bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     POINT point{};
+    HWND overlay = nullptr;
     {
         const std::lock_guard<std::mutex> lock(shell.screenLock);
         point = {at.x + shell.frameOrigin.x, at.y + shell.frameOrigin.y};
+        overlay = tileWindowAt(shell, point);
     }
-    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
+    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != overlay;
          window = GetWindow(window, GW_HWNDNEXT)) {
         if (takesPressAt(window, point)) {
             return true;
@@ -101,9 +104,13 @@ bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     return false;
 }
 
-bool takesPress(const Win32Shell& shell, PixelPoint point, bool fullScreenInFront) {
-    return !fullScreenInFront && shell.scene->running() &&
-           shell.scene->hitMap().covers(point.x, point.y) && !coveredByAnotherWindow(shell, point);
+// A press on a monitor a full-screen program covers is the program's.
+bool takesPress(const Win32Shell& shell, PixelPoint point,
+                const std::optional<ScreenRect>& fullScreen) {
+    const bool program = fullScreen && point.x >= fullScreen->left && point.x < fullScreen->right &&
+                         point.y >= fullScreen->top && point.y < fullScreen->bottom;
+    return !program && shell.scene->running() && shell.scene->hitMap().covers(point.x, point.y) &&
+           !coveredByAnotherWindow(shell, point);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
@@ -133,9 +140,9 @@ PointerEvent releaseOf(PointerEvent press) {
 }
 
 bool onPress(const Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time,
-             bool fullScreenInFront) {
+             const std::optional<ScreenRect>& fullScreen) {
     const HookedPointer::Verdict verdict =
-        pointer.press(event, time, [&] { return takesPress(shell, point, fullScreenInFront); });
+        pointer.press(event, time, [&] { return takesPress(shell, point, fullScreen); });
     if (verdict.releaseMissed) {
         postButton(shell, releaseOf(event), point, false);
     }
@@ -163,15 +170,15 @@ void takeReleasePastHook(const Win32Shell& shell, WPARAM message, DWORD time) {
 }
 
 bool takePointer(const Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time,
-                 bool fullScreenInFront) {
+                 const std::optional<ScreenRect>& fullScreen) {
     switch (message) {
         case WM_MOUSEMOVE:
             noteMove(shell, point, time);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, point, time, fullScreenInFront);
+            return onPress(shell, PointerEvent::LeftDown, point, time, fullScreen);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, point, time, fullScreenInFront);
+            return onPress(shell, PointerEvent::RightDown, point, time, fullScreen);
         case WM_LBUTTONUP:
             return onRelease(shell, PointerEvent::LeftUp, point, time);
         case WM_RBUTTONUP:
@@ -213,7 +220,7 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
     // (a failed save) takes Esc as any box does.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        shell.scene->running() && !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
+        shell.scene->running() && !fullScreenInFront(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
         CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;
@@ -221,17 +228,17 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
-// Whether a full-screen program is in front, as last looked at. A press looks anew; a move only
+// What a full-screen program in front covers, as last looked at. A press looks anew; a move only
 // every so often, as a move may be the only sign of a full-screen program that has come, but
 // each look is a round trip to the system, and under Wine every hook's answer holds up the
 // whole desktop's input.
-bool fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
+std::optional<ScreenRect> fullScreenInFrontFor(Win32Shell& shell, WPARAM message, DWORD time) {
     constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
-    static bool inFront = false;
+    static std::optional<ScreenRect> inFront;
     static DWORD lastLook = 0;
     if (message != WM_MOUSEMOVE || time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
         lastLook = time;
-        inFront = fullScreenTakesInput(shell);
+        inFront = fullScreenInFront(shell);
     }
     return inFront;
 }
@@ -241,9 +248,9 @@ LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {
         Win32Shell& shell = *hookedShell;
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        const bool fullScreenInFront = fullScreenInFrontFor(shell, message, info->time);
-        if (takePointer(shell, message, overlayPoint(shell, info->pt), info->time,
-                        fullScreenInFront)) {
+        const std::optional<ScreenRect> fullScreen =
+            fullScreenInFrontFor(shell, message, info->time);
+        if (takePointer(shell, message, overlayPoint(shell, info->pt), info->time, fullScreen)) {
             return 1;
         }
     }
@@ -320,8 +327,11 @@ std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop&
         const ScreenRect& b = m.bounds;
         POINT first{b.left, b.top};
         POINT last{b.right - 1, b.bottom - 1};
+        // Through the window on that monitor.
+        HWND window = tileWindowAt(shell, first);
+        window = window != nullptr ? window : shell.hwnd;
         const bool mapped = toPhysical != nullptr && b.right > b.left &&
-                            toPhysical(shell.hwnd, &first) && toPhysical(shell.hwnd, &last);
+                            toPhysical(window, &first) && toPhysical(window, &last);
         const int dpi = mapped ? MulDiv(DEFAULT_DPI, last.x - first.x + 1, b.right - b.left) : 0;
         if (dpi > 0) {
             scales.push_back({{first.x, first.y, last.x + 1, last.y + 1}, {b.left, b.top}, dpi});

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/desktop.h"
@@ -42,11 +43,20 @@ struct Win32Shell {
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
-    // The surface a present copies the scene's frame into: a DIB section of the screen's size.
-    HDC memoryDc = nullptr;
-    HBITMAP bitmap = nullptr;
-    BITMAPINFO info{};
-    uint8_t* surface = nullptr;
+    // One layered window per tile of the frame, each with the surface a present copies its
+    // tile into: a DIB section of the tile's size, which the window takes. The first window is
+    // the main one (hwnd), with the tray icon, the taskbar button and every message of the
+    // program; the others only show. Changed by the main thread on a screen change, under the
+    // lock, while the hook thread looks for the window at a point.
+    struct TileWindow {
+        HWND window = nullptr;
+        HDC memoryDc = nullptr;
+        HBITMAP bitmap = nullptr;
+        uint8_t* surface = nullptr;
+        // Where the tile lies on the screen.
+        ScreenRect rect;
+    };
+    std::vector<TileWindow> tiles;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
@@ -54,7 +64,7 @@ struct Win32Shell {
     UINT alreadyRunningMessage = 0;
     // Each monitor's scale and the frame's top-left corner on the screen, against which the
     // mouse hook's physical points are taken: set by the main thread on a screen change while
-    // the hook thread reads them, under the lock.
+    // the hook thread reads them, under the lock (the tiles' too).
     mutable std::mutex screenLock;
     std::vector<ScaledMonitor> scales;
     PixelPoint frameOrigin;
@@ -78,7 +88,7 @@ extern Win32Shell* hookedShell;
 class Win32Platform final : public Platform {
 public:
     explicit Win32Platform(Win32Shell& shell) : shell_(shell) {}
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
@@ -117,6 +127,10 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The window of the tile that holds the screen point, nothing where no tile does: the main
+// thread's own, which the hook thread reads under the screen lock.
+HWND tileWindowAt(const Win32Shell& shell, POINT point);
+
 // Both low-level hooks, on a thread of their own; false (after the failure box) when either
 // cannot be installed. The hook thread ends the process itself when Esc comes while the main
 // thread is inside a long world step.
@@ -141,11 +155,12 @@ constexpr UINT FULL_SCREEN_LOOK_MS = 250;
 void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hook thread
-// asks this for presses, Esc and, every so often, moves: whether a full-screen program has the
-// foreground, so that the event is its own. A foreground that is not the one looked at last is
-// judged on the spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the
-// scene aside or back: the hooks never present, so they stay short.
-bool fullScreenTakesInput(Win32Shell& shell);
+// asks this for presses, Esc and, every so often, moves: the part of the frame (its monitor, in
+// the frame's pixels) a full-screen program with the foreground covers, so that Esc, and a
+// press there, is its own. A foreground that is not the one looked at last is judged on the spot
+// and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
+// back: the hooks never present, so they stay short.
+std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton(Win32Shell& shell);

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct FrameBuffer;
 // The services of the seam, with the X11, GTK and ALSA calls.
 class X11Platform final : public Platform {
 public:
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
@@ -60,14 +61,20 @@ struct X11Shell {
     // scene plays on, in root-window pixels.
     Desktop desktop;
     ScreenRect overlayRect;
-    // The shell's copy of the scene's frame: a shared-memory image where the server offers
-    // one, else a plain image put over the connection.
-    XImage* image = nullptr;
-    XShmSegmentInfo shm{};
-    bool shared = false;
-    // The request number of the last shared put while the server has not said it is done
-    // reading the image; 0 once it has.
-    unsigned long pendingPut = 0;
+    // The shell's copy of one tile of the scene's frame: a shared-memory image where the
+    // server offers one, else a plain image put over the connection. Its segment's record
+    // stays where it is while the image lives: the image points to it.
+    struct TileImage {
+        XImage* image = nullptr;
+        XShmSegmentInfo shm{};
+        bool shared = false;
+        // Where the tile lies in the overlay window.
+        ScreenRect rect;
+        // The request number of the last shared put while the server has not said it is done
+        // reading the image; 0 once it has.
+        unsigned long pendingPut = 0;
+    };
+    std::vector<std::unique_ptr<TileImage>> images;
     // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
     // whether the loop waits for input because nothing moves and the presents' time.
     uint32_t passes = 0;
@@ -86,9 +93,11 @@ struct X11Shell {
 
 extern X11Shell shell;
 
-// The overlay window over the primary monitor with its image and empty shapes, mapped;
+// The overlay window over every monitor with an image per tile and empty shapes, mapped;
 // false (after saying why on stderr) when the display cannot carry it.
 bool initOverlayWindow(Scene& scene);
+// The images' memory given back, at the end.
+void releaseImages();
 // The monitors and their work areas in play-area pixels (app/desktop.h).
 Desktop measureDesktop();
 bool sameDesktop(const Desktop& a, const Desktop& b);

@@ -134,52 +134,54 @@ void placeOverlay(const Desktop& desktop) {
 
 // A round trip has the server finish every request before it, the put too: one that failed
 // says nothing more.
-void waitForPut() {
-    if (shell.pendingPut != 0) {
+void waitForPut(X11Shell::TileImage& tile) {
+    if (tile.pendingPut != 0) {
         XSync(shell.display, False);
-        shell.pendingPut = 0;
+        for (const auto& each : shell.images) {
+            each->pendingPut = 0;
+        }
     }
 }
 
-void releaseImage() {
-    if (shell.image == nullptr) {
+void releaseImage(X11Shell::TileImage& tile) {
+    if (tile.image == nullptr) {
         return;
     }
-    waitForPut();
-    if (shell.shared) {
-        XShmDetach(shell.display, &shell.shm);
+    waitForPut(tile);
+    if (tile.shared) {
+        XShmDetach(shell.display, &tile.shm);
         XSync(shell.display, False);
-        shmdt(shell.shm.shmaddr);
-        shell.shm = XShmSegmentInfo{};
+        shmdt(tile.shm.shmaddr);
+        tile.shm = XShmSegmentInfo{};
     } else {
-        std::free(shell.image->data);
+        std::free(tile.image->data);
     }
-    shell.image->data = nullptr;
-    XDestroyImage(shell.image);
-    shell.image = nullptr;
+    tile.image->data = nullptr;
+    XDestroyImage(tile.image);
+    tile.image = nullptr;
 }
 
-XImage* createSharedImage(int width, int height) {
+XImage* createSharedImage(XShmSegmentInfo& shm, int width, int height) {
     if (!XShmQueryExtension(shell.display)) {
         return nullptr;
     }
-    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shell.shm,
+    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shm,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) {
         return nullptr;
     }
-    shell.shm.shmid =
+    shm.shmid =
         shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    if (shell.shm.shmid >= 0) {
-        shell.shm.shmaddr = image->data = static_cast<char*>(shmat(shell.shm.shmid, nullptr, 0));
-        shell.shm.readOnly = True;
+    if (shm.shmid >= 0) {
+        shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = True;
         // A server on another machine refuses the segment.
         gdk_x11_display_error_trap_push(gdk_display_get_default());
-        XShmAttach(shell.display, &shell.shm);
+        XShmAttach(shell.display, &shm);
         XSync(shell.display, False);
         const bool attached = gdk_x11_display_error_trap_pop(gdk_display_get_default()) == 0;
         // Freed once both sides have let go of it.
-        shmctl(shell.shm.shmid, IPC_RMID, nullptr);
+        shmctl(shm.shmid, IPC_RMID, nullptr);
         if (attached && image->data != reinterpret_cast<char*>(-1)) {
             return image;
         }
@@ -189,7 +191,7 @@ XImage* createSharedImage(int width, int height) {
     }
     image->data = nullptr;
     XDestroyImage(image);
-    shell.shm = XShmSegmentInfo{};
+    shm = XShmSegmentInfo{};
     return nullptr;
 }
 
@@ -206,15 +208,30 @@ XImage* createPlainImage(int width, int height) {
 
 // The renderer's premultiplied BGRA rows are the 32-bit visual's own layout on a
 // little-endian client: the frame's rows are copied into the image as they are.
-bool createImage(int width, int height) {
-    shell.image = createSharedImage(width, height);
-    shell.shared = shell.image != nullptr;
-    if (shell.image == nullptr) {
-        shell.image = createPlainImage(width, height);
+bool createImage(X11Shell::TileImage& tile) {
+    const int width = tile.rect.right - tile.rect.left;
+    const int height = tile.rect.bottom - tile.rect.top;
+    tile.image = createSharedImage(tile.shm, width, height);
+    tile.shared = tile.image != nullptr;
+    if (tile.image == nullptr) {
+        tile.image = createPlainImage(width, height);
     }
-    if (shell.image == nullptr || shell.image->bytes_per_line != width * 4) {
+    if (tile.image == nullptr || tile.image->bytes_per_line != width * 4) {
         std::fprintf(stderr, "klotterin: no image of %dx%d pixels\n", width, height);
         return false;
+    }
+    return true;
+}
+
+// One image per tile of the frame, where the tile lies in the window (the window begins where
+// the frame does): what no monitor shows has none.
+bool createImages() {
+    for (const ScreenRect& rect : frameTilesOf(shell.desktop)) {
+        auto& tile = shell.images.emplace_back(std::make_unique<X11Shell::TileImage>());
+        tile->rect = rect;
+        if (!createImage(*tile)) {
+            return false;
+        }
     }
     return true;
 }
@@ -329,6 +346,13 @@ bool createOverlay() {
 
 }  // namespace
 
+void releaseImages() {
+    for (const auto& tile : shell.images) {
+        releaseImage(*tile);
+    }
+    shell.images.clear();
+}
+
 std::vector<unsigned long> windowItems(Window window, const char* name, Atom type) {
     Atom actualType = None;
     int format = 0;
@@ -392,7 +416,8 @@ bool initOverlayWindow(Scene& scene) {
                                    XFixesSelectionClientCloseNotifyMask);
     shell.composited = compositorRunning();
     placeOverlay(measureDesktop());
-    if (!createOverlay() || !createImage(width(shell.overlayRect), height(shell.overlayRect))) {
+    if (!createOverlay() || !createImages()) {
+        releaseImages();
         return false;
     }
     clearShapes();
@@ -401,7 +426,7 @@ bool initOverlayWindow(Scene& scene) {
 }
 
 void followScreen(const Desktop& desktop) {
-    releaseImage();
+    releaseImages();
     placeOverlay(desktop);
     const ScreenRect& r = shell.overlayRect;
     XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
@@ -409,7 +434,7 @@ void followScreen(const Desktop& desktop) {
     XResizeWindow(shell.display, shell.shapeStore, static_cast<unsigned>(width(r)),
                   static_cast<unsigned>(height(r)));
     clearShapes();
-    if (!createImage(width(r), height(r))) {
+    if (!createImages()) {
         shell.scene->quit();
         return;
     }
@@ -418,7 +443,7 @@ void followScreen(const Desktop& desktop) {
 
 void followCompositor() {
     const bool composited = compositorRunning();
-    if (composited == shell.composited || shell.image == nullptr) {
+    if (composited == shell.composited || shell.images.empty()) {
         return;
     }
     shell.composited = composited;
@@ -428,7 +453,9 @@ void followCompositor() {
         XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
     }
     clearShapes();
-    reshape({0, 0, shell.image->width, shell.image->height});
+    for (const auto& tile : shell.images) {
+        reshape(tile->rect);
+    }
     XFlush(shell.display);
 }
 
@@ -457,35 +484,41 @@ void reportProgress() {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
-// The changed rectangle is copied and put without waiting for the server, which may be busy
-// for a compositing manager: only a present that finds the last shared put not yet done
-// waits for it before it writes into the memory that put reads.
-void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
-        frame.height != shell.image->height) {
+// The changed rectangle is copied and put where the tile lies in the window, without waiting
+// for the server, which may be busy for a compositing manager: only a present that finds the
+// tile's last shared put not yet done waits for it before it writes into the memory that put
+// reads.
+void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const ScreenRect& changed) {
+    if (index >= shell.images.size() || empty(changed)) {
+        return;
+    }
+    X11Shell::TileImage& tile = *shell.images[index];
+    XImage* image = tile.image;
+    if (image == nullptr || frame.width != image->width || frame.height != image->height) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
-    waitForPut();
-    auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
+    waitForPut(tile);
+    auto* target = reinterpret_cast<uint8_t*>(image->data);
     const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
     for (int32_t y = changed.top; y < changed.bottom; ++y) {
         const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
-        std::memcpy(
-            target + static_cast<ptrdiff_t>(y) * shell.image->bytes_per_line + changed.left * 4,
-            frame.bits + offset, rowBytes);
+        std::memcpy(target + static_cast<ptrdiff_t>(y) * image->bytes_per_line + changed.left * 4,
+                    frame.bits + offset, rowBytes);
     }
     const auto width = static_cast<unsigned>(changed.right - changed.left);
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
+    const int x = tile.rect.left + changed.left;
+    const int y = tile.rect.top + changed.top;
     // The shape first: the area it uncovers is then drawn at once.
-    reshape(changed);
-    if (shell.shared) {
-        shell.pendingPut = NextRequest(shell.display);
-        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                     changed.left, changed.top, width, height, True);
+    reshape(shifted(changed, tile.rect.left, tile.rect.top));
+    if (tile.shared) {
+        tile.pendingPut = NextRequest(shell.display);
+        XShmPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
+                     width, height, True);
     } else {
-        XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                  changed.left, changed.top, width, height);
+        XPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
+                  width, height);
     }
     XFlush(shell.display);
     ++shell.presents;
@@ -501,9 +534,11 @@ bool takePutDone(const XEvent& event) {
     if (event.type != XShmGetEventBase(shell.display) + ShmCompletion) {
         return false;
     }
-    // Only the completion of the last put frees the memory; an earlier one may come late.
-    if (shell.pendingPut != 0 && event.xany.serial >= shell.pendingPut) {
-        shell.pendingPut = 0;
+    // Only the completion of a tile's last put frees its memory; an earlier one may come late.
+    for (const auto& tile : shell.images) {
+        if (tile->pendingPut != 0 && event.xany.serial >= tile->pendingPut) {
+            tile->pendingPut = 0;
+        }
     }
     return true;
 }

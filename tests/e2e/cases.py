@@ -1152,6 +1152,56 @@ def plays_on_two_monitors(desktop):
            (2885, 967)], f"the exit did not save the scene as arranged: {saved.klots}")
 
 
+def steps_aside_on_one_monitor_only(desktop):
+    """Two monitors under Wine and a borderless window over the second one only, as a game in
+    full screen there: the second monitor's klots vanish, a press where one was drawn and Esc
+    reach the window, while the first monitor's row stays and is dragged as ever; once the
+    window closes, the second monitor's row is back where it was."""
+    desktop.use_monitors(TWO_MONITORS, TWO_WORK_AREAS)
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    shown = desktop.wait_for_rest()
+    check(find_row(shown, BLUE, (2400, 250, 2600, 350)) == (2500, 300),
+          "the second monitor's row is not shown")
+
+    desktop.probe_start("full-screen", "1920", "0", "1280", "1024")
+    desktop.wait_for_window("probe full-screen 0 0")
+    # The Wine taskbar may lie along the bottom of either monitor.
+    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 1920, 0, 3200, 900) == 0, 15,
+             "the second monitor's klots to vanish under the full-screen window", interval=0.5)
+    check(find_row(desktop.screenshot(), RED, (300, 250, 500, 350)) == (415, 300),
+          "the first monitor's row went with the second monitor's")
+    desktop.click(2505, 308)
+    try:
+        desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+    except Failure:
+        raise Failure("the full-screen window did not receive the press on its monitor")
+    # Without a window manager the keyboard follows the pointer, which is over the window.
+    desktop.key("Escape")
+    try:
+        desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+    except Failure:
+        raise Failure("the full-screen window did not receive Esc")
+    check(program.running(), "Esc ended the program behind the full-screen window")
+
+    desktop.press((420, 308))
+    desktop.move((420, 308), (620, 508), steps=20)
+    wait_for_row_at(desktop, shade(RED, 1.5), (500, 400, 800, 600), (615, 500), 3,
+                    "the lifted row following the pointer on the first monitor")
+    desktop.release()
+    wait_for_row_at(desktop, RED, (500, 400, 800, 600), (615, 500), 6,
+                    "the row dragged on the first monitor resting where it was let go")
+
+    desktop.xdotool("mousemove", 2700, 600)
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 1 1")
+    wait_for(lambda: find_row(desktop.screenshot(), BLUE, (2400, 250, 2600, 350)) == (2500, 300),
+             15, "the second monitor's row to come back", interval=0.5)
+    desktop.xdotool("mousemove", 2505, 308)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
+
+
 def plays_left_of_the_primary(desktop):
     """A monitor left of the primary under Wine (1920 x 1080, and 1280 x 1024 left of it at
     negative x): a one-monitor save file's row shows on the primary where it did and a row at
@@ -1337,6 +1387,7 @@ CASES = {case.__name__: case for case in (
     klots_follow_a_new_resolution,
     plays_on_two_monitors,
     plays_left_of_the_primary,
+    steps_aside_on_one_monitor_only,
     single_instance,
     first_start_says_hello,
     start_with_windows_writes_and_removes_the_run_value,
@@ -1374,7 +1425,8 @@ CASES = {case.__name__: case for case in (
 
 # Cases whose X screen is not the harness's 1920 x 1080.
 SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080),
-                "plays_left_of_the_primary": (3200, 1080)}
+                "plays_left_of_the_primary": (3200, 1080),
+                "steps_aside_on_one_monitor_only": (3200, 1080)}
 
 
 def main():

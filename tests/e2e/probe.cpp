@@ -135,10 +135,9 @@ LRESULT CALLBACK fullScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 // As a game or a video player in full screen: no caption, the whole monitor, the foreground.
-int runFullScreen() {
+int runFullScreen(int x, int y, int width, int height) {
     HWND hwnd = openWindow("KlotterinFullScreenProbe", fullScreenProc, TARGET_COLOUR,
-                           "probe full-screen 0 0", 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                           GetSystemMetrics(SM_CYSCREEN));
+                           "probe full-screen 0 0", x, y, width, height);
     if (!hwnd) {
         return 3;
     }
@@ -471,7 +470,11 @@ int main(int argc, char** argv) {
                          std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
-        return runFullScreen();
+        return runFullScreen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
+    if (argc == 6 && std::strcmp(argv[1], "full-screen") == 0) {
+        return runFullScreen(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                             std::atoi(argv[5]));
     }
     if (argc == 3 && std::strcmp(argv[1], "text") == 0) {
         HWND box = FindWindowA(nullptr, argv[2]);
@@ -502,9 +505,10 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
-        "focus TITLE | passes N | at-rest | old-left-release | input X Y W H | forget-tray-icon | "
-        "taskbar-created | version FILE | resolution W H | tooltips | monitors | "
+        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
+        "text TITLE | focus TITLE | passes N | at-rest | old-left-release | input X Y W H | "
+        "forget-tray-icon | taskbar-created | version FILE | resolution W H | tooltips | monitors "
+        "| "
         "display-changed\n");
     return 1;
 }

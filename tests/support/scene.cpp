@@ -22,7 +22,6 @@ void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t tas
     scene.running_ = true;
     scene.owner_ = Scene::Owner::Busy;
     desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
-    overlay = OverlayWindow{};
     physics = PhysicsWorld{};
     scene.takeDesktop(desktop);
 }

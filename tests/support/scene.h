@@ -35,7 +35,10 @@ public:
     Scene scene{headless};
     // The screen the scene was made for, to start it on.
     Desktop desktop;
-    OverlayWindow& overlay = scene.window;
+    FrameTiles& frame = scene.frame_;
+    // The first tile: the whole frame of one monitor.
+    OverlayWindow& overlay() { return frame.tiles.front(); }
+    const OverlayWindow& overlay() const { return frame.tiles.front(); }
     PhysicsWorld& physics = scene.physics;
     KlotStore& store = scene.store;
     MouseInteraction& interaction = scene.interaction;

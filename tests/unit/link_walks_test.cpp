@@ -174,7 +174,7 @@ TEST_P(BadGraphs, EveryWalkEnds) {
     canDetachAbove(k);
     store.update();
     store.createMissingBodies();
-    (void)depthKey(*k, overlay, store.klots.size());
+    (void)depthKey(*k, overlay(), store.klots.size());
     BodySet bodies;
     releaseBodies(k, bodies);
     bodies.destroyAll(physics);

@@ -38,6 +38,14 @@ protected:
         scene.setGravity(true);
         ASSERT_TRUE(settle());
     }
+    // Where the frame's tiles lie in it.
+    std::vector<ScreenRect> tileRects() const {
+        std::vector<ScreenRect> rects;
+        for (const OverlayWindow& tile : frame.tiles) {
+            rects.push_back(tile.area());
+        }
+        return rects;
+    }
 };
 
 testing::AssertionResult onFloor(const Klot& k, int32_t floorY) {
@@ -50,8 +58,10 @@ testing::AssertionResult onFloor(const Klot& k, int32_t floorY) {
 
 // One on each monitor and one saved in the strip below the shorter one, which no monitor shows.
 TEST_F(Monitors, KlotsComeToRestOnTheFloorOfTheirMonitor) {
-    EXPECT_EQ(overlay.frame.width, 3200);
-    EXPECT_EQ(overlay.frame.height, 1080);
+    EXPECT_EQ(frame.width, 3200);
+    EXPECT_EQ(frame.height, 1080);
+    EXPECT_EQ(tileRects(), (std::vector<ScreenRect>{PRIMARY.bounds, RIGHT.bounds}))
+        << "the strip no monitor shows has no pixels";
     placeRows({{500, 300}, {2500, 300}, {2800, 1063}});
     withGravityAtRest();
     EXPECT_TRUE(onFloor(*store.klots[0], 1040));
@@ -64,8 +74,8 @@ TEST_F(Monitors, KlotsComeToRestOnTheFloorOfTheirMonitor) {
 
     for (int32_t y = 1024; y < 1080; ++y) {
         for (int32_t x = 1920; x < 3200; ++x) {
-            ASSERT_EQ(overlay.frame.bits[y * overlay.frame.stride + 4 * x + 3], 0)
-                << "drawn in the strip no monitor shows, at " << x << ", " << y;
+            ASSERT_FALSE(scene.hitMap().covers(x, y))
+                << "taken in the strip no monitor shows, at " << x << ", " << y;
         }
     }
 }
@@ -115,7 +125,7 @@ TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
     const std::string onTwo = formatSaveFile(sceneDataOf(store, physics, renderer));
 
     scene.changeDesktop({{PRIMARY}});
-    EXPECT_EQ(overlay.frame.width, 1920);
+    EXPECT_EQ(tileRects(), (std::vector<ScreenRect>{PRIMARY.bounds}));
     for (const auto& k : store.klots) {
         EXPECT_LE(k->pos.x + GRID_X, 1920);
         EXPECT_EQ(k->right == nullptr ? k->pos.x : k->right->pos.x - GRID_X, k->pos.x)
@@ -137,7 +147,8 @@ TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
 // stands on its own monitor's floor.
 TEST_F(Monitors, AMonitorLeftOfThePrimaryIsPlayedOnAndFilesKeepTheirPixels) {
     scene.changeDesktop({{PRIMARY, LEFT}});
-    EXPECT_EQ(overlay.frame.width, 3200);
+    EXPECT_EQ(frame.width, 3200);
+    EXPECT_EQ(tileRects(), (std::vector<ScreenRect>{{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}));
     SceneData data;
     data.gravity = false;
     data.debugDraw = false;
@@ -145,8 +156,7 @@ TEST_F(Monitors, AMonitorLeftOfThePrimaryIsPlayedOnAndFilesKeepTheirPixels) {
     const std::string file = formatSaveFile(data);
     scene.replaceWith(readSaveFile(file));
     for (const int32_t x : {1280 + 415, 1280 - 500}) {
-        EXPECT_NE(overlay.frame.bits[308 * overlay.frame.stride + 4 * (x + 5) + 3], 0)
-            << "no klot drawn at frame x " << x;
+        EXPECT_TRUE(scene.hitMap().covers(x + 5, 308)) << "no klot shown at frame x " << x;
     }
     const TempFolder folder{"klotterin-monitors-"};
     saveFolder() = folder.wstring();

@@ -168,7 +168,7 @@ TEST_F(MouseInteractionTest, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt
     };
     buildTower();
     show();
-    const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
+    const std::vector<int32_t> redRows = rowsShowing(overlay(), 1205, RED);
     ASSERT_EQ(redRows.size(), 17u);
     for (const int32_t y : redRows) {
         const std::vector<Klot*> tower = buildTower();
@@ -190,7 +190,7 @@ TEST_F(MouseInteractionTest, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt
     store.update();
     show();
     for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
-        const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
+        const std::vector<int32_t> rows = rowsShowing(overlay(), 1205, colour);
         ASSERT_EQ(rows.size(), 17u);
         for (const int32_t y : rows) {
             EXPECT_TRUE(at(M::LeftDown, {1205, y}));

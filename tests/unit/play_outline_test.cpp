@@ -13,10 +13,6 @@ bool contains(const ScreenRect& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-bool operator==(const ScreenRect& a, const ScreenRect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 struct Layout {
     const char* name;
     ScreenRect bounds;
@@ -117,6 +113,24 @@ TEST(PlayOutline, TheDesktopGivesEveryMonitorInTheFramesPixels) {
     EXPECT_EQ(frameOriginOf({{primary, above}}), (PixelPoint{0, -1080}));
     EXPECT_TRUE(playOutlineOf({{primary, above}}).bounds == (ScreenRect{0, 0, 1920, 2160}));
     EXPECT_TRUE(playOutlineOf({}).bounds == (ScreenRect{}));
+}
+
+// The frame's tiles: each monitor's rectangle in the frame's pixels, the primary's first; a
+// mirrored monitor, or one that reaches into another, shares the tile around both.
+TEST(FrameTiles, OneTilePerMonitorAndOneForMonitorsThatOverlap) {
+    const Monitor primary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
+    const Monitor left{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false};
+    const Monitor lower{{1920, 540, 3840, 1620}, {1920, 540, 3840, 1580}, false};
+    const Monitor mirror{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, false};
+    const Monitor across{{1800, 900, 2400, 1300}, {1800, 900, 2400, 1300}, false};
+    using Tiles = std::vector<ScreenRect>;
+    EXPECT_EQ(frameTilesOf({{left, primary}}), (Tiles{{1280, 0, 3200, 1080}, {0, 0, 1280, 1024}}));
+    EXPECT_EQ(frameTilesOf({{primary, lower}}),
+              (Tiles{{0, 0, 1920, 1080}, {1920, 540, 3840, 1620}}));
+    EXPECT_EQ(frameTilesOf({{primary, mirror}}), (Tiles{{0, 0, 1920, 1080}}));
+    EXPECT_EQ(frameTilesOf({{primary, lower, across}}), (Tiles{{0, 0, 3840, 1620}}))
+        << "the one across both joins them";
+    EXPECT_EQ(frameTilesOf({}), (Tiles{{}}));
 }
 
 }  // namespace

@@ -294,14 +294,14 @@ TEST_F(SaveLocation, AFreshStartShowsTheSceneAtRestAsItWasShown) {
         mouseAt(PointerEvent::RightUp, cursor.x, cursor.y);
         scene.setGravity(true);
         ASSERT_TRUE(comeToRest());
-        const std::vector<uint8_t> shown = frameBytes(overlay);
+        const std::vector<uint8_t> shown = frameBytes(overlay());
         scene.saveAtExit();
 
         freshCore(1920, 1080, 40);
         headless.knownFolder = known;
         scene.start(desktop);
         ASSERT_TRUE(comeToRest());
-        EXPECT_TRUE(frameBytes(overlay) == shown);
+        EXPECT_TRUE(frameBytes(overlay()) == shown);
     }
 }
 

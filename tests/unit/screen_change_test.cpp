@@ -58,8 +58,8 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     EXPECT_EQ(physics.outline.bounds.right, 1280);
     EXPECT_EQ(physics.outline.bounds.bottom, 720);
     EXPECT_EQ(physics.outline.rooms.front().bottom, 690);
-    EXPECT_EQ(overlay.frame.width, 1280);
-    EXPECT_EQ(overlay.depth.size(), 1280u * 720u);
+    EXPECT_EQ(overlay().frame.width, 1280);
+    EXPECT_EQ(overlay().depth.size(), 1280u * 720u);
     EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     EXPECT_EQ(physics.mouseJoint, nullptr);
     EXPECT_TRUE(physics.isGravityOn());
@@ -76,10 +76,12 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     }
 
     // The frame drawn since is the frame drawn whole.
-    OverlayWindow reference;
-    reference.resize(1280, 720);
+    FrameTiles reference;
+    reference.resize(1280, 720, {{0, 0, 1280, 720}});
     FrameRenderer().render(reference, store, physics);
-    EXPECT_EQ(std::memcmp(reference.frame.bits, overlay.frame.bits, 1280u * 720u * 4u), 0);
+    EXPECT_EQ(
+        std::memcmp(reference.tiles.front().frame.bits, overlay().frame.bits, 1280u * 720u * 4u),
+        0);
 }
 
 // Back to a larger screen with the taskbar gone, the scene touched on the smaller one: the
@@ -188,10 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, ArrangementKept,
 // bodies are built anew where the klots are shown, and a scene at rest keeps every pixel.
 TEST_F(ScreenChange, TheSameScreenMeasuredAgainMovesNoPixelOfASceneAtRest) {
     ASSERT_TRUE(settle());
-    const std::vector<uint8_t> shown = frameBytes(overlay);
+    const std::vector<uint8_t> shown = frameBytes(overlay());
     newScreen(1920, 1080, 40);
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(frameBytes(overlay) == shown);
+    EXPECT_TRUE(frameBytes(overlay()) == shown);
 }
 
 }  // namespace
