@@ -1,12 +1,14 @@
 #pragma once
 
 #include "physics/pixel_point.h"
+#include "physics/play_outline.h"
 
 #include <cstdint>
 #include <vector>
 
-// What a shell measures of the screen, in play-area pixels: origin at the primary monitor's
-// top-left, y down.
+// What a shell measures of the screen, in screen pixels: origin at the primary monitor's
+// top-left, y down, so that monitors left of or above it have negative coordinates. Save files
+// place klots in these pixels too.
 struct Monitor {
     ScreenRect bounds;
     // The part no taskbar, dock or panel covers.
@@ -19,9 +21,21 @@ struct Desktop {
     std::vector<Monitor> monitors;
 };
 
-// The monitor the scene plays on: the primary, else the first; an empty screen for a desktop
-// without monitors.
-Monitor playMonitor(const Desktop& desktop);
+// The monitors the scene plays on, the primary (else the first) first, then every other one
+// that has pixels; an empty screen for a desktop without monitors.
+std::vector<Monitor> playMonitors(const Desktop& desktop);
+
+// The top-left corner of the rectangle around every monitor played on, where the overlay's
+// frame begins: left of or above the primary's when a monitor lies there.
+PixelPoint frameOriginOf(const Desktop& desktop);
+
+// The screen the world spans, in the frame's pixels (from frameOriginOf): the rectangle around
+// every monitor played on, and each one's room from its top edge down to its floor.
+PlayOutline playOutlineOf(const Desktop& desktop);
+
+// The frame's tiles, in the frame's pixels: each monitor played on, the primary's first; monitors
+// that overlap (mirrored ones) share one tile around them all.
+std::vector<ScreenRect> frameTilesOf(const Desktop& desktop);
 
 // A panel the system leaves inside the work area (Wine 8's taskbar): one along the monitor's
 // bottom edge and at least half as wide as it takes its rows out of the work area. Panels on other

@@ -15,3 +15,20 @@ int32_t unscaled(int32_t physical, int dpi) {
 PixelPoint logicalFromPhysical(PixelPoint physical, int dpi) {
     return {unscaled(physical.x, dpi), unscaled(physical.y, dpi)};
 }
+
+PixelPoint logicalFromPhysical(PixelPoint physical, const std::vector<ScaledMonitor>& monitors) {
+    if (monitors.empty()) {
+        return physical;
+    }
+    const ScaledMonitor* on = &monitors.front();
+    for (const ScaledMonitor& m : monitors) {
+        if (physical.x >= m.physical.left && physical.x < m.physical.right &&
+            physical.y >= m.physical.top && physical.y < m.physical.bottom) {
+            on = &m;
+            break;
+        }
+    }
+    const PixelPoint offset = logicalFromPhysical(
+        {physical.x - on->physical.left, physical.y - on->physical.top}, on->dpi);
+    return {on->logicalOrigin.x + offset.x, on->logicalOrigin.y + offset.y};
+}

@@ -19,7 +19,7 @@ bool centredOn(const ScreenRect& window, const ScreenRect& monitor) {
 
 }  // namespace
 
-bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& primaryMonitor) {
+bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& monitor) {
     if (foreground.isDesktop || foreground.isOwn) {
         return false;
     }
@@ -28,12 +28,12 @@ bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& pri
             return true;
         case ShellAttention::Busy:
         case ShellAttention::Direct3DFullScreen:
-            if (centredOn(foreground.window, primaryMonitor)) {
+            if (centredOn(foreground.window, monitor)) {
                 return true;
             }
             break;
         case ShellAttention::Free:
             break;
     }
-    return !foreground.hasCaption && covers(foreground.window, primaryMonitor);
+    return !foreground.hasCaption && covers(foreground.window, monitor);
 }

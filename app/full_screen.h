@@ -19,9 +19,9 @@ struct ForegroundFacts {
     ShellAttention shell = ShellAttention::Free;
 };
 
-// Whether the foreground belongs to a full-screen program on the primary monitor, so that
-// Klotterin steps aside: a window without a caption that covers the whole monitor, or, while
-// the window lies mostly on the primary monitor, a shell that says a full-screen program
-// runs; the presentation settings wherever the window is. The desktop and Klotterin's own
-// windows never count, whatever the shell says (the overlay itself covers the screen).
-bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& primaryMonitor);
+// Whether the foreground belongs to a full-screen program on the monitor, so that Klotterin
+// steps aside: a window without a caption that covers the whole monitor, or, while the
+// window lies mostly on the monitor, a shell that says a full-screen program runs; the
+// presentation settings wherever the window is. The desktop and Klotterin's own windows never
+// count, whatever the shell says (the overlay itself covers the screen).
+bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& monitor);

@@ -8,6 +8,7 @@
 #include "klots/sound_player.h"
 #include "physics/pixel_point.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,11 @@ struct Notice;
 
 class Platform : public SoundPlayer {
 public:
-    // Shows the frame on screen (the layered window on Windows); only the pixels inside
-    // `changed` differ from the last frame shown. The frame stays the scene's: the shell
-    // copies what it needs before it returns.
-    virtual void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) = 0;
+    // Shows one tile of the frame on screen (the tile'th of frameTilesOf the desktop, whose
+    // pixels `frame` holds); only the pixels inside `changed`, in the tile's own pixels, differ
+    // from those last shown. The frame stays the scene's: the shell copies what it needs
+    // before it returns.
+    virtual void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) = 0;
 
     // Modal boxes without an owner. askYesNo returns true for Yes.
     virtual void showMessage(const std::wstring& text, const std::wstring& caption) = 0;

@@ -12,30 +12,51 @@
 #include "persist/save_file.h"
 #include "persist/save_location.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 void Scene::takeDesktop(const Desktop& desktop) {
-    const Monitor monitor = playMonitor(desktop);
-    const int32_t width = monitor.bounds.right - monitor.bounds.left;
-    const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
-    window.resize(width, height);
-    hitMap_.resize(window.frame.width, window.frame.height);
-    physics.create(window.frame.width, window.frame.height, floorHeightOf(monitor));
+    frameOrigin_ = frameOriginOf(desktop);
+    physics.create(playOutlineOf(desktop));
+    const ScreenRect& screen = physics.outline.bounds;
+    const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
+    frame_.resize(screen.right, screen.bottom, tiles);
+    hitMap_.resize(tiles);
+    // The shell looks again for a full-screen program on the new screen.
+    hidden_.assign(tiles.size(), false);
+    partlyAside_ = false;
 }
 
+// The scene is laid out anew from its arrangement each time, so a change and a change back
+// give it back as it was, and a smaller screen squeezes only what it must.
 void Scene::changeDesktop(const Desktop& desktop) {
     interaction.end();
-    store.releaseAllBodies();
-    const bool gravity = physics.isGravityOn();
+    if (!arrangement_) {
+        arrangement_ = sceneOnScreen();
+    }
+    interaction.forget();
+    store.clear();
     takeDesktop(desktop);
-    setGravity(gravity);
+    applyOnScreen(*arrangement_);
     settleIn();
 }
 
+SceneData Scene::sceneOnScreen() const {
+    return movedBy(sceneDataOf(store, physics, renderer), frameOrigin_.x, frameOrigin_.y);
+}
+
+void Scene::applyOnScreen(const SceneData& data) {
+    applySceneData(movedBy(data, -int64_t{frameOrigin_.x}, -int64_t{frameOrigin_.y}), store,
+                   physics, renderer);
+}
+
+// What rests where it is laid stays there to the pixel: a scene saved at rest starts again
+// as it was shown, and a new work area moves nothing that still stands.
 void Scene::settleIn() {
     bringInside(store, PlayArea::of(physics));
+    store.createMissingBodies();
+    physics.sleepWhatStands();
     show();
     wake();
 }
@@ -46,11 +67,16 @@ void Scene::settleNewScene() {
     const PlayArea area = PlayArea::of(physics);
     bringInside(store, area);
     moveApartOverlaps(store, area);
-    show();
+    settleIn();
+}
+
+void Scene::touch() {
+    arrangement_.reset();
     wake();
 }
 
 void Scene::respawn() {
+    arrangement_.reset();
     interaction.forget();
     store.clear();
     spawn(store);
@@ -58,26 +84,28 @@ void Scene::respawn() {
 }
 
 void Scene::replaceWith(const SceneData& data) {
+    arrangement_.reset();
     interaction.forget();
     store.clear();
-    applySceneData(data, store, physics, renderer);
+    applyOnScreen(data);
     settleNewScene();
 }
 
 void Scene::choosePalette(int paletteId) {
     applyPalette(store, paletteId);
+    arrangement_.reset();
     show();
 }
 
 void Scene::setGravity(bool on) {
     physics.setGravity(on ? GRAVITY_ON : 0.0f);
-    wake();
+    touch();
 }
 
 void Scene::setDebugOverlay(bool on) {
     renderer.setDebugOverlay(on);
     redraw();
-    wake();
+    touch();
 }
 
 std::wstring Scene::locateSaveFile() {
@@ -115,25 +143,6 @@ namespace {
 // A second of passes at 60 Hz, and three.
 constexpr int STILL_PASSES_TO_REST = 60;
 constexpr int SLOW_PASSES_TO_REST = 180;
-// Layings of a scene at rest before the exit saves it; one or two find the place where a
-// laying moves nothing, a few more where the first start's moved-apart scene leans.
-constexpr int MOST_LAYINGS = 8;
-// Steps of 1/60 s after a laying: a sixth of a second, at most two seconds.
-constexpr int STILL_STEPS = 10;
-constexpr int MOST_STEPS = 120;
-// Klot steps an exit spends on it: four layings in full for a spawn's 400 klots. A file's
-// 3,000 klots so get 64 steps, well under a second at the 4-14 ms a step of a pile moved
-// apart (bench/klot_limit_bench.cpp).
-constexpr size_t MOST_KLOT_STEPS = size_t{4} * MOST_STEPS * 400;
-
-std::vector<PixelPoint> placesOf(const KlotStore& store) {
-    std::vector<PixelPoint> places;
-    places.reserve(store.klots.size());
-    for (const auto& k : store.klots) {
-        places.push_back(k->pos);
-    }
-    return places;
-}
 
 }  // namespace
 
@@ -162,7 +171,10 @@ void Scene::runPass(float seconds) {
         owner_.wait(Owner::Saving);
         return;
     }
-    sleepWhenStill(redraw().has_value());
+    // The frame shows where the step left the world: Box2D may have put it to sleep within
+    // the step, and then no pass follows that would.
+    store.update();
+    sleepWhenStill(redraw());
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
@@ -170,8 +182,6 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
         return StepSave::MainThreadBusy;
     }
-    // A scene in a pass is not at rest, so it is not laid as loaded as saveAtExit may lay one
-    // (which steps the world, the main thread's now).
     keepShownPlaces();
     stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
     const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
@@ -180,15 +190,13 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
     return outcome;
 }
 
-std::optional<ScreenRect> Scene::redraw() {
+bool Scene::redraw() {
     if (aside_) {
-        return std::nullopt;
+        return false;
     }
-    const std::optional<ScreenRect> area = renderer.render(window, store, physics);
-    if (area) {
-        present(*area);
-    }
-    return area;
+    const TileAreas& areas = renderer.render(frame_, store, physics);
+    present(areas);
+    return std::any_of(areas.begin(), areas.end(), [](const auto& area) { return area; });
 }
 
 void Scene::sleepWhenStill(bool drew) {
@@ -202,21 +210,32 @@ void Scene::sleepWhenStill(bool drew) {
     slowPasses_ = moving ? 0 : slowPasses_ + 1;
     if (stillPasses_ >= STILL_PASSES_TO_REST || slowPasses_ >= SLOW_PASSES_TO_REST) {
         physics.sleepAll();
-        // The pass drew the klots where the world stood before its step; asleep, the world
-        // gets no pass that would show where that step left them.
-        store.update();
-        if (const std::optional<ScreenRect> last = renderer.render(window, store, physics)) {
-            present(*last);
-        }
+    }
+    // A pile can come to rest with a klot wedged inside another, which the next start would
+    // move apart: it is moved apart now, and falls to rest again.
+    if (physics.isResting() && moveApartOverlaps(store, PlayArea::of(physics))) {
+        wake();
     }
 }
 
 // The hit map tells what is on screen, so it changes once the frame is shown.
 // The map first: a shell may take the window's input shape from it as it presents, and a
 // hook that reads it a moment early takes a press on a pixel about to show.
-void Scene::present(const ScreenRect& area) {
-    hitMap_.update(window.frame, area);
-    platform_.presentFrame(window.frame, area);
+// A hidden tile shows nothing until it is shown again, whatever is drawn into it meanwhile.
+void Scene::present(const TileAreas& areas) {
+    for (size_t i = 0; i < areas.size() && i < frame_.tiles.size(); ++i) {
+        if (areas[i] && !hidden_[i]) {
+            presentTile(i, *areas[i]);
+        }
+    }
+}
+
+void Scene::presentTile(size_t i, const ScreenRect& area) {
+    const OverlayWindow& tile = frame_.tiles[i];
+    hitMap_.update(tile, area);
+    const PixelPoint at = tile.origin;
+    platform_.presentFrame(
+        i, tile.frame, {area.left - at.x, area.top - at.y, area.right - at.x, area.bottom - at.y});
 }
 
 void Scene::show() {
@@ -231,13 +250,13 @@ bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     }
     const bool consumed = interaction.handle(event, point);
     if (consumed || interaction.holds()) {
-        wake();
+        touch();
     }
     return consumed;
 }
 
 bool Scene::onEscape() {
-    if (aside_) {
+    if (standingAside()) {
         return false;
     }
     quit();
@@ -246,20 +265,65 @@ bool Scene::onEscape() {
 
 // The frame's pixels are cleared for the transparent present; coming back draws them anew.
 void Scene::standAside(bool aside) {
+    hideTiles(std::vector<bool>(frame_.tiles.size(), false));
+    standAsideWhole(aside);
+}
+
+void Scene::standAsideWhole(bool aside) {
     if (aside == aside_) {
         return;
     }
     if (aside) {
         interaction.letGo();
-        window.clear();
-        if (window.frame.width > 0 && window.frame.height > 0) {
-            present({0, 0, window.frame.width, window.frame.height});
+        frame_.clear();
+        TileAreas whole;
+        for (const OverlayWindow& tile : frame_.tiles) {
+            const ScreenRect area = tile.area();
+            whole.emplace_back(area.right > area.left && area.bottom > area.top
+                                   ? std::optional<ScreenRect>{area}
+                                   : std::nullopt);
         }
+        present(whole);
     } else {
         renderer.invalidate();
         wake();
     }
     aside_ = aside;
+}
+
+void Scene::standAsideOver(const std::optional<ScreenRect>& covered) {
+    std::vector<bool> hidden;
+    for (const OverlayWindow& tile : frame_.tiles) {
+        const ScreenRect r = tile.area();
+        hidden.push_back(covered && covered->left < r.right && r.left < covered->right &&
+                         covered->top < r.bottom && r.top < covered->bottom);
+    }
+    const bool every = std::find(hidden.begin(), hidden.end(), false) == hidden.end();
+    if (covered && !every) {
+        standAsideWhole(false);
+        hideTiles(hidden);
+    } else {
+        standAside(covered.has_value());
+    }
+}
+
+// A hidden tile's pixels are cleared for its transparent present; one shown again is drawn
+// anew with the whole frame.
+void Scene::hideTiles(const std::vector<bool>& hidden) {
+    if (hidden == hidden_) {
+        return;
+    }
+    for (size_t i = 0; i < hidden.size(); ++i) {
+        if (hidden[i] && !hidden_[i]) {
+            interaction.letGo();
+            frame_.tiles[i].clear();
+            presentTile(i, frame_.tiles[i].area());
+        }
+    }
+    hidden_ = hidden;
+    partlyAside_ = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
+    renderer.invalidate();
+    wake();
 }
 
 bool Scene::saveTo(const std::wstring& path) {
@@ -279,42 +343,6 @@ void Scene::keepShownPlaces() {
     }
 }
 
-// The file keeps whole pixels, and a load puts each body in the middle of its klot's pixel:
-// up to half a pixel from where it came to rest, which can press two resting assemblies
-// into each other and make the solver push one a pixel on at the next start. So the exit
-// saves a scene at rest as the next start will find it once still: laid as its file lays
-// it and stepped out of sight, until a laying moves no pixel. A scene still moving is saved
-// as shown.
-void Scene::layAsLoaded() {
-    if (aside_ || needsPass()) {
-        return;
-    }
-    size_t klotStepsLeft = MOST_KLOT_STEPS;
-    for (int laying = 0; laying < MOST_LAYINGS; ++laying) {
-        const std::vector<PixelPoint> laid = placesOf(store);
-        store.releaseAllBodies();
-        store.createMissingBodies();
-        if (!stepUntilStill(klotStepsLeft) || placesOf(store) == laid) {
-            return;
-        }
-    }
-}
-
-bool Scene::stepUntilStill(size_t& klotStepsLeft) {
-    int stillSteps = 0;
-    for (int step = 0; step < MOST_STEPS && stillSteps < STILL_STEPS; ++step) {
-        if (klotStepsLeft < store.klots.size()) {
-            return false;
-        }
-        klotStepsLeft -= store.klots.size();
-        const std::vector<PixelPoint> before = placesOf(store);
-        physics.step(1.0f / 60.0f);
-        store.update();
-        stillSteps = placesOf(store) == before && !physics.isMoving() ? stillSteps + 1 : 0;
-    }
-    return true;
-}
-
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     if (owner_ == Owner::Saved) {
@@ -325,7 +353,6 @@ void Scene::saveAtExit() {
         return;
     }
     keepShownPlaces();
-    layAsLoaded();
     if (!savePath.empty()) {
         saveTo(savePath);
     }
@@ -336,7 +363,6 @@ void Scene::saveAtSessionEnd() {
         return;
     }
     keepShownPlaces();
-    layAsLoaded();
     if (!savePath.empty()) {
         writeScene(savePath);
     }
@@ -348,6 +374,6 @@ std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
     std::error_code error;
-    writeSaveFile(path, sceneDataOf(store, physics, renderer), error);
+    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneOnScreen(), error);
     return error;
 }

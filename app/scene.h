@@ -5,8 +5,10 @@
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "klots/palettes.h"
+#include "persist/save_file.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
+#include "render/frame_tiles.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 
@@ -14,8 +16,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-
-struct SceneData;
 
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
@@ -35,7 +35,10 @@ public:
     void start(const Desktop& desktop);
     // The desktop changed (its size, its panels): the interaction ends, the world is built for
     // the new screen with the same switches, every assembly is brought inside it, and the
-    // whole frame is shown.
+    // whole frame is shown. The scene is kept as it was arranged before the change: the files
+    // written show that arrangement, not one a smaller screen squeezed, and a later change lays
+    // it out again, until the scene is touched (a pointer event it takes, a command that
+    // changes it).
     void changeDesktop(const Desktop& desktop);
 
     // Whether a pass would change anything: the mouse holds an assembly, an event has
@@ -44,8 +47,8 @@ public:
     // moved no faster than that for three seconds, are put to sleep. When none of that holds,
     // the program may wait for input instead.
     bool needsPass() const;
-    // One pass of the main loop: klots, drag target, world step, then what changed drawn and
-    // presented. A pass that is not needed does nothing.
+    // One pass of the main loop: klots, drag target, world step, then what changed drawn where
+    // the step left it and presented. A pass that is not needed does nothing.
     void runPass(float seconds);
     // A pointer event from the hook; true when it is consumed. Nothing is while standing
     // aside.
@@ -59,8 +62,15 @@ public:
     // taken; a drag, preview or carry ends as if let go. Back, the next pass shows the whole
     // frame again.
     void standAside(bool aside);
-    // Any thread.
-    bool standingAside() const { return aside_; }
+    // The same for a full-screen program over this part of the frame (its monitor, in the
+    // frame's pixels), or none (nothing). Over some monitors only, only their tiles stand
+    // aside: each is hidden by one transparent present and takes no press (the hit map is
+    // empty there), while the klots of the others go on as before, and the world with them; a
+    // drag, preview or carry ends as if let go, and Esc is not taken, as the keyboard is the
+    // program's. Over every monitor this is standAside(true).
+    void standAsideOver(const std::optional<ScreenRect>& covered);
+    // Whether a full-screen program has the foreground, over any monitor. Any thread.
+    bool standingAside() const { return aside_ || partlyAside_; }
 
     // The program runs until quit; it never runs again. Any thread.
     bool running() const { return running_; }
@@ -80,9 +90,9 @@ public:
     enum class StepSave { MainThreadBusy, Written, Failed };
     StepSave saveAtExitDuringStep();
 
-    // The pixels last drawn; a shell's presentFrame copies the changed part into its own
-    // surface.
-    const FrameBuffer& frame() const { return window.frame; }
+    // The pixels last drawn, tile by tile; a shell's presentFrame copies the changed part into
+    // its own surface.
+    const FrameTiles& frame() const { return frame_; }
     // What the last frame shown has where; during a present, what the frame being shown has.
     const HitMap& hitMap() const { return hitMap_; }
 
@@ -112,31 +122,38 @@ private:
 
     // The frame, the hit map and the world for the screen the desktop gives.
     void takeDesktop(const Desktop& desktop);
-    // Every assembly brought inside the screen, the whole frame shown, the next pass run.
+    // The scene in the screen pixels of save files, and a scene in them put into the store.
+    SceneData sceneOnScreen() const;
+    void applyOnScreen(const SceneData& data);
+    // Every assembly brought inside the screen, what stands there put to sleep, the whole
+    // frame shown, the next pass run.
     void settleIn();
     // The same for a scene just spawned or read, with its deep overlaps moved apart.
     void settleNewScene();
+    // The scene changed by the user: what it shows is now its arrangement.
+    void touch();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
     std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
-    // A scene at rest as a load of its file leaves it once still.
-    void layAsLoaded();
-    // Steps of 1/60 s until a sixth of a second moves no pixel; false when the klot steps
-    // left run out first.
-    bool stepUntilStill(size_t& klotStepsLeft);
     // Draws the whole frame and presents it.
     void show();
     // Draws what changed since the last frame and presents that part; nothing while aside.
-    // Returns the part drawn.
-    std::optional<ScreenRect> redraw();
+    // Returns whether anything was drawn.
+    bool redraw();
     // After a pass's frame: a world that has shown no change for a second, or had no speed for
     // longer, is put to sleep. Only passes count: a frame a command shows is no time gone by.
+    // A world asleep has what sits deep inside others moved apart, to fall to rest anew.
     void sleepWhenStill(bool drew);
-    void present(const ScreenRect& area);
+    void present(const TileAreas& areas);
+    void presentTile(size_t tile, const ScreenRect& area);
+    // Standing aside with every tile, or back.
+    void standAsideWhole(bool aside);
+    // The tiles flagged hidden, the others shown again.
+    void hideTiles(const std::vector<bool>& hidden);
 
     Platform& platform_;
-    OverlayWindow window;
+    FrameTiles frame_;
     PhysicsWorld physics;
     KlotStore store;
     MouseInteraction interaction;
@@ -156,6 +173,13 @@ private:
     std::wstring savePath;
     bool changed_ = true;
     std::atomic<bool> aside_{false};
+    // Standing aside over some monitors only, and the tiles hidden for it.
+    std::atomic<bool> partlyAside_{false};
+    std::vector<bool> hidden_;
+    // The scene as arranged before the screen changed, until touched.
+    std::optional<SceneData> arrangement_;
+    // Where the frame's top-left pixel lies on the screen.
+    PixelPoint frameOrigin_;
     // Passes in a row that changed no pixel while no body moved faster than a pixel in a few
     // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;

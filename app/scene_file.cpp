@@ -5,6 +5,8 @@
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics,
@@ -56,4 +58,17 @@ void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& phys
         added[i]->above = neighbourAt(LINK_ABOVE);
         added[i]->below = neighbourAt(LINK_BELOW);
     }
+}
+
+SceneData movedBy(SceneData scene, int64_t dx, int64_t dy) {
+    const auto moved = [](int32_t v, int64_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by,
+                                                        std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
+    for (SavedKlot& k : scene.klots) {
+        k.x = moved(k.x, dx);
+        k.y = moved(k.y, dy);
+    }
+    return scene;
 }

@@ -5,6 +5,8 @@
 
 #include "persist/save_file.h"
 
+#include <cstdint>
+
 class FrameRenderer;
 struct KlotStore;
 struct PhysicsWorld;
@@ -19,3 +21,7 @@ SceneData sceneDataOf(const KlotStore& store, const PhysicsWorld& physics,
 // scene names.
 void applySceneData(const SceneData& scene, KlotStore& store, PhysicsWorld& physics,
                     FrameRenderer& view);
+
+// The scene with every klot moved by (dx, dy), each position kept within 32 bits: save files
+// place klots in screen pixels, the store in the frame's.
+SceneData movedBy(SceneData scene, int64_t dx, int64_t dy);

@@ -34,7 +34,7 @@ struct FirstStart {
 
     void wholeFrame() {
         parts.show();
-        benchmark::DoNotOptimize(parts.overlay.frame.bits);
+        benchmark::DoNotOptimize(parts.overlay().frame.bits);
         benchmark::ClobberMemory();
     }
 

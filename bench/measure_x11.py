@@ -15,8 +15,11 @@ How each figure is taken:
 - Processor share: utime + stime of /proc/PID/stat over the measuring time, for klotterin,
   Xvfb and xcompmgr, and their sum.
 - Presents and their time: the program's own counts on its window (_KLOTTERIN_PROGRESS:
-  passes, presents, resting, microseconds spent presenting: the put of the changed rectangle,
-  the shapes' update for it and the round trip that waits for the server to finish).
+  passes, presents, resting, microseconds spent presenting: the copy and put of the changed
+  rectangle, the shape's update for it, and a wait for the server only where it has not yet
+  finished reading the last put).
+- The server's time per present: the X server's processor time over the measuring time
+  (which includes the pointer's moves) divided by the presents.
 - The drag: XTest holds the left button on an undisturbed row of the first start and moves
   it in circles, 60 pointer moves per second unless --rate says otherwise
   (bench/measure_wine.py moves at 100 per second).
@@ -64,8 +67,8 @@ class Meter:
     def __exit__(self, *exception):
         elapsed = now() - self.started
         progress = self.desktop.progress()
-        shares = {name: (cpu_seconds(pid) - self.cpu[name]) / elapsed * 100
-                  for name, pid in self.processes.items()}
+        spent = {name: cpu_seconds(pid) - self.cpu[name] for name, pid in self.processes.items()}
+        shares = {name: seconds / elapsed * 100 for name, seconds in spent.items()}
         shares["whole cost"] = sum(shares.values())
         presents = progress.presents - self.progress.presents
         micros = progress.present_us - self.progress.present_us
@@ -74,6 +77,7 @@ class Meter:
             "presents_per_s": presents / elapsed,
             "passes_per_s": (progress.passes - self.progress.passes) / elapsed,
             "present_ms": micros / presents / 1000 if presents else None,
+            "server_ms_per_present": spent["Xvfb"] / presents * 1000 if presents else None,
         }
         return False
 
@@ -184,7 +188,9 @@ def report(r):
              f"load {r['load_average']:.1f})"]
     for title, key in (("at rest", "rest"), (f"dragging a row at {r['rate']} moves/s", "drag")):
         m = r[key]
-        present = f", {m['present_ms']:.2f} ms per present" if m["present_ms"] else ""
+        present = (f", {m['present_ms']:.2f} ms per present, "
+                   f"{m['server_ms_per_present']:.2f} ms of the server's"
+                   if m["present_ms"] else "")
         lines.append(f"  {title}: {m['presents_per_s']:.1f} presents/s, "
                      f"{m['passes_per_s']:.1f} passes/s{present}; {cpu(m)}")
     f = r["fall"]

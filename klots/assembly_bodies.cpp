@@ -83,7 +83,7 @@ NeighbourContacts neighbourContacts;
 void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
     world.world->SetContactFilter(&neighbourContacts);
     b2Body* b = world.createBody();
-    const b2Vec2 point = bodyPointFor(k->drawPos, world.screenHeight);
+    const b2Vec2 point = bodyPointFor(k->drawPos, world.bottomEdge());
     b->SetTransform(point, 0.0f);
     b->GetUserData().pointer = reinterpret_cast<uintptr_t>(k);
     buildShapes(world, k, b, point);

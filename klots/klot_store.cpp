@@ -46,7 +46,7 @@ void KlotStore::update() {
     for (size_t i = 0; i < klots.size(); ++i) {
         Klot* k = klots[i].get();
         if (k->hasBody()) {
-            k->syncFromBody(world.screenHeight);
+            k->syncFromBody(world.bottomEdge());
         } else {
             buildAssemblyBody(world, k);
             layoutDraw(k, k->pos.x, k->pos.y);

@@ -1,25 +1,17 @@
 #include "klots/play_area.h"
 
-#include "klots/assembly_bodies.h"
 #include "klots/body_set.h"
+#include "klots/free_place.h"
 #include "klots/klot_set.h"
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "physics/physics_world.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
-
-// Where a klot's face corner comes to rest against each bound: its box reaches 7 pixels left,
-// 14 right, 9.25 up and 16.25 down from the corner (assembly_bodies.cpp, bodyPointFor), and
-// the skins Box2D 2.4 gives every polygon keep about one pixel more between box and bound.
-constexpr int32_t LEFT_MARGIN = 8;
-constexpr int32_t RIGHT_MARGIN = 15;
-constexpr int32_t TOP_MARGIN = 10;
-constexpr int32_t BOTTOM_MARGIN = 17;
 
 // The face corners of an assembly span [low, high] on one axis; the room is [first, last].
 // Wide positions: a file may place klots a billion pixels off screen on either side.
@@ -50,16 +42,6 @@ int64_t shiftInto(Span span, int64_t first, int64_t last, TooLong tooLong) {
     return 0;
 }
 
-struct Shift {
-    int64_t x;
-    int64_t y;
-};
-
-int32_t shifted(int32_t v, int64_t by) {
-    return static_cast<int32_t>(std::clamp<int64_t>(
-        int64_t{v} + by, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 struct Extent {
     Span x;
     Span y;
@@ -75,49 +57,86 @@ Extent extentOf(const std::vector<Klot*>& assembly) {
     return {x, y};
 }
 
-Shift shiftInside(const std::vector<Klot*>& assembly, const PlayArea& area) {
-    const auto [x, y] = extentOf(assembly);
-    return {shiftInto(x, LEFT_MARGIN, int64_t{area.width} - RIGHT_MARGIN, TooLong::SideOfItsMiddle),
-            shiftInto(y, TOP_MARGIN, int64_t{area.floorY} - BOTTOM_MARGIN, TooLong::LastEnd)};
+int64_t gap(Span a, int64_t low, int64_t high) {
+    return std::max<int64_t>({0, low - a.high, a.low - high});
 }
 
-void moveBy(const std::vector<Klot*>& assembly, Shift by, BodySet& bodies) {
-    for (Klot* k : assembly) {
-        k->pos = {shifted(k->pos.x, by.x), shifted(k->pos.y, by.y)};
-        k->drawPos = {shifted(k->drawPos.x, by.x), shifted(k->drawPos.y, by.y)};
-        if (k->hasBody()) {
-            releaseBodies(k, bodies);
+// The room the assembly's corners are nearest to, the first of equals.
+const ScreenRect& nearestRoom(const Extent& e, const std::vector<ScreenRect>& rooms) {
+    const ScreenRect* nearest = &rooms.front();
+    double best = -1.0;
+    for (const ScreenRect& room : rooms) {
+        const auto dx = static_cast<double>(gap(e.x, room.left, int64_t{room.right} - 1));
+        const auto dy = static_cast<double>(gap(e.y, room.top, int64_t{room.bottom} - 1));
+        const double distance = dx * dx + dy * dy;
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            nearest = &room;
         }
     }
+    return *nearest;
+}
+
+// Where the corners of a klot whose box is inside the room lie.
+Extent cornersIn(const ScreenRect& room) {
+    return {{int64_t{room.left} + LEFT_MARGIN, int64_t{room.right} - RIGHT_MARGIN},
+            {int64_t{room.top} + TOP_MARGIN, int64_t{room.bottom} - BOTTOM_MARGIN}};
+}
+
+bool longerThan(Span span, Span room) {
+    return span.high - span.low > room.high - room.low;
 }
 
 }  // namespace
 
 bool largerThan(const std::vector<Klot*>& assembly, const PlayArea& area) {
-    const auto [x, y] = extentOf(assembly);
-    return x.high - x.low > int64_t{area.width} - RIGHT_MARGIN - LEFT_MARGIN ||
-           y.high - y.low > int64_t{area.floorY} - BOTTOM_MARGIN - TOP_MARGIN;
+    if (area.outline.rooms.empty()) {
+        return false;
+    }
+    const Extent e = extentOf(assembly);
+    const Extent room = cornersIn(nearestRoom(e, area.outline.rooms));
+    return longerThan(e.x, room.x) || longerThan(e.y, room.y);
 }
 
 PlayArea PlayArea::of(const PhysicsWorld& world) {
-    return {world.screenWidth, world.screenHeight - world.floorHeight};
+    return {world.outline};
 }
 
+// Those inside are placed first, so that what is brought in finds its place among them all.
 void bringInside(KlotStore& store, const PlayArea& area) {
+    if (area.outline.rooms.empty()) {
+        return;
+    }
+    FreePlaces places(area);
     KlotSet seen;
-    BodySet bodies;
+    std::vector<std::vector<Klot*>> outside;
     for (const auto& klot : store.klots) {
         if (seen.contains(klot.get())) {
             continue;
         }
-        const std::vector<Klot*> assembly = assemblyOf(klot.get());
+        std::vector<Klot*> assembly = assemblyOf(klot.get());
         for (const Klot* k : assembly) {
             seen.insert(k);
         }
-        const Shift by = shiftInside(assembly, area);
-        if (by.x != 0 || by.y != 0) {
-            moveBy(assembly, by, bodies);
+        if (places.inside(assembly)) {
+            places.add(assembly);
+        } else {
+            outside.push_back(std::move(assembly));
         }
+    }
+    BodySet bodies;
+    for (const std::vector<Klot*>& assembly : outside) {
+        const Extent e = extentOf(assembly);
+        const Extent room = cornersIn(nearestRoom(e, area.outline.rooms));
+        moveAssembly(assembly, shiftInto(e.x, room.x.low, room.x.high, TooLong::SideOfItsMiddle),
+                     shiftInto(e.y, room.y.low, room.y.high, TooLong::LastEnd), bodies);
+        if (!longerThan(e.x, room.x) && !longerThan(e.y, room.y) &&
+            !places.fitsAt(assembly, {0, 0})) {
+            if (const std::optional<PixelPoint> by = places.nearestFit(assembly)) {
+                moveAssembly(assembly, by->x, by->y, bodies);
+            }
+        }
+        places.add(assembly);
     }
     bodies.destroyAll(store.world);
 }

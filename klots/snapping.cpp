@@ -152,7 +152,7 @@ void attach(KlotStore& store, Klot* k, const SnapMatch& match) {
     destroyBodiesOf(store.world, k, target);
     linkSnapCandidates(k);
     layoutDraw(target, target->pos.x, target->pos.y);
-    moveTo(target, target->pos.x, target->pos.y, store.world.screenHeight);
+    moveTo(target, target->pos.x, target->pos.y, store.world.bottomEdge());
     clearSnapCandidates(k);
     store.playAttachSound();
 }

@@ -5,9 +5,11 @@
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_mouse_joint.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_shape.h>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -61,7 +63,21 @@ float longestSubStepFor(int32_t screenHeight) {
     return std::min(LONGEST_SUB_STEP, 0.5f * SHORTEST_BODY_HEIGHT / topSpeed);
 }
 
-void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
+namespace {
+
+// A solid across the whole bottom of the bounds, as a taskbar under every monitor leaves: the
+// floor itself then stands on its top edge.
+bool isWholeFloor(const ScreenRect& solid, const ScreenRect& bounds) {
+    return solid.left == bounds.left && solid.right == bounds.right &&
+           solid.bottom == bounds.bottom;
+}
+
+}  // namespace
+
+// The floor, the ceiling and a wall beyond each side are thick bounds around the outline, so
+// nothing pushed through a thin solid escapes the world; every other solid is a static box of
+// its own.
+void PhysicsWorld::create(const PlayOutline& outline) {
     releaseDrag();
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     jointWatch.owner = this;
@@ -72,26 +88,45 @@ void PhysicsWorld::create(int32_t width, int32_t height, int32_t floorHeight) {
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
 
-    screenWidth = width;
-    screenHeight = height;
-    this->floorHeight = floorHeight;
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
+    this->outline = outline;
+    const ScreenRect& b = outline.bounds;
+    const auto floor = std::find_if(outline.solids.begin(), outline.solids.end(),
+                                    [&b](const ScreenRect& s) { return isWholeFloor(s, b); });
+    const int32_t floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
+    const auto w = static_cast<float>(b.right - b.left);
+    const auto h = static_cast<float>(b.bottom - b.top);
     const auto t = static_cast<float>(floorHeight);
+    const float midX = static_cast<float>(b.left) * METRES_PER_PIXEL + w * SCREEN_MIDDLE;
+    const float left = static_cast<float>(b.left) * METRES_PER_PIXEL;
+    const float right = static_cast<float>(b.right) * METRES_PER_PIXEL;
     constexpr float T = BOUND_HALF_THICKNESS;
 
-    groundBody = createBound(
-        *world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, t * METRES_PER_PIXEL - T}});
-    createBound(*world, {w * BOUND_HALF_LENGTH, T, {w * SCREEN_MIDDLE, h * METRES_PER_PIXEL + T}});
-    createBound(*world, {T, h * BOUND_HALF_LENGTH, {-T, h * SCREEN_MIDDLE}});
-    createBound(*world, {T, h * BOUND_HALF_LENGTH, {w * METRES_PER_PIXEL + T, h * SCREEN_MIDDLE}});
+    groundBody = createBound(*world, {w * BOUND_HALF_LENGTH, T, {midX, t * METRES_PER_PIXEL - T}});
+    createBound(*world, {w * BOUND_HALF_LENGTH, T, {midX, h * METRES_PER_PIXEL + T}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {left - T, h * SCREEN_MIDDLE}});
+    createBound(*world, {T, h * BOUND_HALF_LENGTH, {right + T, h * SCREEN_MIDDLE}});
+    for (auto solid = outline.solids.begin(); solid != outline.solids.end(); ++solid) {
+        if (solid == floor) {
+            continue;
+        }
+        const auto halfWidth = static_cast<float>(solid->right - solid->left) * 0.5f;
+        const auto halfHeight = static_cast<float>(solid->bottom - solid->top) * 0.5f;
+        const b2Vec2 centre{
+            (static_cast<float>(solid->left) + halfWidth) * METRES_PER_PIXEL,
+            (static_cast<float>(b.bottom - solid->bottom) + halfHeight) * METRES_PER_PIXEL};
+        createBound(*world, {halfWidth * METRES_PER_PIXEL, halfHeight * METRES_PER_PIXEL, centre});
+    }
 }
 
 bool PhysicsWorld::beyondBounds(b2Vec2 point) const {
-    const float right = static_cast<float>(screenWidth) * METRES_PER_PIXEL;
-    const float top = static_cast<float>(screenHeight) * METRES_PER_PIXEL;
-    const float floor = static_cast<float>(floorHeight) * METRES_PER_PIXEL;
-    return point.x < 0.0f || point.x > right || point.y > top || point.y < floor;
+    return std::none_of(
+        outline.rooms.begin(), outline.rooms.end(), [this, point](const ScreenRect& r) {
+            const float left = static_cast<float>(r.left) * METRES_PER_PIXEL;
+            const float right = static_cast<float>(r.right) * METRES_PER_PIXEL;
+            const float top = static_cast<float>(bottomEdge() - r.top) * METRES_PER_PIXEL;
+            const float floor = static_cast<float>(bottomEdge() - r.bottom) * METRES_PER_PIXEL;
+            return point.x >= left && point.x <= right && point.y <= top && point.y >= floor;
+        });
 }
 
 void PhysicsWorld::updateDragTarget() {
@@ -105,7 +140,8 @@ void PhysicsWorld::step(float seconds) {
     world->SetWarmStarting(true);
     world->SetContinuousPhysics(true);
     const float elapsed = std::min(seconds, MAX_TIME_STEP);
-    const int count = subStepCount(elapsed, longestSubStepFor(screenHeight));
+    const int count =
+        subStepCount(elapsed, longestSubStepFor(outline.bounds.bottom - outline.bounds.top));
     for (int i = 0; i < count; ++i) {
         world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }
@@ -138,6 +174,65 @@ bool PhysicsWorld::isMoving() const {
 void PhysicsWorld::sleepAll() {
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         body->SetAwake(false);
+    }
+}
+
+namespace {
+
+// The box of a fixture where its body stands, Box2D's skin included.
+b2AABB boxOf(const b2Fixture* fixture) {
+    b2AABB box;
+    fixture->GetShape()->ComputeAABB(&box, fixture->GetBody()->GetTransform(), 0);
+    return box;
+}
+
+// Whether body lies on one of the standing bodies: a box of it over a box of the other, a
+// little above or inside it. A file's whole pixels leave resting boxes up to a pixel or two
+// further apart or closer than Box2D's skin, in which it finds no touch.
+bool standsOnAny(const b2Body* body, const std::unordered_set<const b2Body*>& standing) {
+    constexpr float NEAR = 3.0f * METRES_PER_PIXEL;
+    for (const b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next) {
+        if (!standing.contains(edge->other)) {
+            continue;
+        }
+        const b2Contact* contact = edge->contact;
+        const bool first = contact->GetFixtureA()->GetBody() == body;
+        const b2AABB upper = boxOf(first ? contact->GetFixtureA() : contact->GetFixtureB());
+        const b2AABB lower = boxOf(first ? contact->GetFixtureB() : contact->GetFixtureA());
+        const float gap = upper.lowerBound.y - lower.upperBound.y;
+        const float across = std::min(upper.upperBound.x, lower.upperBound.x) -
+                             std::max(upper.lowerBound.x, lower.lowerBound.x);
+        if (std::abs(gap) <= NEAR && across > 0.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Box2D finds the contacts of new bodies only at a step: one of no time finds them.
+void PhysicsWorld::sleepWhatStands() {
+    if (!isGravityOn()) {
+        sleepAll();
+        return;
+    }
+    settleNewShapes();
+    std::unordered_set<const b2Body*> standing{groundBody};
+    for (bool more = true; more;) {
+        more = false;
+        for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+            if (body->GetType() == b2_dynamicBody && !standing.contains(body) &&
+                standsOnAny(body, standing)) {
+                standing.insert(body);
+                more = true;
+            }
+        }
+    }
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (body->GetType() == b2_dynamicBody && standing.contains(body)) {
+            body->SetAwake(false);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/pixel_point.h"
+#include "physics/play_outline.h"
 
 #include <box2d/b2_world.h>
 #include <box2d/b2_world_callbacks.h>
@@ -33,8 +34,9 @@ constexpr float SHORTEST_BODY_HEIGHT = 25.5f * METRES_PER_PIXEL;
 // one sub-step.
 float longestSubStepFor(int32_t screenHeight);
 
-// The simulation world of one screen: a floor on the work area's bottom edge, a ceiling on the
-// top of the screen and a wall beyond each side. It also owns the drag joint. It knows
+// The simulation world of a screen of one or more monitors: a frame of bounds around them all,
+// and solids where no monitor shows and below each monitor's floor (its work area's bottom
+// edge). It also owns the drag joint. It knows
 // nothing of klots: a body's user data is whatever the caller put there, 0 on the bounds.
 struct PhysicsWorld {
     std::unique_ptr<b2World> world;
@@ -42,15 +44,15 @@ struct PhysicsWorld {
     b2Body* groundBody = nullptr;
     b2Vec2 dragTarget{0.0f, 0.0f};
     b2Vec2 gravity{0.0f, 0.0f};
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
-    // The floor's top face, in pixels above the bottom edge of the screen.
-    int32_t floorHeight = 0;
+    // The screen the world spans: the one record of its size, which the scene's frame is made
+    // to fit.
+    PlayOutline outline;
 
-    // Builds the world and its bounds for a screen of this size whose floor stands
-    // floorHeight pixels above the bottom edge. Gravity starts off. Calling it again
+    // Builds the world and its bounds for the outline. Gravity starts off. Calling it again
     // replaces the world: the caller must hold no bodies of the old one.
-    void create(int32_t width, int32_t height, int32_t floorHeight);
+    void create(const PlayOutline& outline);
+    // Pixels and metres convert about the bottom edge of the bounds: metres count up from it.
+    int32_t bottomEdge() const { return outline.bounds.bottom; }
     void updateDragTarget();
     // Advances by the real seconds since the last step, at most MAX_TIME_STEP, in equal
     // sub-steps no longer than longestSubStepFor the screen.
@@ -63,6 +65,11 @@ struct PhysicsWorld {
     // Puts every awake body to sleep, for a world that has stopped moving: Box2D would go
     // on solving the ones it keeps awake.
     void sleepAll();
+    // Puts to sleep what a scene just laid out rests on: without gravity every body, with it
+    // every body standing on the floor, on its own or on others that do. Box2D would push
+    // apart what the file's whole pixels press together, by a pixel now and then; a body that
+    // stands on nothing stays awake and falls, waking what it meets.
+    void sleepWhatStands();
 
     void setGravity(float y);
     void toggleGravity();
@@ -84,9 +91,9 @@ struct PhysicsWorld {
     void setDragTarget(b2Vec2 point);
     void releaseDrag();
 
-    b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(screenHeight); }
-    // Whether a point in metres lies beyond the bounds: left or right of the walls' inner
-    // faces, above the ceiling's or below the floor's.
+    b2Vec2 toMetres(PixelPoint pixels) const { return pixels.toMetres(bottomEdge()); }
+    // Whether a point in metres lies in no room of the outline: beyond the bounds, in a solid
+    // or below a floor.
     bool beyondBounds(b2Vec2 point) const;
 
 private:

@@ -30,4 +30,6 @@ struct ScreenRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-size_t bandedRectangleCount(const HitMap& map) {
+size_t bandedRectangleCount(const HitMap& map, const ScreenRect& area) {
     using Runs = std::vector<std::pair<int32_t, int32_t>>;
     Runs above;
     Runs row;
-    int32_t rowY = -1;
+    int32_t rowY = area.top - 1;
     size_t count = 0;
     const auto endRow = [&]() {
         if (row != above) {
@@ -21,10 +21,10 @@ size_t bandedRectangleCount(const HitMap& map) {
         above.swap(row);
         row.clear();
     };
-    map.forEachRun({0, 0, map.width(), map.height()}, [&](int32_t y, int32_t x0, int32_t x1) {
+    map.forEachRun(area, [&](int32_t y, int32_t x0, int32_t x1) {
         // Rows without a run between two with runs end a band too.
         while (rowY < y) {
-            if (rowY >= 0) {
+            if (rowY >= area.top) {
                 endRow();
             }
             ++rowY;
@@ -43,7 +43,8 @@ ScreenRect alignedToCells(const ScreenRect& area, int32_t width, int32_t height)
     return {down(area.left), down(area.top), up(area.right, width), up(area.bottom, height)};
 }
 
-void fillCoveredCells(const HitMap& map, const ScreenRect& area, const FrameBuffer& surface) {
+void fillCoveredCells(const HitMap& map, PixelPoint origin, const ScreenRect& area,
+                      const FrameBuffer& surface) {
     // Premultiplied black at the least alpha: no colour shows, but the pixel counts as shown.
     constexpr uint8_t FAINTEST[4] = {0, 0, 0, 1};
     const int32_t right = std::min(area.right, surface.width);
@@ -56,9 +57,11 @@ void fillCoveredCells(const HitMap& map, const ScreenRect& area, const FrameBuff
     for (int32_t top = area.top; top < bottom; top += SHAPE_CELL) {
         const int32_t cellBottom = std::min(top + SHAPE_CELL, bottom);
         std::fill(covered.begin(), covered.end(), false);
-        map.forEachRun({area.left, top, right, cellBottom}, [&](int32_t, int32_t x0, int32_t x1) {
-            for (int32_t cell = (x0 - area.left) / SHAPE_CELL;
-                 cell <= (x1 - 1 - area.left) / SHAPE_CELL; ++cell) {
+        const ScreenRect cellRow{origin.x + area.left, origin.y + top, origin.x + right,
+                                 origin.y + cellBottom};
+        map.forEachRun(cellRow, [&](int32_t, int32_t x0, int32_t x1) {
+            for (int32_t cell = (x0 - cellRow.left) / SHAPE_CELL;
+                 cell <= (x1 - 1 - cellRow.left) / SHAPE_CELL; ++cell) {
                 covered[static_cast<size_t>(cell)] = true;
             }
         });

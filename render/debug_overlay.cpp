@@ -73,7 +73,7 @@ void drawDebugOverlay(OverlayWindow& window, PhysicsWorld& physics) {
     if (!physics.world) {
         return;
     }
-    OverlayDebugDraw drawer(window, physics.screenHeight);
+    OverlayDebugDraw drawer(window, physics.bottomEdge());
     drawer.SetFlags(b2Draw::e_shapeBit);
     physics.world->SetDebugDraw(&drawer);
     physics.world->DebugDraw();

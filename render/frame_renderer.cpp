@@ -3,6 +3,7 @@
 #include "klots/klot_store.h"
 #include "physics/physics_world.h"
 #include "render/debug_overlay.h"
+#include "render/frame_tiles.h"
 #include "render/overlay_window.h"
 
 #include <algorithm>
@@ -14,11 +15,11 @@ ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-// The part of r inside the frame; nothing when r lies wholly outside.
-std::optional<ScreenRect> insideFrame(const ScreenRect& r, const OverlayWindow& window) {
-    const ScreenRect clipped{std::max(r.left, 0), std::max(r.top, 0),
-                             std::min(r.right, window.frame.width),
-                             std::min(r.bottom, window.frame.height)};
+// The part of r inside the tile; nothing when r lies wholly outside.
+std::optional<ScreenRect> insideTile(const ScreenRect& r, const OverlayWindow& tile) {
+    const ScreenRect t = tile.area();
+    const ScreenRect clipped{std::max(r.left, t.left), std::max(r.top, t.top),
+                             std::min(r.right, t.right), std::min(r.bottom, t.bottom)};
     if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) {
         return std::nullopt;
     }
@@ -32,21 +33,25 @@ bool overlaps(const ScreenRect& a, const ScreenRect& b) {
 }  // namespace
 
 // Brings the record up to the store, gathering the old and new boxes of every klot drawn
-// differently from last time into area. False when the store's klots are not those of the
-// last frame.
-bool FrameRenderer::update(const OverlayWindow& window, const KlotStore& store,
-                           std::optional<ScreenRect>& area) {
+// differently from last time into the areas of the tiles they reach. False when the store's
+// klots are not those of the last frame.
+bool FrameRenderer::update(const FrameTiles& frame, const KlotStore& store, TileAreas& areas) {
     const auto add = [&](PixelPoint at) {
-        if (const std::optional<ScreenRect> box = insideFrame(klotBox(at), window)) {
-            area = area ? unite(*area, *box) : *box;
+        for (size_t i = 0; i < frame.tiles.size(); ++i) {
+            if (const std::optional<ScreenRect> box = insideTile(klotBox(at), frame.tiles[i])) {
+                std::optional<ScreenRect>& area = areas[i];
+                area = area ? unite(*area, *box) : *box;
+            }
         }
     };
+    // Every tile shares the whole frame's depth values.
+    const OverlayWindow* sizes = frame.tiles.empty() ? nullptr : &frame.tiles.front();
     const size_t count = store.klots.size();
     bool same = drawn_.size() == count;
     drawn_.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const Klot& k = *store.klots[i];
-        const Drawn now{&k, k.drawPos, depthKey(k, window, count), lookOf(k)};
+        const Drawn now{&k, k.drawPos, sizes ? depthKey(k, *sizes, count) : 0, lookOf(k)};
         Drawn& before = drawn_[i];
         same = same && before.klot == now.klot;
         if (same && !(before == now)) {
@@ -69,24 +74,28 @@ void FrameRenderer::drawInside(OverlayWindow& window, const ScreenRect& area) {
     }
 }
 
-std::optional<ScreenRect> FrameRenderer::render(OverlayWindow& window, const KlotStore& store,
-                                                PhysicsWorld& physics) {
-    std::optional<ScreenRect> area;
-    const bool same = update(window, store, area);
+const TileAreas& FrameRenderer::render(FrameTiles& frame, const KlotStore& store,
+                                       PhysicsWorld& physics) {
+    TileAreas& areas = areas_;
+    areas.assign(frame.tiles.size(), std::nullopt);
+    const bool same = update(frame, store, areas);
     // The overlay's outlines follow the bodies, not the klots' pixels: while it is on, and
     // once more to take it off, the whole frame is drawn.
     const bool debug = debugOverlay_;
     const bool whole = whole_ || debug || debugDrawn_ || !same;
-    if (whole) {
-        area = insideFrame({0, 0, window.frame.width, window.frame.height}, window);
-    }
-    if (area) {
-        drawInside(window, *area);
-    }
-    if (debug) {
-        drawDebugOverlay(window, physics);
+    for (size_t i = 0; i < frame.tiles.size(); ++i) {
+        OverlayWindow& tile = frame.tiles[i];
+        if (whole) {
+            areas[i] = insideTile(tile.area(), tile);
+        }
+        if (areas[i]) {
+            drawInside(tile, *areas[i]);
+        }
+        if (debug) {
+            drawDebugOverlay(tile, physics);
+        }
     }
     whole_ = false;
     debugDrawn_ = debug;
-    return area;
+    return areas;
 }

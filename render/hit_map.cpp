@@ -13,35 +13,51 @@ constexpr size_t RETIRED_MAPS_KEPT = 3;
 }  // namespace
 
 HitMap::HitMap() {
-    resize(0, 0);
+    resize({});
 }
 
-void HitMap::resize(int32_t width, int32_t height) {
-    auto grid = std::make_unique<Grid>();
-    grid->width = std::max(width, 0);
-    grid->height = std::max(height, 0);
-    grid->wordsPerRow = (grid->width + 63) / 64;
-    const size_t count = static_cast<size_t>(grid->wordsPerRow) * static_cast<size_t>(grid->height);
-    grid->words = std::make_unique<std::atomic<uint64_t>[]>(count);
-    for (size_t i = 0; i < count; ++i) {
-        grid->words[i].store(0, std::memory_order_relaxed);
+void HitMap::resize(const std::vector<ScreenRect>& tiles) {
+    auto layout = std::make_unique<Layout>();
+    for (const ScreenRect& tile : tiles) {
+        Grid& grid = layout->emplace_back();
+        grid.rect = {tile.left, tile.top, std::max(tile.right, tile.left),
+                     std::max(tile.bottom, tile.top)};
+        grid.wordsPerRow = (grid.rect.right - grid.rect.left + 63) / 64;
+        const size_t count = static_cast<size_t>(grid.wordsPerRow) *
+                             static_cast<size_t>(grid.rect.bottom - grid.rect.top);
+        grid.words = std::make_unique<std::atomic<uint64_t>[]>(count);
+        for (size_t i = 0; i < count; ++i) {
+            grid.words[i].store(0, std::memory_order_relaxed);
+        }
     }
-    current_.store(grid.get(), std::memory_order_release);
-    grids_.push_back(std::move(grid));
-    if (grids_.size() > RETIRED_MAPS_KEPT + 1) {
-        grids_.pop_front();
+    // Runs are reported left to right along a row.
+    std::sort(layout->begin(), layout->end(),
+              [](const Grid& a, const Grid& b) { return a.rect.left < b.rect.left; });
+    current_.store(layout.get(), std::memory_order_release);
+    layouts_.push_back(std::move(layout));
+    if (layouts_.size() > RETIRED_MAPS_KEPT + 1) {
+        layouts_.pop_front();
     }
 }
 
-void HitMap::update(const FrameBuffer& frame, const ScreenRect& area) {
-    Grid& grid = *grids_.back();
-    const int32_t left = std::max(area.left, 0);
-    const int32_t right = std::min({area.right, grid.width, frame.width});
-    const int32_t bottom = std::min({area.bottom, grid.height, frame.height});
+void HitMap::update(const OverlayWindow& window, const ScreenRect& area) {
+    Layout& layout = *layouts_.back();
+    const ScreenRect shown = window.area();
+    const auto grid = std::find_if(layout.begin(), layout.end(), [&](const Grid& g) {
+        return g.rect.left == shown.left && g.rect.top == shown.top;
+    });
+    if (grid == layout.end()) {
+        return;
+    }
+    const FrameBuffer& frame = window.frame;
+    // In the tile's own columns and rows.
+    const int32_t left = std::max(area.left, shown.left) - shown.left;
+    const int32_t right = std::min({area.right, grid->rect.right, shown.right}) - shown.left;
+    const int32_t bottom = std::min({area.bottom, grid->rect.bottom, shown.bottom}) - shown.top;
     if (frame.bits == nullptr || left >= right) {
         return;
     }
-    for (int32_t y = std::max(area.top, 0); y < bottom; ++y) {
+    for (int32_t y = std::max(area.top, shown.top) - shown.top; y < bottom; ++y) {
         // Alpha is the fourth byte of each pixel.
         const uint8_t* alpha = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride + 3;
         for (int32_t index = left / 64; index * 64 < right; ++index) {
@@ -56,8 +72,8 @@ void HitMap::update(const FrameBuffer& frame, const ScreenRect& area) {
                 (to - from == 64 ? ~uint64_t{0} : ((uint64_t{1} << (to - from)) - 1))
                 << (from - index * 64);
             std::atomic<uint64_t>& word =
-                grid.words[static_cast<size_t>(y) * static_cast<size_t>(grid.wordsPerRow) +
-                           static_cast<size_t>(index)];
+                grid->words[static_cast<size_t>(y) * static_cast<size_t>(grid->wordsPerRow) +
+                            static_cast<size_t>(index)];
             word.store((word.load(std::memory_order_relaxed) & ~mask) | bits,
                        std::memory_order_relaxed);
         }
@@ -65,9 +81,11 @@ void HitMap::update(const FrameBuffer& frame, const ScreenRect& area) {
 }
 
 bool HitMap::covers(int32_t x, int32_t y) const {
-    const Grid& grid = *current_.load(std::memory_order_acquire);
-    if (x < 0 || y < 0 || x >= grid.width || y >= grid.height) {
-        return false;
+    for (const Grid& grid : *current_.load(std::memory_order_acquire)) {
+        const ScreenRect& r = grid.rect;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+            return (grid.word(y - r.top, (x - r.left) / 64) >> ((x - r.left) % 64)) & 1u;
+        }
     }
-    return (grid.word(y, x / 64) >> (x % 64)) & 1u;
+    return false;
 }

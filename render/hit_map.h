@@ -8,39 +8,39 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
-struct FrameBuffer;
+struct OverlayWindow;
 
-// What the last frame shown has where: one bit per pixel, set where that pixel is not fully
-// transparent. The main thread writes it right after each present; another thread (a hook
-// asking "take this press?") may read it at any time without a lock and sees each 64-pixel
-// word either before or after the present. A resize publishes a new map and keeps the last
-// few old ones, so that a reader that loaded one just before never reads freed memory: one
-// read takes microseconds, the screen changes at a person's pace.
+// What the last frame shown has where, in the whole frame's pixels: one bit per pixel of each
+// tile, set where that pixel is not fully transparent; what no tile holds is never covered.
+// The main thread writes it right after each present; another thread (a hook asking "take this
+// press?") may read it at any time without a lock and sees each 64-pixel word either before or
+// after the present. A resize publishes a new map and keeps the last few old ones, so that a
+// reader that loaded one just before never reads freed memory: one read takes microseconds,
+// the screen changes at a person's pace.
 class HitMap {
 public:
     HitMap();
     HitMap(const HitMap&) = delete;
     HitMap& operator=(const HitMap&) = delete;
 
-    // A map of this size with nothing covered.
-    void resize(int32_t width, int32_t height);
-    // Takes the coverage of the frame inside area (main thread only).
-    void update(const FrameBuffer& frame, const ScreenRect& area);
+    // A map of these tiles (which do not overlap) with nothing covered.
+    void resize(const std::vector<ScreenRect>& tiles);
+    // Takes the coverage of a tile's frame inside area (main thread only); a tile the map was
+    // not made for changes nothing.
+    void update(const OverlayWindow& tile, const ScreenRect& area);
 
-    // False outside the map.
+    // False outside every tile.
     bool covers(int32_t x, int32_t y) const;
-    int32_t width() const { return current_.load(std::memory_order_acquire)->width; }
-    int32_t height() const { return current_.load(std::memory_order_acquire)->height; }
     // Calls f(y, x0, x1) for each run [x0, x1) of covered pixels inside area, row by row from
-    // the top and left to right.
+    // the top and left to right; a run ends at a tile's edge.
     template <typename F>
     void forEachRun(const ScreenRect& area, F f) const;
 
 private:
     struct Grid {
-        int32_t width = 0;
-        int32_t height = 0;
+        ScreenRect rect;
         int32_t wordsPerRow = 0;
         std::unique_ptr<std::atomic<uint64_t>[]> words;
 
@@ -51,38 +51,56 @@ private:
         }
     };
 
+    // The tiles' grids, left to right.
+    using Layout = std::vector<Grid>;
+
+    template <typename F>
+    static void forEachRunOfRow(const Grid& grid, int32_t y, int32_t left, int32_t right, F& f);
+
     // The newest last.
-    std::deque<std::unique_ptr<Grid>> grids_;
-    std::atomic<const Grid*> current_{nullptr};
+    std::deque<std::unique_ptr<Layout>> layouts_;
+    std::atomic<const Layout*> current_{nullptr};
 };
 
 template <typename F>
 void HitMap::forEachRun(const ScreenRect& area, F f) const {
-    const Grid& grid = *current_.load(std::memory_order_acquire);
-    const int32_t left = std::max(area.left, 0);
-    const int32_t right = std::min(area.right, grid.width);
-    for (int32_t y = std::max(area.top, 0); y < std::min(area.bottom, grid.height); ++y) {
-        int32_t x = left;
-        while (x < right) {
-            // The first covered pixel from x, then the first uncovered one after it.
-            const auto next = [&](int32_t from, bool covered) {
-                while (from < right) {
-                    const uint64_t bits = grid.word(y, from / 64) ^ (covered ? 0 : ~uint64_t{0});
-                    const uint64_t ahead = bits >> (from % 64);
-                    if (ahead != 0) {
-                        return std::min(right, from + std::countr_zero(ahead));
-                    }
-                    from = (from / 64 + 1) * 64;
-                }
-                return right;
-            };
-            const int32_t x0 = next(x, true);
-            if (x0 >= right) {
-                break;
+    const Layout& layout = *current_.load(std::memory_order_acquire);
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        for (const Grid& grid : layout) {
+            if (y >= grid.rect.top && y < grid.rect.bottom) {
+                forEachRunOfRow(grid, y, std::max(area.left, grid.rect.left),
+                                std::min(area.right, grid.rect.right), f);
             }
-            const int32_t x1 = next(x0, false);
-            f(y, x0, x1);
-            x = x1;
         }
+    }
+}
+
+template <typename F>
+void HitMap::forEachRunOfRow(const Grid& grid, int32_t y, int32_t left, int32_t right, F& f) {
+    // In the grid's own columns and rows.
+    const int32_t row = y - grid.rect.top;
+    const int32_t shift = grid.rect.left;
+    const int32_t end = right - shift;
+    int32_t x = left - shift;
+    while (x < end) {
+        // The first covered pixel from x, then the first uncovered one after it.
+        const auto next = [&](int32_t from, bool covered) {
+            while (from < end) {
+                const uint64_t bits = grid.word(row, from / 64) ^ (covered ? 0 : ~uint64_t{0});
+                const uint64_t ahead = bits >> (from % 64);
+                if (ahead != 0) {
+                    return std::min(end, from + std::countr_zero(ahead));
+                }
+                from = (from / 64 + 1) * 64;
+            }
+            return end;
+        };
+        const int32_t x0 = next(x, true);
+        if (x0 >= end) {
+            break;
+        }
+        const int32_t x1 = next(x0, false);
+        f(y, x0 + shift, x1 + shift);
+        x = x1;
     }
 }

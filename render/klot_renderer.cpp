@@ -258,13 +258,13 @@ private:
 namespace {
 
 // The pixels a klot can touch reach 6 columns left of its face, 10 rows above it and 18
-// below: a klot outside that box leaves the frame as it is, and one inside it keeps every
+// below: a klot outside that box leaves the tile as it is, and one inside it keeps every
 // coordinate the renderer forms far from overflowing.
-bool offFrame(const Klot& k, const FrameBuffer& frame) {
+bool offTile(const Klot& k, const ScreenRect& tile) {
     const int64_t x = k.drawPos.x;
     const int64_t y = k.drawPos.y;
-    return x + GRID_X < 0 || x + SPRITE_LEFT >= frame.width || y + GRID_Y <= 0 ||
-           y + SPRITE_TOP >= frame.height;
+    return x + GRID_X < tile.left || x + SPRITE_LEFT >= tile.right || y + GRID_Y <= 0 ||
+           y + GRID_Y < tile.top || y + SPRITE_TOP >= tile.bottom;
 }
 
 // One sprite row onto one frame row, columns first..last of the sprite: the pixel rule's
@@ -304,8 +304,8 @@ uint32_t depthKey(const Klot& k, const OverlayWindow& window, size_t klotCount) 
         leftmost = leftmost->left;
     }
     // Two's-complement arithmetic, done unsigned so that it wraps instead of overflowing.
-    const auto height = static_cast<uint32_t>(window.frame.height);
-    const auto width = static_cast<uint32_t>(window.frame.width);
+    const auto height = static_cast<uint32_t>(window.frameHeight);
+    const auto width = static_cast<uint32_t>(window.frameWidth);
     return (height - static_cast<uint32_t>(leftmost->drawPos.y) + 1u) * width -
            static_cast<uint32_t>(leftmost->drawPos.x);
 }
@@ -315,31 +315,33 @@ KlotRenderer::KlotRenderer() : sprites_(std::make_unique<SpriteCache>()) {}
 KlotRenderer::~KlotRenderer() = default;
 
 void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d) {
-    draw(window, k, d, {0, 0, window.frame.width, window.frame.height});
+    draw(window, k, d, window.area());
 }
 
 void KlotRenderer::draw(OverlayWindow& window, const Klot& k, uint32_t d, const ScreenRect& clip) {
     const FrameBuffer& frame = window.frame;
-    if (offFrame(k, frame) || !frameDrawable(window)) {
+    const ScreenRect tile = window.area();
+    if (offTile(k, tile) || !frameDrawable(window)) {
         return;
     }
     const Sprite& sprite = sprites_->get(lookOf(k));
     const int32_t left = k.drawPos.x + SPRITE_LEFT;
     const int32_t top = k.drawPos.y + SPRITE_TOP;
-    // Clipped once per klot: row 0 is never written.
-    const int32_t firstCol = std::max({left, 0, clip.left});
-    const int32_t lastCol = std::min({left + SPRITE_WIDTH - 1, frame.width - 1, clip.right - 1});
-    const int32_t firstRow = std::max({top, 1, clip.top});
-    const int32_t lastRow = std::min({top + SPRITE_HEIGHT - 1, frame.height - 1, clip.bottom - 1});
+    // Clipped once per klot: row 0 of the whole frame is never written.
+    const int32_t firstCol = std::max({left, tile.left, clip.left});
+    const int32_t lastCol = std::min({left + SPRITE_WIDTH - 1, tile.right - 1, clip.right - 1});
+    const int32_t firstRow = std::max({top, 1, tile.top, clip.top});
+    const int32_t lastRow = std::min({top + SPRITE_HEIGHT - 1, tile.bottom - 1, clip.bottom - 1});
     if (firstCol > lastCol) {
         return;
     }
+    const int32_t column = firstCol - tile.left;
     for (int32_t row = firstRow; row <= lastRow; ++row) {
         const auto at = static_cast<size_t>((row - top) * SPRITE_WIDTH + (firstCol - left));
+        const ptrdiff_t tileRow = row - tile.top;
         blitRow(sprite.words.data() + at, sprite.visited.data() + at,
-                window.depth.data() + static_cast<ptrdiff_t>(row) * window.frame.width + firstCol,
-                frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * firstCol,
-                lastCol - firstCol + 1, d);
+                window.depth.data() + tileRow * window.frame.width + column,
+                frame.bits + tileRow * frame.stride + 4 * column, lastCol - firstCol + 1, d);
     }
 }
 

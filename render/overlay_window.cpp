@@ -5,10 +5,22 @@
 #include <cstring>
 
 void OverlayWindow::resize(int32_t width, int32_t height) {
-    frame.width = std::max(width, 0);
-    frame.height = std::max(height, 0);
+    resizeTile(width, height, {0, 0, width, height});
+}
+
+void OverlayWindow::resizeTile(int32_t wholeWidth, int32_t wholeHeight, const ScreenRect& tile) {
+    frameWidth = std::max(wholeWidth, 0);
+    frameHeight = std::max(wholeHeight, 0);
+    origin = {tile.left, tile.top};
+    frame.width = std::max(tile.right - tile.left, 0);
+    frame.height = std::max(tile.bottom - tile.top, 0);
     frame.stride = frame.width * 4;
     const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    // The old buffers go first: a screen change would otherwise hold both sizes at once.
+    if (pixels != depth.size()) {
+        depth = {};
+        ownPixels = {};
+    }
     depth.assign(pixels, 0u);
     ownPixels.assign(pixels * 4u, 0u);
     frame.bits = ownPixels.data();
@@ -33,10 +45,11 @@ void OverlayWindow::clear(const ScreenRect& area) {
         return;
     }
     const auto width = static_cast<size_t>(area.right - area.left);
-    for (int32_t row = area.top; row < area.bottom; ++row) {
-        std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left, 0,
+    const int32_t left = area.left - origin.x;
+    for (int32_t row = area.top - origin.y; row < area.bottom - origin.y; ++row) {
+        std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left, 0,
                     width * 4u);
-        const auto first = depth.begin() + static_cast<ptrdiff_t>(row) * frame.width + area.left;
+        const auto first = depth.begin() + static_cast<ptrdiff_t>(row) * frame.width + left;
         std::fill(first, first + static_cast<ptrdiff_t>(width), 0u);
     }
 }

@@ -7,15 +7,21 @@
 
 namespace {
 
-// Everything one primitive call needs, worked out once: where it may write, and the four
-// bytes that every pixel of the call receives.
+// Everything one primitive call needs, worked out once: where it may write, in the whole
+// frame's pixels, and the four bytes that every pixel of the call receives.
 struct Pen {
     uint8_t* bits = nullptr;
     ptrdiff_t stride = 0;
     uint32_t* depth = nullptr;
     ptrdiff_t depthStride = 0;
-    int64_t width = 0;
-    int64_t height = 0;
+    // The tile's first pixel, and the columns and rows it may write: [left, right) and
+    // [top, bottom), row 0 of the whole frame left out.
+    int64_t originX = 0;
+    int64_t originY = 0;
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
     uint32_t depthValue = 0;
     // Blue, green, red, alpha in memory order, as one word: assembled from separate byte
     // stores it would cost a failed store-to-load forwarding on every call.
@@ -31,22 +37,35 @@ struct Pen {
         stride = frame.stride;
         depth = window.depth.data();
         depthStride = window.frame.width;
-        width = frame.width;
-        height = frame.height;
+        originX = window.origin.x;
+        originY = window.origin.y;
+        left = originX;
+        top = std::max<int64_t>(originY, 1);
+        right = originX + frame.width;
+        bottom = originY + frame.height;
         word = pixelWord(colour, intensity);
     }
 
     // Row 0 is never written; column 0 is.
-    bool inside(int64_t x, int64_t y) const { return x >= 0 && x < width && y > 0 && y < height; }
+    bool inside(int64_t x, int64_t y) const {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
+
+    uint32_t* depthAt(int64_t x, int64_t y) const {
+        return depth + (y - originY) * depthStride + (x - originX);
+    }
+    uint8_t* pixelAt(int64_t x, int64_t y) const {
+        return bits + (y - originY) * stride + 4 * (x - originX);
+    }
 
     // The depth test and the write, for a pixel already known to be inside.
     void write(int64_t x, int64_t y) const {
-        uint32_t& stored = depth[y * depthStride + x];
+        uint32_t& stored = *depthAt(x, y);
         if (stored > depthValue) {
             return;
         }
         stored = depthValue;
-        std::memcpy(bits + y * stride + 4 * x, &word, 4);
+        std::memcpy(pixelAt(x, y), &word, 4);
     }
 
     // The same, without a branch: a pixel that fails the depth test is stored back as it
@@ -67,26 +86,26 @@ struct Pen {
         }
     }
 
-    // The columns of a horizontal run that lie in the frame, worked out once for the run:
+    // The columns of a horizontal run that lie in the tile, worked out once for the run:
     // the same pixels as clipping each one.
     bool clipColumns(int64_t x0, int64_t x1, int64_t& first, int64_t& last) const {
-        first = std::max<int64_t>(x0, 0);
-        last = std::min<int64_t>(x1, width - 1);
+        first = std::max<int64_t>(x0, left);
+        last = std::min<int64_t>(x1, right - 1);
         return first <= last;
     }
 
     // The depth test and the write along columns first..last of row y, both inside.
     void span(int64_t first, int64_t last, int64_t y) const {
-        uint32_t* d = depth + y * depthStride;
-        uint8_t* p = bits + y * stride;
-        for (int64_t x = first; x <= last; ++x) {
-            blend(d + x, p + 4 * x);
+        uint32_t* d = depthAt(first, y);
+        uint8_t* p = pixelAt(first, y);
+        for (int64_t i = 0; i <= last - first; ++i) {
+            blend(d + i, p + 4 * i);
         }
     }
 
-    // No pixel of a shape inside this box (ends included) can land in the frame otherwise.
-    bool boxMisses(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
-        return right < 0 || left >= width || bottom <= 0 || top >= height;
+    // No pixel of a shape inside this box (ends included) can land in the tile otherwise.
+    bool boxMisses(int64_t boxLeft, int64_t boxTop, int64_t boxRight, int64_t boxBottom) const {
+        return boxRight < left || boxLeft >= right || boxBottom < top || boxTop >= bottom;
     }
 };
 
@@ -102,7 +121,7 @@ void OverlayWindow::drawHLine(int32_t x0, int32_t x1, int32_t y, uint32_t colour
     const Pen pen(*this, colour, depthValue, intensity);
     int64_t first = 0;
     int64_t last = 0;
-    if (y > 0 && y < pen.height && pen.clipColumns(x0, x1, first, last)) {
+    if (y >= pen.top && y < pen.bottom && pen.clipColumns(x0, x1, first, last)) {
         pen.span(first, last, y);
     }
 }
@@ -110,16 +129,13 @@ void OverlayWindow::drawHLine(int32_t x0, int32_t x1, int32_t y, uint32_t colour
 void OverlayWindow::drawVLine(int32_t y0, int32_t y1, int32_t x, uint32_t colour,
                               uint32_t depthValue, float intensity) {
     const Pen pen(*this, colour, depthValue, intensity);
-    if (x < 0 || x >= pen.width) {
+    if (x < pen.left || x >= pen.right) {
         return;
     }
-    const int64_t first = std::max<int64_t>(y0, 1);
-    const int64_t last = std::min<int64_t>(y1, pen.height - 1);
-    if (first > last) {
-        return;
-    }
+    const int64_t first = std::max<int64_t>(y0, pen.top);
+    const int64_t last = std::min<int64_t>(y1, pen.bottom - 1);
     for (int64_t y = first; y <= last; ++y) {
-        pen.blend(pen.depth + y * pen.depthStride + x, pen.bits + y * pen.stride + 4 * int64_t{x});
+        pen.blend(pen.depthAt(x, y), pen.pixelAt(x, y));
     }
 }
 
@@ -133,8 +149,8 @@ void OverlayWindow::fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uin
     }
     // Each pixel is visited once with the same values, so rows in memory order give the
     // same result as the column order and run along the cache lines.
-    const int64_t firstY = std::max<int64_t>(y0, 1);
-    const int64_t lastY = std::min<int64_t>(y1, pen.height - 1);
+    const int64_t firstY = std::max<int64_t>(y0, pen.top);
+    const int64_t lastY = std::min<int64_t>(y1, pen.bottom - 1);
     for (int64_t y = firstY; y <= lastY; ++y) {
         pen.span(firstX, lastX, y);
     }

@@ -11,7 +11,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,8 @@ const char* const USAGE =
     "  --width N          screen width in pixels (1920)\n"
     "  --height N         screen height in pixels (1080)\n"
     "  --taskbar N        height of a taskbar along the bottom edge (40; 0 for none)\n"
+    "  --monitors N       that many such monitors side by side, the primary left (1)\n"
+    "  --stagger N        each monitor N pixels lower than the one left of it (0)\n"
     "  --frames N         main-loop passes to run (60)\n"
     "  --frame-time S     seconds per pass (0.0333333)\n"
     "  --gravity          switch gravity on after the scene is set up\n"
@@ -47,6 +51,8 @@ struct Options {
     int32_t width = 1920;
     int32_t height = 1080;
     int32_t taskbar = 40;
+    int32_t monitors = 1;
+    int32_t stagger = 0;
     int32_t frames = 60;
     float frameTime = 0.0333333f;
     bool gravity = false;
@@ -94,6 +100,10 @@ Options parseOptions(int argc, char** argv) {
             o.height = static_cast<int32_t>(parseInteger(arg, value(), 1, 16384));
         } else if (arg == "--taskbar") {
             o.taskbar = static_cast<int32_t>(parseInteger(arg, value(), 0, 16384));
+        } else if (arg == "--monitors") {
+            o.monitors = static_cast<int32_t>(parseInteger(arg, value(), 1, 16));
+        } else if (arg == "--stagger") {
+            o.stagger = static_cast<int32_t>(parseInteger(arg, value(), 0, 16384));
         } else if (arg == "--frames") {
             o.frames = static_cast<int32_t>(parseInteger(arg, value(), 0, 1000000));
         } else if (arg == "--frame-time") {
@@ -136,16 +146,24 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-// The premultiplied frame over an opaque background: out = src + bg x (255 - alpha) / 255.
-std::vector<uint8_t> composeOver(const FrameBuffer& frame, uint32_t background) {
+// One row of the premultiplied frame over an opaque background: out = src + bg x (255 - alpha)
+// / 255; pixels no tile holds show the background.
+void composeRow(const FrameTiles& frame, int32_t y, uint32_t background,
+                std::vector<uint8_t>& rgb) {
     const uint8_t bg[3] = {static_cast<uint8_t>(background >> 16),
                            static_cast<uint8_t>(background >> 8), static_cast<uint8_t>(background)};
-    std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) *
-                             3u);
-    uint8_t* out = rgb.data();
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const uint8_t* p = frame.bits + static_cast<ptrdiff_t>(y) * frame.stride;
-        for (int32_t x = 0; x < frame.width; ++x, p += 4) {
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        std::copy(bg, bg + 3, rgb.begin() + static_cast<ptrdiff_t>(i));
+    }
+    for (const OverlayWindow& tile : frame.tiles) {
+        const ScreenRect area = tile.area();
+        if (y < area.top || y >= area.bottom) {
+            continue;
+        }
+        const uint8_t* p =
+            tile.frame.bits + static_cast<ptrdiff_t>(y - area.top) * tile.frame.stride;
+        uint8_t* out = rgb.data() + static_cast<size_t>(area.left) * 3u;
+        for (int32_t x = area.left; x < area.right; ++x, p += 4) {
             const unsigned uncovered = 255u - p[3];
             // Bytes 2, 1, 0 are red, green, blue.
             for (int c = 0; c < 3; ++c) {
@@ -154,11 +172,12 @@ std::vector<uint8_t> composeOver(const FrameBuffer& frame, uint32_t background) 
             }
         }
     }
-    return rgb;
 }
 
-bool writePng(const std::string& path, int32_t width, int32_t height,
-              const std::vector<uint8_t>& rgb) {
+// Row by row through one row's memory (made by the caller: libpng's errors jump past this
+// function), so that the picture takes no memory of the whole frame's size.
+bool writePng(const std::string& path, const FrameTiles& frame, uint32_t background,
+              std::vector<uint8_t>& rgb) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
@@ -170,13 +189,13 @@ bool writePng(const std::string& path, int32_t width, int32_t height,
         ok = false;
     } else if (ok) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+                     static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        for (int32_t y = 0; y < height; ++y) {
-            png_write_row(png,
-                          rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3u);
+        for (int32_t y = 0; y < frame.height; ++y) {
+            composeRow(frame, y, background, rgb);
+            png_write_row(png, rgb.data());
         }
         png_write_end(png, nullptr);
     }
@@ -230,7 +249,7 @@ void reportBoxes(const HeadlessPlatform& headless) {
 
 // The scene a start would show, a fresh spawn, or the given save file.
 bool setUpScene(Scene& scene, const Options& o) {
-    const Desktop desktop = oneMonitorDesktop(o.width, o.height, o.taskbar);
+    const Desktop desktop = monitorsInARow(o.monitors, o.width, o.height, o.taskbar, o.stagger);
     if (!o.fresh && !o.load) {
         scene.start(desktop);
         return true;
@@ -291,13 +310,14 @@ int main(int argc, char** argv) {
     if (!saved) {
         return 1;
     }
-    const FrameBuffer& frame = scene.frame();
-    if (!writePng(o.out, frame.width, frame.height, composeOver(frame, o.background))) {
+    const FrameTiles& frame = scene.frame();
+    std::vector<uint8_t> row(static_cast<size_t>(frame.width) * 3u);
+    if (!writePng(o.out, frame, o.background, row)) {
         std::fprintf(stderr, "klotterin_headless: cannot write %s\n", o.out.c_str());
         return 1;
     }
     std::printf("%s: %d x %d, %zu klots, %d passes of %g s, gravity %s, outlines %s\n",
-                o.out.c_str(), o.width, o.height, scene.klotCount(), o.frames,
+                o.out.c_str(), frame.width, frame.height, scene.klotCount(), o.frames,
                 static_cast<double>(o.frameTime), scene.gravityOn() ? "on" : "off",
                 scene.debugOverlayOn() ? "on" : "off");
     return 0;

@@ -33,12 +33,25 @@ std::optional<T> takeFront(std::deque<T>& queue) {
 HeadlessPlatform::HeadlessPlatform() : knownFolder(dataHomeFromEnvironment()) {}
 
 Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight) {
-    const ScreenRect bounds{0, 0, width, height};
-    return {{Monitor{bounds, {0, 0, width, height - panelHeight}, true}}};
+    return monitorsInARow(1, width, height, panelHeight);
 }
 
-void HeadlessPlatform::presentFrame(const FrameBuffer&, const ScreenRect& changed) {
+Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight,
+                       int32_t drop) {
+    Desktop desktop;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t left = i * width;
+        const int32_t top = i * drop;
+        desktop.monitors.push_back({{left, top, left + width, top + height},
+                                    {left, top, left + width, top + height - panelHeight},
+                                    i == 0});
+    }
+    return desktop;
+}
+
+void HeadlessPlatform::presentFrame(size_t tile, const FrameBuffer&, const ScreenRect& changed) {
     ++framesPresented;
+    lastPresentedTile = tile;
     lastPresentedArea = changed;
 }
 

@@ -21,6 +21,10 @@ struct HeadlessMessage {
 // One primary monitor of this size with a panel of panelHeight pixels along its bottom edge
 // (none for 0), as the driver's options and the tests describe the screen.
 Desktop oneMonitorDesktop(int32_t width, int32_t height, int32_t panelHeight = 0);
+// As many such monitors side by side, the primary on the left, each `drop` pixels lower than
+// the one left of it.
+Desktop monitorsInARow(int32_t count, int32_t width, int32_t height, int32_t panelHeight = 0,
+                       int32_t drop = 0);
 
 class HeadlessPlatform final : public Platform {
 public:
@@ -45,7 +49,9 @@ public:
 
     // What the scene asked for.
     int framesPresented = 0;
-    // The part of the frame the last present said had changed.
+    // The tile the last present showed, and the part of it (in its own pixels) it said had
+    // changed.
+    size_t lastPresentedTile = 0;
     std::optional<ScreenRect> lastPresentedArea;
     std::vector<int> soundsPlayed;
     std::vector<HeadlessMessage> messages;
@@ -54,7 +60,7 @@ public:
     std::vector<HeadlessMessage> notices;
     std::vector<std::wstring> debugLines;
 
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;

@@ -4,7 +4,10 @@
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
+#include <cstdint>
 #include <cwchar>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -52,10 +55,12 @@ ForegroundFacts factsOf(HWND window) {
     return facts;
 }
 
-ScreenRect primaryMonitor() {
+// A full-screen program stands aside the overlay's windows on the monitor it is on: the
+// window's own monitor decides.
+ScreenRect monitorOf(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
     const RECT& r = info.rcMonitor;
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -91,8 +96,23 @@ void follow(Win32Shell& shell, HWND window) {
     }
 }
 
-bool isFullScreen(HWND window) {
-    return coversAsFullScreen(factsOf(window), primaryMonitor());
+// Everything, where no window tells which monitor.
+constexpr ScreenRect WHOLE_FRAME{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+// The window's monitor in the frame's pixels.
+ScreenRect frameAreaOf(const Win32Shell& shell, HWND window) {
+    const ScreenRect m = monitorOf(window);
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    const PixelPoint o = shell.frameOrigin;
+    return {m.left - o.x, m.top - o.y, m.right - o.x, m.bottom - o.y};
+}
+
+// What a full-screen foreground window covers; nothing for any other window.
+std::optional<ScreenRect> fullScreenArea(const Win32Shell& shell, HWND window) {
+    if (!coversAsFullScreen(factsOf(window), monitorOf(window))) {
+        return std::nullopt;
+    }
+    return frameAreaOf(shell, window);
 }
 
 }  // namespace
@@ -104,7 +124,7 @@ void checkForFullScreen(Win32Shell& shell) {
     HWND foreground = GetForegroundWindow();
     follow(shell, foreground);
     if (foreground != nullptr) {
-        shell.scene->standAside(isFullScreen(foreground));
+        shell.scene->standAsideOver(fullScreenArea(shell, foreground));
     }
     // Under Wine a full-screen window that closes may say so to no one and leave no
     // foreground: while aside, the foreground is looked at again every so often.
@@ -123,15 +143,19 @@ void lookAgainForFullScreen(Win32Shell& shell) {
     checkForFullScreen(shell);
 }
 
-bool fullScreenTakesInput(Win32Shell& shell) {
+std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell) {
     HWND foreground = GetForegroundWindow();
-    if (foreground == shell.followedWindow) {
-        return shell.scene->standingAside();
-    }
-    if (!shell.foregroundCheckPosted.exchange(true)) {
+    const bool followed = foreground == shell.followedWindow;
+    if (!followed && !shell.foregroundCheckPosted.exchange(true)) {
         PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
     }
-    return foreground != nullptr ? isFullScreen(foreground) : shell.scene->standingAside();
+    if (followed || foreground == nullptr) {
+        if (!shell.scene->standingAside()) {
+            return std::nullopt;
+        }
+        return foreground != nullptr ? frameAreaOf(shell, foreground) : WHOLE_FRAME;
+    }
+    return fullScreenArea(shell, foreground);
 }
 
 void watchForFullScreen(Win32Shell& shell) {

@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include "app/display_scale.h"
+#include "app/hooked_pointer.h"
 #include "app/scene.h"
 #include "klots/mouse_interaction.h"
 #include "platform/win32/win32_shell.h"
@@ -9,6 +10,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 Win32Shell* hookedShell = nullptr;
 
@@ -26,8 +30,15 @@ std::atomic<bool> movePosted{false};
 
 // The hook thread's own: which presses it took, so that the moves and the release that
 // follow a taken press are the scene's too, wherever the pointer goes.
-bool leftTaken = false;
-bool rightTaken = false;
+HookedPointer pointer;
+
+// In a button message's WPARAM beside the event: the pointer has moved on since the event.
+constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
+
+// A thread message to the hook thread: a release that went past the hook (wParam the window
+// message, lParam its time).
+constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
+DWORD hookThread = 0;
 
 int64_t packed(PixelPoint point) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
@@ -40,9 +51,12 @@ PixelPoint unpacked(int64_t bits) {
             static_cast<int32_t>(static_cast<uint32_t>(value))};
 }
 
-// The hook's points are physical; the overlay measured the screen in the pixels of the process.
+// The hook's points are physical; the overlay measured the screen in the pixels of the process,
+// and its frame begins at the frame origin.
 PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
-    return logicalFromPhysical({physical.x, physical.y}, shell.displayDpi);
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    const PixelPoint logical = logicalFromPhysical({physical.x, physical.y}, shell.scales);
+    return {logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
 }
 
 bool cloaked(HWND window) {
@@ -71,10 +85,17 @@ bool takesPressAt(HWND window, POINT point) {
 }
 
 // Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
-// the overlay: a klot it covers cannot be seen and is not the press's.
+// the overlay's window there: a klot it covers cannot be seen and is not the press's. Windows
+// lie where the screen's pixels are, the frame's point from the frame origin on.
 bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
-    const POINT point{at.x, at.y};
-    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != shell.hwnd;
+    POINT point{};
+    HWND overlay = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shell.screenLock);
+        point = {at.x + shell.frameOrigin.x, at.y + shell.frameOrigin.y};
+        overlay = tileWindowAt(shell, point);
+    }
+    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != overlay;
          window = GetWindow(window, GW_HWNDNEXT)) {
         if (takesPressAt(window, point)) {
             return true;
@@ -83,56 +104,83 @@ bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
     return false;
 }
 
-// The look at the foreground and the windows above cost round trips to the system, so they are
-// made only for a press on a drawn klot.
+// The looks at the foreground and at the windows above cost round trips to the system, so
+// they are made only for a press on a drawn klot. A press on a monitor a full-screen program
+// covers is the program's.
 bool takesPress(Win32Shell& shell, PixelPoint point) {
-    return shell.scene->running() && shell.scene->hitMap().covers(point.x, point.y) &&
-           !fullScreenTakesInput(shell) && !coveredByAnotherWindow(shell, point);
+    if (!shell.scene->running() || !shell.scene->hitMap().covers(point.x, point.y)) {
+        return false;
+    }
+    const std::optional<ScreenRect> fullScreen = fullScreenInFront(shell);
+    const bool program = fullScreen && point.x >= fullScreen->left && point.x < fullScreen->right &&
+                         point.y >= fullScreen->top && point.y < fullScreen->bottom;
+    return !program && !coveredByAnotherWindow(shell, point);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
 // busy merge into the newest point, so none waits in the queue for a long pass.
-void noteMove(const Win32Shell& shell, PixelPoint point) {
-    newestPoint.store(packed(point));
-    if ((leftTaken || rightTaken) && !movePosted.exchange(true)) {
+void noteMove(const Win32Shell& shell, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = pointer.move(time);
+    if (verdict.newestPoint) {
+        newestPoint.store(packed(point));
+    }
+    if (verdict.toScene && !movePosted.exchange(true)) {
         PostMessageW(shell.hwnd, WM_POINTER_MOVED, 0, 0);
     }
 }
 
 // The point fits the message's 32 bits as two 16-bit halves: screens are smaller than that.
-void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point) {
-    newestPoint.store(packed(point));
-    PostMessageW(shell.hwnd, WM_POINTER_BUTTON, static_cast<WPARAM>(event),
+void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point, bool newest) {
+    if (newest) {
+        newestPoint.store(packed(point));
+    }
+    PostMessageW(shell.hwnd, WM_POINTER_BUTTON,
+                 static_cast<WPARAM>(event) | (newest ? 0 : OLDER_THAN_NEWEST_POINT),
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
-bool onPress(Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
-    taken = takesPress(shell, point);
-    if (taken) {
-        postButton(shell, event, point);
-    }
-    return taken;
+PointerEvent releaseOf(PointerEvent press) {
+    return press == PointerEvent::LeftDown ? PointerEvent::LeftUp : PointerEvent::RightUp;
 }
 
-// A release is taken when its press was, whatever lies under the pointer now.
-bool onRelease(const Win32Shell& shell, PointerEvent event, bool& taken, PixelPoint point) {
-    const bool press = taken;
-    taken = false;
-    if (press) {
-        postButton(shell, event, point);
+bool onPress(Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict =
+        pointer.press(event, time, [&] { return takesPress(shell, point); });
+    if (verdict.releaseMissed) {
+        postButton(shell, releaseOf(event), point, false);
     }
-    return press;
+    if (verdict.toScene) {
+        postButton(shell, event, point, verdict.newestPoint);
+    }
+    return verdict.taken;
+}
+
+bool onRelease(const Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = pointer.release(event, time);
+    if (verdict.toScene) {
+        postButton(shell, event, point, verdict.newestPoint);
+    }
+    return verdict.taken;
+}
+
+// The window's point is in other pixels than the hook's, and a release needs none.
+void takeReleasePastHook(const Win32Shell& shell, WPARAM message, DWORD time) {
+    const PointerEvent event =
+        message == WM_LBUTTONUP ? PointerEvent::LeftUp : PointerEvent::RightUp;
+    if (pointer.release(event, time).toScene) {
+        postButton(shell, event, {}, false);
+    }
 }
 
 // A move may be the only sign of a full-screen program that has come, so moves look at the
 // foreground every so often, not each time: each look is a round trip to the system, and under
-// Wine every hook's answer holds up the whole desktop's input.
+// Wine every hook's answer holds up the whole desktop's input. A move told late is no later.
 void lookAtTheForegroundNowAndThen(Win32Shell& shell, DWORD time) {
-    constexpr DWORD MOVE_LOOK_INTERVAL_MS = 100;
+    constexpr int32_t MOVE_LOOK_INTERVAL_MS = 100;
     static DWORD lastLook = 0;
-    if (time - lastLook >= MOVE_LOOK_INTERVAL_MS) {
+    if (static_cast<int32_t>(time - lastLook) >= MOVE_LOOK_INTERVAL_MS) {
         lastLook = time;
-        fullScreenTakesInput(shell);
+        fullScreenInFront(shell);
     }
 }
 
@@ -140,16 +188,16 @@ bool takePointer(Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time
     switch (message) {
         case WM_MOUSEMOVE:
             lookAtTheForegroundNowAndThen(shell, time);
-            noteMove(shell, point);
+            noteMove(shell, point, time);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, leftTaken, point);
+            return onPress(shell, PointerEvent::LeftDown, point, time);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, rightTaken, point);
+            return onPress(shell, PointerEvent::RightDown, point, time);
         case WM_LBUTTONUP:
-            return onRelease(shell, PointerEvent::LeftUp, leftTaken, point);
+            return onRelease(shell, PointerEvent::LeftUp, point, time);
         case WM_RBUTTONUP:
-            return onRelease(shell, PointerEvent::RightUp, rightTaken, point);
+            return onRelease(shell, PointerEvent::RightUp, point, time);
         default:
             return false;
     }
@@ -187,7 +235,7 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
     // (a failed save) takes Esc as any box does.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        shell.scene->running() && !fullScreenTakesInput(shell) && shell.scene->onEscape()) {
+        shell.scene->running() && !fullScreenInFront(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
         CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
         return 1;
@@ -231,7 +279,11 @@ DWORD WINAPI serveHooks(void* data) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageW(&message);
+        if (message.hwnd == nullptr && message.message == WM_RELEASE_PAST_HOOK) {
+            takeReleasePastHook(*hookedShell, message.wParam, static_cast<DWORD>(message.lParam));
+        } else {
+            DispatchMessageW(&message);
+        }
     }
     return 0;
 }
@@ -245,33 +297,58 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
         scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
         return;
     }
-    // The pointer is where the press or release was, whatever moves were merged before it.
+    const auto event = static_cast<PointerEvent>(wParam & ~OLDER_THAN_NEWEST_POINT);
     const PixelPoint point{static_cast<int16_t>(LOWORD(lParam)),
                            static_cast<int16_t>(HIWORD(lParam))};
+    if ((wParam & OLDER_THAN_NEWEST_POINT) != 0) {
+        // The event happened at its point, but the pointer has moved on: the scene follows
+        // the newest point again after it.
+        scene.onPointer(event, point);
+        scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
+        return;
+    }
+    // The pointer is where the press or release was, whatever moves were merged before it.
     scene.onPointer(PointerEvent::Move, point);
-    scene.onPointer(static_cast<PointerEvent>(wParam), point);
+    scene.onPointer(event, point);
 }
 
 // Without a DPI element in its manifest the process measures a scaled display in unscaled
 // pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
-// the overlay to physical pixels, so its far corner gives the scale; elsewhere it is 100 %.
-int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height) {
+// the overlay to physical pixels, so each monitor's corners give its place and scale; elsewhere
+// (and under Wine) a monitor is unscaled.
+std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop) {
     using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
     const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
-    POINT corner{width - 1, height - 1};
-    if (toPhysical == nullptr || width <= 0 || height <= 0 || !toPhysical(shell.hwnd, &corner)) {
-        return DEFAULT_DPI;
+    std::vector<ScaledMonitor> scales;
+    for (const Monitor& m : desktop.monitors) {
+        const ScreenRect& b = m.bounds;
+        POINT first{b.left, b.top};
+        POINT last{b.right - 1, b.bottom - 1};
+        // Through the window on that monitor.
+        HWND window = tileWindowAt(shell, first);
+        window = window != nullptr ? window : shell.hwnd;
+        const bool mapped = toPhysical != nullptr && b.right > b.left &&
+                            toPhysical(window, &first) && toPhysical(window, &last);
+        const int dpi = mapped ? MulDiv(DEFAULT_DPI, last.x - first.x + 1, b.right - b.left) : 0;
+        if (dpi > 0) {
+            scales.push_back({{first.x, first.y, last.x + 1, last.y + 1}, {b.left, b.top}, dpi});
+        } else {
+            scales.push_back({b, {b.left, b.top}, DEFAULT_DPI});
+        }
     }
-    const int dpi = MulDiv(DEFAULT_DPI, corner.x + 1, width);
-    return dpi > 0 ? dpi : DEFAULT_DPI;
+    return scales;
+}
+
+void noteReleasePastHook(UINT message, DWORD time) {
+    PostThreadMessageW(hookThread, WM_RELEASE_PAST_HOOK, message, static_cast<LPARAM>(time));
 }
 
 bool installHooks(Win32Shell& shell) {
     HookStart start;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread =
-        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, nullptr) : nullptr;
+        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hookThread) : nullptr;
     if (thread) {
         WaitForSingleObject(start.ready, INFINITE);
         CloseHandle(thread);

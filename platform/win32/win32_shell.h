@@ -3,8 +3,8 @@
 // The Windows shell: every handle and setting it holds for the life of the process, in one
 // record, and the scene it serves. The window procedure finds the record through its window;
 // the hooks, which get no user pointer, through `hookedShell`. The hooks run on a thread of
-// their own: what they read is atomic, or set before they are installed. The portable half of the
-// overlay (screen size, frame and depth buffers) is the scene's.
+// their own: what they read is atomic, set before they are installed, or locked. The portable half
+// of the overlay (screen size, frame and depth buffers) is the scene's.
 
 #ifdef _WIN32
 
@@ -15,8 +15,12 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "app/desktop.h"
+#include "app/display_scale.h"
 #include "app/notices.h"
 #include "app/platform.h"
 #include "physics/pixel_point.h"
@@ -39,20 +43,33 @@ struct Win32Shell {
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
-    // The surface a present copies the scene's frame into: a DIB section of the screen's size.
-    HDC memoryDc = nullptr;
-    HBITMAP bitmap = nullptr;
-    BITMAPINFO info{};
-    uint8_t* surface = nullptr;
-    // Whether the surface holds the coarse shape Wine is given for a frame too fine for it.
-    bool coarseShape = false;
+    // One layered window per tile of the frame, each with the surface a present copies its
+    // tile into: a DIB section of the tile's size, which the window takes. The first window is
+    // the main one (hwnd), with the tray icon, the taskbar button and every message of the
+    // program; the others only show. Changed by the main thread on a screen change, under the
+    // lock, while the hook thread looks for the window at a point.
+    struct TileWindow {
+        HWND window = nullptr;
+        HDC memoryDc = nullptr;
+        HBITMAP bitmap = nullptr;
+        uint8_t* surface = nullptr;
+        // Where the tile lies on the screen.
+        ScreenRect rect;
+        // Whether the surface holds the coarse shape Wine is given for a tile too fine for it.
+        bool coarseShape = false;
+    };
+    std::vector<TileWindow> tiles;
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
     // Sent by a second start, which then ends.
     UINT alreadyRunningMessage = 0;
-    // The primary display's scale, against which the mouse hook's physical points are taken.
-    std::atomic<int> displayDpi = 96;
+    // Each monitor's scale and the frame's top-left corner on the screen, against which the
+    // mouse hook's physical points are taken: set by the main thread on a screen change while
+    // the hook thread reads them, under the lock (the tiles' too).
+    mutable std::mutex screenLock;
+    std::vector<ScaledMonitor> scales;
+    PixelPoint frameOrigin;
     // The performance counter's rate, and its reading at the previous pass.
     double counterFrequency = 0.0;
     LONGLONG previousCounter = 0;
@@ -73,7 +90,7 @@ extern Win32Shell* hookedShell;
 class Win32Platform final : public Platform {
 public:
     explicit Win32Platform(Win32Shell& shell) : shell_(shell) {}
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
@@ -94,8 +111,9 @@ constexpr UINT WM_FOREGROUND_CHANGED = WM_USER + 2;
 // Answered 1 while the scene needs no pass (nothing moves, nothing is held), else 0: what the
 // end-to-end tests wait for when they need the scene at rest.
 constexpr UINT WM_QUERY_AT_REST = WM_USER + 3;
-// From the hook thread: a press or release it took (wParam the PointerEvent, lParam the point
-// as two 16-bit halves), the pointer moved while a taken press holds, and Esc taken.
+// From the hook thread: a press or release it took (wParam the PointerEvent, flagged when the
+// pointer has moved on since it; lParam the point as two 16-bit halves), the pointer moved
+// while a taken press holds, and Esc taken.
 constexpr UINT WM_POINTER_BUTTON = WM_USER + 4;
 constexpr UINT WM_POINTER_MOVED = WM_USER + 5;
 constexpr UINT WM_ESCAPE_TAKEN = WM_USER + 6;
@@ -111,14 +129,22 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The window of the tile that holds the screen point, nothing where no tile does: the main
+// thread's own, which the hook thread reads under the screen lock.
+HWND tileWindowAt(const Win32Shell& shell, POINT point);
+
 // Both low-level hooks, on a thread of their own; false (after the failure box) when either
 // cannot be installed. The hook thread ends the process itself when Esc comes while the main
 // thread is inside a long world step.
 bool installHooks(Win32Shell& shell);
 // A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
-// The DPI of the display the overlay covers, measured once the window has the screen's size.
-int measureDisplayDpi(const Win32Shell& shell, int32_t width, int32_t height);
+// A WM_LBUTTONUP or WM_RBUTTONUP at the overlay window went past the hook, which takes the
+// release of every press it took: the system gave up waiting on the hook for it. The hook
+// thread tells the scene of it if it holds that button's press.
+void noteReleasePastHook(UINT message, DWORD time);
+// Each monitor's place and scale in physical pixels, measured once the window covers them.
+std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop);
 
 // Full-screen programs: the foreground followed by window events (its changes, and the moves,
 // hiding and closing of the foreground window), and the scene stood aside while one has it.
@@ -131,11 +157,12 @@ constexpr UINT FULL_SCREEN_LOOK_MS = 250;
 void lookAgainForFullScreen(Win32Shell& shell);
 // Wine 8 tells another process of no foreground change, move or closing of a window: there a
 // change shows only in the overlay's activation or in the input that follows. The hook thread
-// asks this for presses on klots, Esc and, every so often, moves: whether a full-screen program has
-// the foreground, so that the event is its own. A foreground that is not the one looked at last is
-// judged on the spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the
-// scene aside or back: the hooks never present, so they stay short.
-bool fullScreenTakesInput(Win32Shell& shell);
+// asks this for presses on klots, Esc and, every so often, moves: the part of the frame (its
+// monitor, in the frame's pixels) a full-screen program with the foreground covers, so that Esc,
+// and a press there, is its own. A foreground that is not the one looked at last is judged on the
+// spot and posted to the window as WM_FOREGROUND_CHANGED, whose handling stands the scene aside or
+// back: the hooks never present, so they stay short.
+std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell);
 
 // COM, the taskbar interface and its thumbnail button; false when the set-up must end.
 bool setUpTaskbarButton(Win32Shell& shell);

@@ -10,10 +10,27 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
-void registerWindowClass(HINSTANCE instance) {
+// The tiles' windows other than the main one only show (and pass on a release): every message
+// of the program (a screen change, which is sent to every window, among them) is the main
+// window's.
+constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
+
+// A release that went past the hook comes to the window under the pointer, whichever
+// monitor's that is.
+LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
+        noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void registerWindowClasses(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -25,46 +42,52 @@ void registerWindowClass(HINSTANCE instance) {
     windowClass.lpszClassName = L"Klotterin";
     windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(SMALL_ICON_ID));
     RegisterClassExW(&windowClass);
+    windowClass.lpfnWndProc = tileWindowProc;
+    windowClass.lpszClassName = TILE_CLASS;
+    RegisterClassExW(&windowClass);
 }
 
-// The 32-bit top-down DIB section presents copy the frame into; false after the failure box.
-bool createSurface(Win32Shell& shell, int32_t width, int32_t height) {
-    shell.memoryDc = CreateCompatibleDC(nullptr);
-    if (shell.memoryDc) {
-        BITMAPINFOHEADER& header = shell.info.bmiHeader;
+// The 32-bit top-down DIB section presents copy the tile into; false after the failure box.
+bool createSurface(Win32Shell::TileWindow& tile) {
+    tile.memoryDc = CreateCompatibleDC(nullptr);
+    if (tile.memoryDc) {
+        BITMAPINFO info{};
+        BITMAPINFOHEADER& header = info.bmiHeader;
         header.biSize = sizeof(BITMAPINFOHEADER);
-        header.biWidth = width;
-        header.biHeight = -height;
+        header.biWidth = tile.rect.right - tile.rect.left;
+        header.biHeight = -(tile.rect.bottom - tile.rect.top);
         header.biPlanes = 1;
         header.biBitCount = 32;
         header.biCompression = BI_RGB;
         void* bits = nullptr;
-        shell.bitmap =
-            CreateDIBSection(shell.memoryDc, &shell.info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (shell.bitmap) {
-            shell.surface = static_cast<uint8_t*>(bits);
+        tile.bitmap = CreateDIBSection(tile.memoryDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (tile.bitmap) {
+            tile.surface = static_cast<uint8_t*>(bits);
             return true;
         }
-        DeleteDC(shell.memoryDc);
-        shell.memoryDc = nullptr;
-        shell.info = BITMAPINFO{};
+        DeleteDC(tile.memoryDc);
+        tile.memoryDc = nullptr;
     }
     MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
-// The old surface's memory goes with its bitmap and memory DC.
-void releaseSurface(Win32Shell& shell) {
-    if (shell.bitmap) {
-        DeleteObject(shell.bitmap);
-        shell.bitmap = nullptr;
+// The surfaces' memory goes with their bitmaps and memory DCs, and every tile's window but
+// the main one with them.
+void releaseTiles(Win32Shell& shell) {
+    for (Win32Shell::TileWindow& tile : shell.tiles) {
+        if (tile.bitmap) {
+            DeleteObject(tile.bitmap);
+        }
+        if (tile.memoryDc) {
+            DeleteDC(tile.memoryDc);
+        }
+        if (tile.window != shell.hwnd) {
+            DestroyWindow(tile.window);
+        }
     }
-    if (shell.memoryDc) {
-        DeleteDC(shell.memoryDc);
-        shell.memoryDc = nullptr;
-    }
-    shell.info = BITMAPINFO{};
-    shell.surface = nullptr;
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    shell.tiles.clear();
 }
 
 BOOL CALLBACK addMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
@@ -108,46 +131,82 @@ Desktop measureDesktop() {
 
 namespace {
 
-// The surface's dirty part shown in the layered window, which takes the surface's size.
-void updateWindow(const Win32Shell& shell, SIZE size, RECT dirty) {
-    HGDIOBJ replaced = SelectObject(shell.memoryDc, shell.bitmap);
-    POINT destination{0, 0};
-    ClientToScreen(shell.hwnd, &destination);
+int32_t width(const ScreenRect& r) {
+    return r.right - r.left;
+}
+
+int32_t height(const ScreenRect& r) {
+    return r.bottom - r.top;
+}
+
+// The surface's dirty part shown in the tile's layered window, which takes the surface's size
+// and the tile's place.
+void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
+    HGDIOBJ replaced = SelectObject(tile.memoryDc, tile.bitmap);
+    POINT destination{tile.rect.left, tile.rect.top};
+    SIZE size{width(tile.rect), height(tile.rect)};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    HDC screen = GetDC(shell.hwnd);
+    HDC screen = GetDC(tile.window);
     UPDATELAYEREDWINDOWINFO update{};
     update.cbSize = sizeof(update);
     update.hdcDst = screen;
     update.pptDst = &destination;
     update.psize = &size;
-    update.hdcSrc = shell.memoryDc;
+    update.hdcSrc = tile.memoryDc;
     update.pptSrc = &source;
     update.pblend = &blend;
     update.dwFlags = ULW_ALPHA;
     update.prcDirty = &dirty;
-    if (!UpdateLayeredWindowIndirect(shell.hwnd, &update)) {
+    if (!UpdateLayeredWindowIndirect(tile.window, &update)) {
         wchar_t text[64];
         std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
         MessageBoxW(nullptr, text, L"Error", MB_OK);
     }
-    ReleaseDC(shell.hwnd, screen);
-    SelectObject(shell.memoryDc, replaced);
+    ReleaseDC(tile.window, screen);
+    SelectObject(tile.memoryDc, replaced);
 }
 
-// The window and its surface take the size of the screen the scene plays on; false when the
-// surface cannot be made.
+// A tile's window: the main one for the first, else one more that shows no taskbar button,
+// never takes the foreground and stays above the main one, which owns it.
+HWND tileWindow(const Win32Shell& shell, size_t index, const ScreenRect& rect) {
+    if (index == 0) {
+        return shell.hwnd;
+    }
+    return CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                           TILE_CLASS, L"Klotterin", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
+                           width(rect), height(rect), shell.hwnd, nullptr, shell.instance, nullptr);
+}
+
+// A window and its surface for each tile of the screen the scene plays on, every monitor of
+// it; false when a window or surface cannot be made.
 bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
-    const ScreenRect screen = playMonitor(desktop).bounds;
-    const int32_t width = screen.right - screen.left;
-    const int32_t height = screen.bottom - screen.top;
-    releaseSurface(shell);
-    if (!createSurface(shell, width, height)) {
+    releaseTiles(shell);
+    const PixelPoint origin = frameOriginOf(desktop);
+    std::vector<Win32Shell::TileWindow> tiles;
+    bool made = true;
+    for (const ScreenRect& r : frameTilesOf(desktop)) {
+        Win32Shell::TileWindow& tile = tiles.emplace_back();
+        tile.rect = {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+        tile.window = tileWindow(shell, tiles.size() - 1, tile.rect);
+        made = made && tile.window != nullptr && createSurface(tile);
+        if (made) {
+            // A transparent surface until the scene presents; the window takes its size and
+            // place.
+            updateWindow(tile, {0, 0, width(r), height(r)});
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(shell.screenLock);
+        shell.tiles = std::move(tiles);
+        shell.frameOrigin = origin;
+    }
+    if (!made) {
         return false;
     }
-    // A transparent surface until the scene presents; the window takes its size.
-    updateWindow(shell, {width, height}, {0, 0, width, height});
-    shell.displayDpi = measureDisplayDpi(shell, width, height);
+    std::vector<ScaledMonitor> scales = measureScales(shell, desktop);
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    shell.scales = std::move(scales);
     return true;
 }
 
@@ -157,6 +216,8 @@ void followScreen(Win32Shell& shell) {
     const Desktop desktop = measureDesktop();
     if (fitScreen(shell, desktop)) {
         shell.scene->changeDesktop(desktop);
+        // A full-screen program on some monitors only is looked for on the new ones.
+        checkForFullScreen(shell);
     }
 }
 
@@ -178,7 +239,7 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
     shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
-    registerWindowClass(instance);
+    registerWindowClasses(instance);
     // The record reaches the window procedure with the window's first message.
     shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
                                  L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
@@ -201,9 +262,9 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
 
 namespace {
 
-// Rectangles of the window's shape past which Wine is given the coarse one, and below which
-// the fine one again. Each frame is counted before it is shown, so the first one is inside what
-// one request of Wine's takes (about 32,000); a pile of 1,000 on one spot keeps its fine shape.
+// Rectangles of a window's shape past which Wine is given the coarse one, and below which the
+// fine one again. Each tile is counted before it is shown, so the first one is inside what one
+// request of Wine's takes (about 32,000); a pile of 1,000 on one spot keeps its fine shape.
 constexpr size_t COARSE_SHAPE_FROM = 30000;
 constexpr size_t FINE_SHAPE_BELOW = 20000;
 
@@ -211,49 +272,69 @@ bool runningUnderWine() {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// Under Wine a frame of a few thousand klots close together makes a shape too fine for the
+// Under Wine a tile of a few thousand klots close together makes a shape too fine for the
 // X server's request: the shape is then made of whole cells, which shows the same.
-bool coarseShapeFor(const Win32Shell& shell, const HitMap& shown) {
+bool coarseShapeFor(const Win32Shell::TileWindow& tile, const HitMap& shown,
+                    const ScreenRect& inFrame) {
     static const bool underWine = runningUnderWine();
     if (!underWine) {
         return false;
     }
-    const size_t rectangles = bandedRectangleCount(shown);
-    return shell.coarseShape ? rectangles >= FINE_SHAPE_BELOW : rectangles > COARSE_SHAPE_FROM;
+    const size_t rectangles = bandedRectangleCount(shown, inFrame);
+    return tile.coarseShape ? rectangles >= FINE_SHAPE_BELOW : rectangles > COARSE_SHAPE_FROM;
 }
 
 }  // namespace
 
-// The frame's changed rectangle is copied into the surface and only that part to the screen;
-// the window keeps the rest.
-void Win32Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    const int32_t width = std::min<int32_t>(frame.width, shell_.info.bmiHeader.biWidth);
-    const int32_t height = std::min<int32_t>(frame.height, -shell_.info.bmiHeader.biHeight);
-    ScreenRect area{std::max(changed.left, 0), std::max(changed.top, 0),
-                    std::min(changed.right, width), std::min(changed.bottom, height)};
-    if (shell_.surface == nullptr || area.left >= area.right) {
+// The tile's changed rectangle is copied into its window's surface and only that part goes
+// to the screen; the window keeps the rest.
+void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
+                                 const ScreenRect& changed) {
+    if (index >= shell_.tiles.size() || shell_.tiles[index].surface == nullptr) {
         return;
     }
+    Win32Shell::TileWindow& tile = shell_.tiles[index];
+    const int32_t tileWidth = std::min(width(tile.rect), frame.width);
+    const int32_t tileHeight = std::min(height(tile.rect), frame.height);
+    ScreenRect area{std::max(changed.left, 0), std::max(changed.top, 0),
+                    std::min(changed.right, tileWidth), std::min(changed.bottom, tileHeight)};
+    if (area.left >= area.right || area.top >= area.bottom) {
+        return;
+    }
+    const PixelPoint origin{tile.rect.left - shell_.frameOrigin.x,
+                            tile.rect.top - shell_.frameOrigin.y};
     const HitMap& shown = shell_.scene->hitMap();
-    const bool coarse = coarseShapeFor(shell_, shown);
-    if (coarse != shell_.coarseShape) {
-        shell_.coarseShape = coarse;
-        area = {0, 0, width, height};
+    const bool coarse = coarseShapeFor(
+        tile, shown, {origin.x, origin.y, origin.x + tileWidth, origin.y + tileHeight});
+    if (coarse != tile.coarseShape) {
+        tile.coarseShape = coarse;
+        area = {0, 0, tileWidth, tileHeight};
     }
     if (coarse) {
-        area = alignedToCells(area, width, height);
+        area = alignedToCells(area, tileWidth, tileHeight);
     }
-    const auto surfaceStride = static_cast<ptrdiff_t>(shell_.info.bmiHeader.biWidth) * 4;
+    const auto surfaceStride = static_cast<ptrdiff_t>(width(tile.rect)) * 4;
     for (int32_t row = area.top; row < area.bottom; ++row) {
-        std::memcpy(shell_.surface + row * surfaceStride + 4 * area.left,
+        std::memcpy(tile.surface + row * surfaceStride + 4 * area.left,
                     frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left,
                     static_cast<size_t>(area.right - area.left) * 4u);
     }
     if (coarse) {
-        fillCoveredCells(shown, area,
-                         {width, height, static_cast<int32_t>(surfaceStride), shell_.surface});
+        fillCoveredCells(
+            shown, origin, area,
+            {tileWidth, tileHeight, static_cast<int32_t>(surfaceStride), tile.surface});
     }
-    updateWindow(shell_, {width, height}, {area.left, area.top, area.right, area.bottom});
+    updateWindow(tile, {area.left, area.top, area.right, area.bottom});
+}
+
+HWND tileWindowAt(const Win32Shell& shell, POINT point) {
+    for (const Win32Shell::TileWindow& tile : shell.tiles) {
+        const ScreenRect& r = tile.rect;
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
+            return tile.window;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
@@ -264,6 +345,10 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_POINTER_MOVED:
             deliverPointer(shell, message, wParam, lParam);
             return 0;
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+            noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         // The scene has quit already. A box or dialog open now is ended by the quit message,
         // whose modal loop takes it; the tray menu's loop lets it pass, so the menu is closed
         // as well. Taken during a pass, it may come only once the shut-down has begun, whose

@@ -64,13 +64,29 @@ void follow(Window window) {
     }
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     if (followedWindow != None) {
-        XSelectInput(shell.display, followedWindow, NoEventMask);
+        XSelectInput(shell.display, followedWindow, strutEventsOf(followedWindow));
     }
     if (window != None && window != shell.root) {
         XSelectInput(shell.display, window, PropertyChangeMask | StructureNotifyMask);
     }
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     followedWindow = window;
+}
+
+// A full-screen program on any monitor played on: the overlay is one window over them all,
+// and stands aside whole.
+bool fullScreenOnAMonitor(Window active) {
+    const ForegroundFacts facts = factsOf(active);
+    const PixelPoint origin = frameOriginOf(shell.desktop);
+    const int32_t dx = shell.overlayRect.left - origin.x;
+    const int32_t dy = shell.overlayRect.top - origin.y;
+    for (const Monitor& m : playMonitors(shell.desktop)) {
+        const ScreenRect& b = m.bounds;
+        if (coversAsFullScreen(facts, {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy})) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -81,8 +97,7 @@ void checkForFullScreen() {
     const bool own = gdk_x11_window_lookup_for_display(gdk_display_get_default(), active);
     follow(own ? None : active);
     gdk_x11_display_error_trap_push(gdk_display_get_default());
-    const bool aside =
-        active != None && !own && coversAsFullScreen(factsOf(active), shell.overlayRect);
+    const bool aside = active != None && !own && fullScreenOnAMonitor(active);
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     if (aside != shell.scene->standingAside()) {
         shell.scene->standAside(aside);

@@ -148,9 +148,15 @@ void onRootEvent(const XEvent& event) {
 
 GdkFilterReturn filterEvent(GdkXEvent* native, GdkEvent*, gpointer) {
     const XEvent& event = *static_cast<XEvent*>(native);
+    if (takePutDone(event)) {
+        return GDK_FILTER_REMOVE;
+    }
     if (event.xany.window == shell.overlay) {
         onOverlayPointer(event);
         return GDK_FILTER_REMOVE;
+    }
+    if (changesStruts(event)) {
+        followIfChanged();
     }
     if (event.xany.window == shell.root ||
         event.type == shell.randrEventBase + RRScreenChangeNotify) {

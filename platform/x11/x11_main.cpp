@@ -178,5 +178,6 @@ int main(int argc, char** argv) {
 
     stopSounds();
     scene.saveAtExit();
+    releaseImages();
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct FrameBuffer;
 // The services of the seam, with the X11, GTK and ALSA calls.
 class X11Platform final : public Platform {
 public:
-    void presentFrame(const FrameBuffer& frame, const ScreenRect& changed) override;
+    void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
@@ -48,18 +49,32 @@ struct X11Shell {
     // A compositing manager blends the window's alpha; without one the bounding shape
     // follows it.
     bool composited = false;
+    // An unmapped window whose bounding shape is where the picture's shape is built: a shape
+    // change of a window that is shown costs the server a pass over the screen's windows and
+    // every rectangle of the shape (thousands for a first-start scene), one of a window that
+    // is not shown only the rectangles. The overlay takes the built shape over in one change.
+    Window shapeStore = 0;
     int shapeEventBase = 0;
     int fixesEventBase = 0;
     int randrEventBase = 0;
-    // The desktop last handed to the scene, and where the overlay covers the monitor the
+    // The desktop last handed to the scene, and where the overlay covers the monitors the
     // scene plays on, in root-window pixels.
     Desktop desktop;
     ScreenRect overlayRect;
-    // The shell's copy of the scene's frame: a shared-memory image where the server offers
-    // one, else a plain image put over the connection.
-    XImage* image = nullptr;
-    XShmSegmentInfo shm{};
-    bool shared = false;
+    // The shell's copy of one tile of the scene's frame: a shared-memory image where the
+    // server offers one, else a plain image put over the connection. Its segment's record
+    // stays where it is while the image lives: the image points to it.
+    struct TileImage {
+        XImage* image = nullptr;
+        XShmSegmentInfo shm{};
+        bool shared = false;
+        // Where the tile lies in the overlay window.
+        ScreenRect rect;
+        // The request number of the last shared put while the server has not said it is done
+        // reading the image; 0 once it has.
+        unsigned long pendingPut = 0;
+    };
+    std::vector<std::unique_ptr<TileImage>> images;
     // Counted for whoever watches the overlay's progress property (tests, benchmarks), with
     // whether the loop waits for input because nothing moves and the presents' time.
     uint32_t passes = 0;
@@ -78,12 +93,21 @@ struct X11Shell {
 
 extern X11Shell shell;
 
-// The overlay window over the primary monitor with its image and empty shapes, mapped;
+// The overlay window over every monitor with an image per tile and empty shapes, mapped;
 // false (after saying why on stderr) when the display cannot carry it.
 bool initOverlayWindow(Scene& scene);
+// The images' memory given back, at the end.
+void releaseImages();
 // The monitors and their work areas in play-area pixels (app/desktop.h).
 Desktop measureDesktop();
 bool sameDesktop(const Desktop& a, const Desktop& b);
+// Where no desktop publishes a work area, the monitors' work areas (root-window pixels) are
+// what the docks' struts leave, and the windows asked are followed for changes of theirs.
+void leaveOutStruts(std::vector<Monitor>& monitors);
+// An event after which the struts may keep another part of the screen.
+bool changesStruts(const XEvent& event);
+// The events the struts' follower asks for on the window: none where it follows none.
+long strutEventsOf(Window window);
 // The desktop changed: window, image and world follow.
 void followScreen(const Desktop& desktop);
 // A window's property of 32-bit items of the type; empty when it is not set as such.
@@ -93,6 +117,8 @@ std::vector<unsigned long> windowItems(Window window, const char* name, Atom typ
 void followCompositor();
 // Puts the overlay back on top after another window was mapped or stacked over it.
 void keepOnTop(Window stacked);
+// The server's word that a shared put is done (true), handled; false for other events.
+bool takePutDone(const XEvent& event);
 // Publishes the pass and present counts, the resting flag and the presents' time on the
 // overlay.
 void reportProgress();

@@ -47,6 +47,8 @@ std::optional<Wave> parseWave(std::span<const uint8_t> file) {
     return wave;
 }
 
+void quietly(const char*, int, const char*, int, const char*, ...) {}
+
 // One sound at a time, as PlaySound plays them: a new one cuts the one still playing. The
 // device is opened on the thread, so a slow or missing one never holds up a pass.
 class SoundThread {
@@ -78,6 +80,8 @@ public:
 
 private:
     void run() {
+        // A missing device is silence, not a report of ALSA's on the output.
+        snd_lib_error_set_handler(quietly);
         for (;;) {
             int id = 0;
             {

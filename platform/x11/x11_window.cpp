@@ -117,57 +117,71 @@ std::vector<Monitor> rootMonitors() {
             rectOf(0, 0, DisplayWidth(shell.display, screen), DisplayHeight(shell.display, screen));
         found.push_back({whole, workAreaOf(whole), true});
     }
+    leaveOutStruts(found);
     std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
     return found;
 }
 
-// The overlay covers the monitor the scene plays on; play-area pixels are the overlay's own.
+// The overlay covers the monitors the scene plays on; the frame's pixels are the overlay's own.
 void placeOverlay(const Desktop& desktop) {
     const std::vector<Monitor> monitors = rootMonitors();
-    const Monitor played = playMonitor(desktop);
-    const ScreenRect origin = monitors.front().bounds;
-    shell.overlayRect = shifted(played.bounds, origin.left, origin.top);
+    const ScreenRect played = playOutlineOf(desktop).bounds;
+    const ScreenRect primary = monitors.front().bounds;
+    const PixelPoint origin = frameOriginOf(desktop);
+    shell.overlayRect = shifted(played, primary.left + origin.x, primary.top + origin.y);
     shell.desktop = desktop;
 }
 
-void releaseImage() {
-    if (shell.image == nullptr) {
-        return;
-    }
-    if (shell.shared) {
-        XShmDetach(shell.display, &shell.shm);
+// A round trip has the server finish every request before it, the put too: one that failed
+// says nothing more.
+void waitForPut(X11Shell::TileImage& tile) {
+    if (tile.pendingPut != 0) {
         XSync(shell.display, False);
-        shmdt(shell.shm.shmaddr);
-        shell.shm = XShmSegmentInfo{};
-    } else {
-        std::free(shell.image->data);
+        for (const auto& each : shell.images) {
+            each->pendingPut = 0;
+        }
     }
-    shell.image->data = nullptr;
-    XDestroyImage(shell.image);
-    shell.image = nullptr;
 }
 
-XImage* createSharedImage(int width, int height) {
+void releaseImage(X11Shell::TileImage& tile) {
+    if (tile.image == nullptr) {
+        return;
+    }
+    waitForPut(tile);
+    if (tile.shared) {
+        XShmDetach(shell.display, &tile.shm);
+        XSync(shell.display, False);
+        shmdt(tile.shm.shmaddr);
+        tile.shm = XShmSegmentInfo{};
+    } else {
+        std::free(tile.image->data);
+    }
+    tile.image->data = nullptr;
+    XDestroyImage(tile.image);
+    tile.image = nullptr;
+}
+
+XImage* createSharedImage(XShmSegmentInfo& shm, int width, int height) {
     if (!XShmQueryExtension(shell.display)) {
         return nullptr;
     }
-    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shell.shm,
+    XImage* image = XShmCreateImage(shell.display, shell.visual, 32, ZPixmap, nullptr, &shm,
                                     static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image == nullptr) {
         return nullptr;
     }
-    shell.shm.shmid =
+    shm.shmid =
         shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    if (shell.shm.shmid >= 0) {
-        shell.shm.shmaddr = image->data = static_cast<char*>(shmat(shell.shm.shmid, nullptr, 0));
-        shell.shm.readOnly = True;
+    if (shm.shmid >= 0) {
+        shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = True;
         // A server on another machine refuses the segment.
         gdk_x11_display_error_trap_push(gdk_display_get_default());
-        XShmAttach(shell.display, &shell.shm);
+        XShmAttach(shell.display, &shm);
         XSync(shell.display, False);
         const bool attached = gdk_x11_display_error_trap_pop(gdk_display_get_default()) == 0;
         // Freed once both sides have let go of it.
-        shmctl(shell.shm.shmid, IPC_RMID, nullptr);
+        shmctl(shm.shmid, IPC_RMID, nullptr);
         if (attached && image->data != reinterpret_cast<char*>(-1)) {
             return image;
         }
@@ -177,7 +191,7 @@ XImage* createSharedImage(int width, int height) {
     }
     image->data = nullptr;
     XDestroyImage(image);
-    shell.shm = XShmSegmentInfo{};
+    shm = XShmSegmentInfo{};
     return nullptr;
 }
 
@@ -194,15 +208,30 @@ XImage* createPlainImage(int width, int height) {
 
 // The renderer's premultiplied BGRA rows are the 32-bit visual's own layout on a
 // little-endian client: the frame's rows are copied into the image as they are.
-bool createImage(int width, int height) {
-    shell.image = createSharedImage(width, height);
-    shell.shared = shell.image != nullptr;
-    if (shell.image == nullptr) {
-        shell.image = createPlainImage(width, height);
+bool createImage(X11Shell::TileImage& tile) {
+    const int width = tile.rect.right - tile.rect.left;
+    const int height = tile.rect.bottom - tile.rect.top;
+    tile.image = createSharedImage(tile.shm, width, height);
+    tile.shared = tile.image != nullptr;
+    if (tile.image == nullptr) {
+        tile.image = createPlainImage(width, height);
     }
-    if (shell.image == nullptr || shell.image->bytes_per_line != width * 4) {
+    if (tile.image == nullptr || tile.image->bytes_per_line != width * 4) {
         std::fprintf(stderr, "klotterin: no image of %dx%d pixels\n", width, height);
         return false;
+    }
+    return true;
+}
+
+// One image per tile of the frame, where the tile lies in the window (the window begins where
+// the frame does): what no monitor shows has none.
+bool createImages() {
+    for (const ScreenRect& rect : frameTilesOf(shell.desktop)) {
+        auto& tile = shell.images.emplace_back(std::make_unique<X11Shell::TileImage>());
+        tile->rect = rect;
+        if (!createImage(*tile)) {
+            return false;
+        }
     }
     return true;
 }
@@ -214,9 +243,15 @@ int pictureShape() {
     return shell.composited ? ShapeInput : ShapeBounding;
 }
 
+void takeStoredShape() {
+    XShapeCombineShape(shell.display, shell.overlay, pictureShape(), 0, 0, shell.shapeStore,
+                       ShapeBounding, ShapeSet);
+}
+
 void clearShapes() {
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, nullptr, 0,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, nullptr, 0,
                             ShapeSet, Unsorted);
+    takeStoredShape();
 }
 
 // The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
@@ -254,17 +289,19 @@ std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& a
     return rectangles;
 }
 
-// Only the changed rectangle of the shapes is rebuilt: a whole-frame shape costs tens of
-// milliseconds.
+// Only the changed rectangle of the shape is rebuilt: a whole-frame shape costs tens of
+// milliseconds. The shape the overlay shows changes once, so the server uncovers only what
+// the change uncovers, not the whole rectangle first.
 void reshape(const ScreenRect& changed) {
     XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
     std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, &cut, 1,
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, &cut, 1,
                             ShapeSubtract, Unsorted);
-    XShapeCombineRectangles(shell.display, shell.overlay, pictureShape(), 0, 0, drawn.data(),
+    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, drawn.data(),
                             static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+    takeStoredShape();
 }
 
 void setWindowNames() {
@@ -298,12 +335,23 @@ bool createOverlay() {
         static_cast<unsigned>(b.bottom - b.top), 0, 32, InputOutput, shell.visual,
         CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWEventMask, &attributes);
     shell.gc = XCreateGC(shell.display, shell.overlay, 0, nullptr);
+    // Inside the overlay, so that no compositing manager takes it for a window of its own.
+    shell.shapeStore = XCreateWindow(
+        shell.display, shell.overlay, 0, 0, static_cast<unsigned>(b.right - b.left),
+        static_cast<unsigned>(b.bottom - b.top), 0, 0, InputOnly, CopyFromParent, 0, nullptr);
     setWindowNames();
     shell.progressAtom = XInternAtom(shell.display, "_KLOTTERIN_PROGRESS", False);
     return true;
 }
 
 }  // namespace
+
+void releaseImages() {
+    for (const auto& tile : shell.images) {
+        releaseImage(*tile);
+    }
+    shell.images.clear();
+}
 
 std::vector<unsigned long> windowItems(Window window, const char* name, Atom type) {
     Atom actualType = None;
@@ -368,7 +416,8 @@ bool initOverlayWindow(Scene& scene) {
                                    XFixesSelectionClientCloseNotifyMask);
     shell.composited = compositorRunning();
     placeOverlay(measureDesktop());
-    if (!createOverlay() || !createImage(width(shell.overlayRect), height(shell.overlayRect))) {
+    if (!createOverlay() || !createImages()) {
+        releaseImages();
         return false;
     }
     clearShapes();
@@ -377,13 +426,15 @@ bool initOverlayWindow(Scene& scene) {
 }
 
 void followScreen(const Desktop& desktop) {
-    releaseImage();
+    releaseImages();
     placeOverlay(desktop);
     const ScreenRect& r = shell.overlayRect;
     XMoveResizeWindow(shell.display, shell.overlay, r.left, r.top, static_cast<unsigned>(width(r)),
                       static_cast<unsigned>(height(r)));
+    XResizeWindow(shell.display, shell.shapeStore, static_cast<unsigned>(width(r)),
+                  static_cast<unsigned>(height(r)));
     clearShapes();
-    if (!createImage(width(r), height(r))) {
+    if (!createImages()) {
         shell.scene->quit();
         return;
     }
@@ -392,7 +443,7 @@ void followScreen(const Desktop& desktop) {
 
 void followCompositor() {
     const bool composited = compositorRunning();
-    if (composited == shell.composited || shell.image == nullptr) {
+    if (composited == shell.composited || shell.images.empty()) {
         return;
     }
     shell.composited = composited;
@@ -402,7 +453,9 @@ void followCompositor() {
         XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
     }
     clearShapes();
-    reshape({0, 0, shell.image->width, shell.image->height});
+    for (const auto& tile : shell.images) {
+        reshape(tile->rect);
+    }
     XFlush(shell.display);
 }
 
@@ -431,38 +484,61 @@ void reportProgress() {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(counts), 4);
 }
 
-// The changed rectangle is copied, put and then synced: the next present copies into the
-// same memory the server reads.
-void X11Platform::presentFrame(const FrameBuffer& frame, const ScreenRect& changed) {
-    if (shell.image == nullptr || empty(changed) || frame.width != shell.image->width ||
-        frame.height != shell.image->height) {
+// The changed rectangle is copied and put where the tile lies in the window, without waiting
+// for the server, which may be busy for a compositing manager: only a present that finds the
+// tile's last shared put not yet done waits for it before it writes into the memory that put
+// reads.
+void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const ScreenRect& changed) {
+    if (index >= shell.images.size() || empty(changed)) {
+        return;
+    }
+    X11Shell::TileImage& tile = *shell.images[index];
+    XImage* image = tile.image;
+    if (image == nullptr || frame.width != image->width || frame.height != image->height) {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
-    auto* target = reinterpret_cast<uint8_t*>(shell.image->data);
+    waitForPut(tile);
+    auto* target = reinterpret_cast<uint8_t*>(image->data);
     const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * 4;
     for (int32_t y = changed.top; y < changed.bottom; ++y) {
         const ptrdiff_t offset = static_cast<ptrdiff_t>(y) * frame.stride + changed.left * 4;
-        std::memcpy(
-            target + static_cast<ptrdiff_t>(y) * shell.image->bytes_per_line + changed.left * 4,
-            frame.bits + offset, rowBytes);
+        std::memcpy(target + static_cast<ptrdiff_t>(y) * image->bytes_per_line + changed.left * 4,
+                    frame.bits + offset, rowBytes);
     }
     const auto width = static_cast<unsigned>(changed.right - changed.left);
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
+    const int x = tile.rect.left + changed.left;
+    const int y = tile.rect.top + changed.top;
     // The shape first: the area it uncovers is then drawn at once.
-    reshape(changed);
-    if (shell.shared) {
-        XShmPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                     changed.left, changed.top, width, height, False);
+    reshape(shifted(changed, tile.rect.left, tile.rect.top));
+    if (tile.shared) {
+        tile.pendingPut = NextRequest(shell.display);
+        XShmPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
+                     width, height, True);
     } else {
-        XPutImage(shell.display, shell.overlay, shell.gc, shell.image, changed.left, changed.top,
-                  changed.left, changed.top, width, height);
+        XPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
+                  width, height);
     }
-    XSync(shell.display, False);
+    XFlush(shell.display);
     ++shell.presents;
     shell.presentMicroseconds +=
         static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                   std::chrono::steady_clock::now() - started)
                                   .count());
     reportProgress();
+    XFlush(shell.display);
+}
+
+bool takePutDone(const XEvent& event) {
+    if (event.type != XShmGetEventBase(shell.display) + ShmCompletion) {
+        return false;
+    }
+    // Only the completion of a tile's last put frees its memory; an earlier one may come late.
+    for (const auto& tile : shell.images) {
+        if (tile->pendingPut != 0 && event.xany.serial >= tile->pendingPut) {
+            tile->pendingPut = 0;
+        }
+    }
+    return true;
 }

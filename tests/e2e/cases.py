@@ -1041,6 +1041,21 @@ def check_saved_as_shown(desktop, program, red_row_at):
           f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
 
 
+def release_told_late_lets_nothing_go(desktop):
+    """Under Wine the hook is told some events late, after newer ones: a release stamped before
+    the press that holds the row leaves it held, and the row's own release lets it go."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("old-left-release").returncode == 0, "no release could be sent")
+    desktop.wait_for_passes(REST_PASSES)
+    check(near(find_row(desktop.screenshot(), shade(RED, 1.5), MOVED_BOX), held, 3),
+          "a release older than the press let go of the row")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
 def esc_during_a_drag(desktop):
     program, held = start_and_hold_the_moved_row(desktop)
     desktop.key("Escape")
@@ -1127,30 +1142,239 @@ def program_file_names_product_and_version(desktop):
     check(not wrong, f"the version resource differs from {expected}: {wrong}")
 
 
-def klots_follow_a_new_resolution(desktop):
-    """The display changes to 1280 x 720 while Klotterin runs, gravity on: every klot comes to
-    stand inside the new screen, on its floor."""
+# 1920 x 1080 and 1280 x 1024 right of it, each with a 40-pixel taskbar along its bottom edge.
+TWO_MONITORS = (("L", "1920/508x1080/286+0+0", "screen"), ("R", "1280/339x1024/271+1920+0", "none"))
+TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
+
+
+def on_floor(found, floor):
+    """A row found on screen whose klots stand on this floor (their face's last row covers
+    the floor's top row, or lies just above it)."""
+    return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
+
+
+def plays_on_two_monitors(desktop):
+    """Two monitors side by side under Wine: rows with gravity come to rest on each monitor's
+    own floor, a row saved in the strip below the shorter monitor among them; nothing shows in
+    that strip; a row dragged across x = 1920 falls onto the second floor; and once the second
+    monitor is gone, its rows stand on the first, whole."""
+    desktop.use_monitors(TWO_MONITORS, TWO_WORK_AREAS)
+    check(desktop.monitors() == [((0, 0, 1920, 1080), (0, 0, 1920, 1040)),
+                                 ((1920, 0, 3200, 1024), (1920, 0, 3200, 984))],
+          f"Wine shows the monitors as {desktop.monitors()}")
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
-    picture = wait_for_rows(desktop, ISOLATED)
+    picture = desktop.wait_for_rest()
     background = desktop.background(picture)
-    desktop.choose_from_tray_menu(MENU_GRAVITY)
-    changed = desktop.probe_run("resolution", "1280", "720")
-    check(changed.returncode == 0, f"Wine refused the new resolution: {changed.stdout.strip()}")
-    # Heaped on a floor this narrow, the klots stand up to about y = 400.
-    settled = wait_for(lambda: (lambda p: p if p.differing(background, 0, 0, 1280, 300) == 0
-                                else None)(desktop.screenshot()), 30,
-                       "every klot to fall towards the new floor", interval=0.5)
-    check(settled.differing(background, 0, 620, 1280, 700) > 2000,
-          "no klots lie at the bottom of the new screen")
-    # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
-    # desktop gives it back, so the key reaches Wine at all.
-    desktop.click(1200, 100)
+    check(picture.differing(background, 1920, 1025, 3200, 1080) == 0,
+          "klots show in the strip no monitor shows")
+    red = find_row(picture, RED, (300, 900, 500, 1080))
+    check(on_floor(red, 1040), f"the row on the first monitor rests at {red}")
+    for colour, x in ((BLUE, 2500), (GREEN, 2900)):
+        found = find_row(picture, colour, (x - 100, 850, x + 100, 1080))
+        check(on_floor(found, 984) and abs(found[0] - x) <= 2,
+              f"a row on the second monitor rests at {found}, not on its floor below x = {x}")
+
+    # Let go right of x = 1920, the row falls onto the second monitor's floor.
+    grip = (red[0] + 5, red[1] + 8)
+    desktop.press(grip)
+    desktop.move(grip, (2300, 500), steps=40)
+    # Held still before it is let go, so that it falls rather than being thrown.
+    wait_for_row_at(desktop, shade(RED, 1.5), (2100, 300, 2500, 700), (2295, 492), 8,
+                    "the lifted row held on the second monitor")
+    desktop.release()
+    dropped = wait_for_row_at(desktop, RED, (2100, 850, 2500, 1024), (2295, 966), 8,
+                              "the row dropped on the second monitor resting on its floor")
+    check(on_floor(dropped, 984), f"the dropped row rests at {dropped}")
+
+    # The second monitor unplugged: Wine reads its monitors again once a program changes the
+    # display settings, and the overlay hears of it as of any display change.
+    subprocess.run(["xrandr", "--delmonitor", "R"], env=desktop.env, check=True,
+                   capture_output=True, timeout=30)
+    desktop.set_work_areas(TWO_WORK_AREAS[:1])
+    check(desktop.probe_run("resolution", "1920", "1080").returncode == 0,
+          "Wine did not read its monitors again")
+    check(desktop.probe_run("display-changed").returncode == 0, "no Klotterin window")
+    picture = desktop.wait_for_rest()
+    found = [find_row(picture, colour, (1500, 700, 1920, 1040)) for colour in (RED, BLUE, GREEN)]
+    check(all(found), f"the second monitor's rows are not on the first: {found}")
+    check(any(on_floor(f, 1040) for f in found) and all(f[1] + 18 <= 1041 for f in found),
+          f"the rows brought onto the first monitor do not stand on its floor: {found}")
+    check(picture.count(background, 1920, 0, 3200, 1080) ==
+          1280 * 1080, "klots still show where the second monitor was")
+    desktop.xdotool("mousemove", found[0][0] + 5, found[0][1] + 8)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    # Nothing was touched since the monitor went: the exit keeps the scene as it was arranged
+    # on two monitors, each row on the second one's floor.
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check([(x, y) for x, y, _ in saved.klots] ==
+          [(dropped[0], 967), (dropped[0] - 15, 967), (2500, 967), (2485, 967), (2900, 967),
+           (2885, 967)], f"the exit did not save the scene as arranged: {saved.klots}")
+
+
+def steps_aside_on_one_monitor_only(desktop):
+    """Two monitors under Wine and a borderless window over the second one only, as a game in
+    full screen there: the second monitor's klots vanish, a press where one was drawn and Esc
+    reach the window, while the first monitor's row stays and is dragged as ever; once the
+    window closes, the second monitor's row is back where it was."""
+    desktop.use_monitors(TWO_MONITORS, TWO_WORK_AREAS)
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    shown = desktop.wait_for_rest()
+    check(find_row(shown, BLUE, (2400, 250, 2600, 350)) == (2500, 300),
+          "the second monitor's row is not shown")
+
+    desktop.probe_start("full-screen", "1920", "0", "1280", "1024")
+    desktop.wait_for_window("probe full-screen 0 0")
+    # The Wine taskbar may lie along the bottom of either monitor.
+    wait_for(lambda: desktop.screenshot().differing(PROBE_COLOUR, 1920, 0, 3200, 900) == 0, 15,
+             "the second monitor's klots to vanish under the full-screen window", interval=0.5)
+    check(find_row(desktop.screenshot(), RED, (300, 250, 500, 350)) == (415, 300),
+          "the first monitor's row went with the second monitor's")
+    desktop.click(2505, 308)
+    try:
+        desktop.wait_for_window("probe full-screen 1 0", timeout=10)
+    except Failure:
+        raise Failure("the full-screen window did not receive the press on its monitor")
+    # Without a window manager the keyboard follows the pointer, which is over the window.
+    desktop.key("Escape")
+    try:
+        desktop.wait_for_window("probe full-screen 1 1", timeout=10)
+    except Failure:
+        raise Failure("the full-screen window did not receive Esc")
+    check(program.running(), "Esc ended the program behind the full-screen window")
+
+    desktop.press((420, 308))
+    desktop.move((420, 308), (620, 508), steps=20)
+    wait_for_row_at(desktop, shade(RED, 1.5), (500, 400, 800, 600), (615, 500), 3,
+                    "the lifted row following the pointer on the first monitor")
+    desktop.release()
+    wait_for_row_at(desktop, RED, (500, 400, 800, 600), (615, 500), 6,
+                    "the row dragged on the first monitor resting where it was let go")
+
+    desktop.xdotool("mousemove", 2700, 600)
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 1 1")
+    wait_for(lambda: find_row(desktop.screenshot(), BLUE, (2400, 250, 2600, 350)) == (2500, 300),
+             15, "the second monitor's row to come back", interval=0.5)
+    desktop.xdotool("mousemove", 2505, 308)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
+
+
+def plays_left_of_the_primary(desktop):
+    """A monitor left of the primary under Wine (1920 x 1080, and 1280 x 1024 left of it at
+    negative x): a one-monitor save file's row shows on the primary where it did and a row at
+    negative x on the left monitor; the exit, nothing touched, writes the file that was read;
+    a row on the left monitor is dragged there as anywhere, and a window above it there takes
+    the presses on it."""
+    # Wine takes the first Xinerama screen for the primary.
+    desktop.use_monitors((("R", "1920/508x1080/286+1280+0", "screen"),
+                          ("L", "1280/339x1024/271+0+0", "none")),
+                         ((1280, 0, 1920, 1040), (0, 0, 1280, 984)))
+    check(desktop.monitors() == [((0, 0, 1920, 1080), (0, 0, 1920, 1040)),
+                                 ((-1280, 0, 0, 1024), (-1280, 0, 0, 984))],
+          f"Wine shows the monitors as {desktop.monitors()}")
+    row_scene((415, 300, 2, RED), (-500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    with open(desktop.path(SAVE_FILE), "rb") as written:
+        file = written.read()
+    program = desktop.start_and_wait_for_window()
+    picture = desktop.wait_for_rest()
+    for colour, x in ((RED, 1280 + 415), (BLUE, 1280 - 500)):
+        found = find_row(picture, colour, (x - 100, 250, x + 100, 350))
+        check(found == (x, 300), f"a row shows at {found}, not at ({x}, 300) of the screen")
+    desktop.xdotool("mousemove", 1280 + 415 - 5, 308)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as saved:
+        check(saved.read() == file, "the exit did not write the file that was read")
+
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+    desktop.press((785, 308))
+    desktop.move((785, 308), (585, 308), steps=20)
+    wait_for_row_at(desktop, shade(BLUE, 1.5), (400, 250, 800, 350), (580, 300), 3,
+                    "the lifted row following the pointer on the left monitor")
+    desktop.release()
+    dropped = wait_for_row_at(desktop, BLUE, (400, 250, 800, 350), (580, 300), 6,
+                              "the dragged row resting where it was let go")
+    # A topmost window over it there, in the screen's pixels (x 550 of the X screen is -730),
+    # takes a press on it.
+    desktop.probe_start("topmost", "-730", "250", "100", "100")
+    desktop.wait_for_window("probe target 0")
+    grip = (dropped[0] + 5, dropped[1] + 8)
+    wait_for(lambda: desktop.screenshot().pixel(*grip) == PROBE_COLOUR, 15,
+             "the topmost window to show over the row", interval=0.5)
+    desktop.click(*grip)
+    try:
+        desktop.wait_for_window(f"probe target 1 at {grip[0] - 550},{grip[1] - 250}", timeout=10)
+    except Failure:
+        raise Failure("the press on the topmost window over a row did not reach it")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
-    check(len(saved.klots) == sum(n for x, y, n, c in SPAWNED), "klots were lost")
-    outside = [(x, y) for x, y, c in saved.klots if not (0 <= x <= 1280 - 15 and 0 <= y <= 720)]
-    check(not outside, f"klots saved outside the new screen: {outside[:5]}")
+    check(saved.klots[0][:2] == (415, 300) and abs(saved.klots[2][0] + 700) <= 6,
+          f"the rows were not saved where they were left: {saved.klots}")
+
+
+def above_taskbar(picture):
+    """The rows of the picture above Wine's taskbar, whose buttons change with the focus."""
+    return picture.rgb[:picture.width * (SCREEN_HEIGHT - 40) * 3]
+
+
+def new_resolution(desktop, width, height, shown, what):
+    """The display's new size; then, until the screen shows what is wanted, the new work area
+    announced as Windows does once its taskbar has moved (Wine 8's taskbar moves in its own
+    time and announces nothing)."""
+    changed = desktop.probe_run("resolution", str(width), str(height))
+    check(changed.returncode == 0, f"Wine refused {width} x {height}: {changed.stdout.strip()}")
+
+    def announced():
+        check(desktop.probe_run("work-area-changed").returncode == 0, "no work area announced")
+        desktop.wait_for_passes(REST_PASSES)
+        picture = desktop.screenshot()
+        return picture if shown(picture) else None
+    return wait_for(announced, 60, what, interval=0.5)
+
+
+def klots_follow_a_new_resolution(desktop):
+    """The display changes to 1280 x 720 while Klotterin runs, gravity on: every klot comes to
+    stand inside the new screen, on its floor, and the scene stops moving; back on 1920 x 1080
+    with nothing touched, the screen and the exit's save file show the scene as it was."""
+    rows = [(x, 600, 3, colour) for x, colour in
+            zip(range(300, 1901, 400), (RED, GREEN, BLUE, YELLOW, RED))]
+    row_scene(*rows, gravity=True).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    arranged = desktop.wait_for_rest()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as before:
+        arranged_file = before.read()
+
+    program = desktop.start_and_wait_for_window()
+    wait_for(lambda: above_taskbar(desktop.screenshot()) == above_taskbar(arranged), 60,
+             "the scene as it was left")
+    background = desktop.background(arranged)
+    # Three rows brought in from the right stand at the right edge, none on another's place.
+    new_resolution(desktop, 1280, 720,
+                   lambda p: p.differing(background, 0, 0, 1280, 600) == 0 and
+                   p.differing(background, 1150, 600, 1280, 700) >= 3 * 3 * 15 * 18,
+                   "the rows to stand on the new floor")
+    # At rest within seconds: the program stops running passes.
+    desktop.wait_for_rest(timeout=30)
+    new_resolution(desktop, 1920, 1080,
+                   lambda p: above_taskbar(p) == above_taskbar(arranged),
+                   "the scene as it was arranged")
+    # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
+    # desktop gives it back, so the key reaches Wine at all.
+    desktop.click(1900, 20)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as after:
+        check(after.read() == arranged_file,
+              "the scene saved after the change and back differs from the one before")
 
 
 def storm(desktop, rng, seconds):
@@ -1189,33 +1413,43 @@ def storm(desktop, rng, seconds):
 
 
 
-def storm_of_input_then_esc(desktop):
-    """Thousands of presses and moves: afterwards the screen is what a whole redraw of the
-    scene shows, and Esc still ends the program at once."""
+def storm_of_input_then_a_fresh_start(desktop):
+    """Thousands of presses and moves, then gravity: the scene comes to rest with every button
+    up, Esc ends the program at once, and a fresh start of the file it saved shows the same
+    screen. A klot left held would keep the scene from rest; one left in the carried look or a
+    preview would show a look that the file does not keep."""
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
     events = storm(desktop, random.Random(1218), 30)
     check(events > 3000, f"only {events} events were sent")
     # With gravity on, thrown pieces come to rest.
     check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
-    rested = desktop.wait_for_rest()
-    # The overlay on and off again: two whole redraws.
-    check(desktop.probe_run("command", "1011").returncode == 0, "no Klotterin window")
-    wait_for(lambda: desktop.screenshot().rgb != rested.rgb, 30, "the overlay's outlines")
-    check(desktop.probe_run("command", "1012").returncode == 0, "no Klotterin window")
-    redrawn = desktop.wait_for_rest()
-    differing = sum(a != b for a, b in zip(rested.rgb, redrawn.rgb)) // 3
-    check(differing == 0, f"{differing} pixels differ from a whole redraw of the scene")
+    after_storm = desktop.wait_for_rest()
     started = time.monotonic()
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     took = time.monotonic() - started
     check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    # The ended program's window can outlive it a moment, and would be taken for the new one's.
+    desktop.wait_until_gone("Klotterin")
+    program = desktop.start_and_wait_for_window()
+    fresh_start = desktop.wait_for_rest()
+    differing, box = after_storm.differences(fresh_start)
+    if differing:
+        desktop.keep_picture(after_storm, "-after-the-storm")
+        desktop.keep_picture(fresh_start, "-fresh-start")
+    check(differing == 0, f"{differing} pixels in {box} differ between the screen after the storm "
+          "and a fresh start of the file it saved")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the fresh start with exit code 0")
 
 
 CASES = {case.__name__: case for case in (
-    storm_of_input_then_esc,
+    storm_of_input_then_a_fresh_start,
     klots_follow_a_new_resolution,
+    plays_on_two_monitors,
+    plays_left_of_the_primary,
+    steps_aside_on_one_monitor_only,
     single_instance,
     first_start_says_hello,
     start_with_windows_writes_and_removes_the_run_value,
@@ -1247,10 +1481,16 @@ CASES = {case.__name__: case for case in (
     session_end_saves_the_scene,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
+    release_told_late_lets_nothing_go,
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,
 )}
+
+# Cases whose X screen is not the harness's 1920 x 1080.
+SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080),
+                "plays_left_of_the_primary": (3200, 1080),
+                "steps_aside_on_one_monitor_only": (3200, 1080)}
 
 
 def main():
@@ -1275,7 +1515,8 @@ def main():
     started = time.monotonic()
     try:
         with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),
-                     args.template, args.artifacts, args.case) as desktop:
+                     args.template, args.artifacts, args.case,
+                     SCREEN_SIZES.get(args.case)) as desktop:
             CASES[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")

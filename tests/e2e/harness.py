@@ -167,6 +167,21 @@ class Picture:
         area = (min(x1, self.width) - max(x0, 0)) * (min(y1, self.height) - max(y0, 0))
         return max(area, 0) - self.count(colour, x0, y0, x1, y1)
 
+    def differences(self, other):
+        """The pixels that differ from those of other, a picture of the same size: how many,
+        and the box (x0, y0, x1, y1) round them, None where none do."""
+        stride = self.width * 3
+        count, box = 0, None
+        for y in range(self.height):
+            mine, theirs = (picture.rgb[y * stride:(y + 1) * stride] for picture in (self, other))
+            if mine == theirs:
+                continue
+            xs = [x for x in range(self.width) if mine[3 * x:3 * x + 3] != theirs[3 * x:3 * x + 3]]
+            count += len(xs)
+            x0, y0, x1, _ = box or (xs[0], y, xs[-1] + 1, y)
+            box = (min(x0, xs[0]), y0, max(x1, xs[-1] + 1), y + 1)
+        return count, box
+
 
 def parse_ppm(data):
     match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
@@ -253,8 +268,10 @@ class XSession:
 
 
 class Desktop(XSession):
-    def __init__(self, exe, version, probe, template, artifacts, name):
+    def __init__(self, exe, version, probe, template, artifacts, name, size=None):
         self.exe = exe
+        # The X screen's size, when it is not the harness's 1920 x 1080.
+        self.size = size
         # The version the build gave the program.
         self.version = version
         self.probe = probe
@@ -273,7 +290,7 @@ class Desktop(XSession):
         try:
             shutil.copytree(self.template, self.prefix, symlinks=True, copy_function=link_or_copy)
             os.makedirs(self.work)
-            self.xvfb = Xvfb()
+            self.xvfb = Xvfb(self.size) if self.size else Xvfb()
         except BaseException:
             shutil.rmtree(self.root, ignore_errors=True)
             raise
@@ -294,6 +311,16 @@ class Desktop(XSession):
         shutil.rmtree(self.root, ignore_errors=True)
         return False
 
+    def keep_picture(self, picture, label=""):
+        """Writes the picture among the artifacts, where they are kept; returns its path."""
+        if not self.artifacts:
+            return None
+        os.makedirs(self.artifacts, exist_ok=True)
+        path = os.path.join(self.artifacts, f"{self.name}{label}.ppm")
+        with open(path, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
+        return path
+
     def keep_evidence(self):
         os.makedirs(self.artifacts, exist_ok=True)
         try:
@@ -301,10 +328,7 @@ class Desktop(XSession):
         except Exception:
             picture = self.last_picture
         if picture:
-            path = os.path.join(self.artifacts, f"{self.name}.ppm")
-            with open(path, "wb") as out:
-                out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
-            print(f"screen at the failure: {path}")
+            print(f"screen at the failure: {self.keep_picture(picture)}")
         for folder in (self.work, self.root):
             for entry in sorted(os.listdir(folder)):
                 source = os.path.join(folder, entry)
@@ -312,6 +336,41 @@ class Desktop(XSession):
                     shutil.copy(source, os.path.join(self.artifacts, f"{self.name}-{entry}"))
         for program in self.programs:
             print(f"{program.process.args[1:]}: exit {program.process.poll()}")
+
+    def use_monitors(self, monitors, work_areas):
+        """Wine's programs see the RandR monitors given as (name, geometry, output), each with
+        its work area (x, y, width, height), as monitors of their own: outside a Wine virtual
+        desktop, with Wine reading them through Xinerama, its work areas from the root
+        window's properties as a window manager sets them."""
+        for name, geometry, output in monitors:
+            subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=self.env,
+                           check=True, capture_output=True, timeout=30)
+        self.set_work_areas(work_areas)
+        for command in (["reg", "delete", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop",
+                         "/f"],
+                        ["reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "UseXRandR",
+                         "/d", "N", "/f"]):
+            check(self.run_wine(*command).returncode == 0, f"wine {' '.join(command)} failed")
+        # Wine's desktop process read the old settings: the next program starts a new one.
+        subprocess.run(["wineserver", "--kill"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "--wait"], env=self.env, timeout=60)
+
+    def set_work_areas(self, work_areas):
+        values = ",".join(str(v) for area in work_areas for v in area)
+        for name, value in (("_NET_CURRENT_DESKTOP", "0"), ("_GTK_WORKAREAS_D0", values)):
+            subprocess.run(["xprop", "-root", "-f", name, "32c", "-set", name, value],
+                           env=self.env, check=True, capture_output=True, timeout=30)
+
+    def monitors(self):
+        """The monitors as Wine's programs see them: ((left, top, right, bottom), work area)."""
+        result = self.probe_run("monitors")
+        check(result.returncode == 0, "the monitors could not be listed")
+        found = []
+        for line in result.stdout.split("\n"):
+            values = [int(v) for v in line.split()]
+            if len(values) == 9:
+                found.append((tuple(values[0:4]), tuple(values[4:8])))
+        return found
 
     # ---- the program -------------------------------------------------------------------
 

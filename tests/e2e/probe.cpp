@@ -15,6 +15,8 @@
 //                           times, which its main loop does once a pass
 //   probe at-rest           exits 0 when the overlay's scene needs no pass (nothing moves,
 //                           nothing is held), 4 while it does
+//   probe old-left-release  sends a left release stamped a minute ago, told only now, as
+//                           Wine tells a low-level hook of some events after newer ones
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
@@ -23,6 +25,8 @@
 //                           or "hidden", then the text with its line breaks as \n,
 //                           tab-separated
 //   probe resolution W H    sets the primary display to W x H pixels (exit 3 if refused)
+//   probe work-area-changed announces a new work area to every top-level window, as
+//                           Windows does when its taskbar moves
 //   probe input X Y W H     an ordinary window at that screen rectangle that takes the
 //                           keyboard and prints a line for every key press ("key VK T"),
 //                           pointer move ("move X Y T", screen coordinates) and left press
@@ -131,10 +135,9 @@ LRESULT CALLBACK fullScreenProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 // As a game or a video player in full screen: no caption, the whole monitor, the foreground.
-int runFullScreen() {
+int runFullScreen(int x, int y, int width, int height) {
     HWND hwnd = openWindow("KlotterinFullScreenProbe", fullScreenProc, TARGET_COLOUR,
-                           "probe full-screen 0 0", 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                           GetSystemMetrics(SM_CYSCREEN));
+                           "probe full-screen 0 0", x, y, width, height);
     if (!hwnd) {
         return 3;
     }
@@ -161,6 +164,28 @@ int changeResolution(int width, int height) {
     const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
     std::printf("%ld\n", result);
     return result == DISP_CHANGE_SUCCESSFUL ? 0 : 3;
+}
+
+BOOL CALLBACK printMonitor(HMONITOR handle, HDC, LPRECT, LPARAM) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(handle, &info)) {
+        const RECT& b = info.rcMonitor;
+        const RECT& w = info.rcWork;
+        std::printf("%ld %ld %ld %ld %ld %ld %ld %ld %d\n", b.left, b.top, b.right, b.bottom,
+                    w.left, w.top, w.right, w.bottom,
+                    (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 1 : 0);
+    }
+    return TRUE;
+}
+
+// What Windows broadcasts when its taskbar moves; Wine 8's taskbar moves without it.
+int announceWorkArea() {
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0,
+                               SMTO_ABORTIFHUNG, 5000, &ignored)
+               ? 0
+               : 3;
 }
 
 int announceTaskbar() {
@@ -366,6 +391,15 @@ int askAtRest(HWND overlay) {
     return atRest == 1 ? 0 : 4;
 }
 
+// Without a move: the release is where the pointer is, and the X pointer is not warped.
+int sendOldLeftRelease() {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    input.mi.time = GetTickCount() - 60000;
+    return SendInput(1, &input, sizeof(input)) == 1 ? 0 : 3;
+}
+
 // The window is the foreground window, and the keyboard focus of its thread is on it or on
 // one of its controls.
 int printFocus(const char* title) {
@@ -411,8 +445,17 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
     }
+    if (argc == 2 && std::strcmp(argv[1], "work-area-changed") == 0) {
+        return announceWorkArea();
+    }
     if (argc == 4 && std::strcmp(argv[1], "resolution") == 0) {
         return changeResolution(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
+    if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+        return EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0) ? 0 : 3;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "display-changed") == 0) {
+        return overlay && PostMessageW(overlay, WM_DISPLAYCHANGE, 32, 0) ? 0 : 3;
     }
     if (argc == 2 && std::strcmp(argv[1], "tooltips") == 0) {
         EnumWindows(printTooltip, 0);
@@ -427,7 +470,11 @@ int main(int argc, char** argv) {
                          std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
-        return runFullScreen();
+        return runFullScreen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    }
+    if (argc == 6 && std::strcmp(argv[1], "full-screen") == 0) {
+        return runFullScreen(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                             std::atoi(argv[5]));
     }
     if (argc == 3 && std::strcmp(argv[1], "text") == 0) {
         HWND box = FindWindowA(nullptr, argv[2]);
@@ -450,13 +497,18 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "at-rest") == 0) {
         return overlay ? askAtRest(overlay) : 2;
     }
+    if (argc == 2 && std::strcmp(argv[1], "old-left-release") == 0) {
+        return sendOldLeftRelease();
+    }
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
     std::fprintf(
         stderr,
-        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen | text TITLE | "
-        "focus TITLE | passes N | at-rest | input X Y W H | forget-tray-icon | taskbar-created | "
-        "version FILE | resolution W H | tooltips\n");
+        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
+        "text TITLE | focus TITLE | passes N | at-rest | old-left-release | input X Y W H | "
+        "forget-tray-icon | taskbar-created | version FILE | resolution W H | tooltips | monitors "
+        "| "
+        "display-changed\n");
     return 1;
 }

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 import dbus
 from Xlib import X
 
-from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, folder_state,
+from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, find_row, folder_state,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
@@ -139,6 +139,19 @@ def drag_snaps_and_joins_with_a_click(desktop):
     with open(desktop.sound_file, "rb") as sound:
         samples = sound.read()
     check(len(samples) > 2000 and any(samples), f"no click was played ({len(samples)} bytes)")
+
+
+def no_sound_device_is_silence(desktop):
+    """ALSA's configuration has no device: neither the default one (a name of nothing) nor a
+    card. The click is not heard, and neither the drag, the join, the end nor the program's
+    output says anything of it."""
+    with open(os.path.join(desktop.home, ".asoundrc"), "w") as alsa:
+        alsa.write('pcm.!default "none_here"\nctl.!default "none_here"\n')
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.programs[0].log.name, errors="replace") as log:
+        output = log.read()
+    check("ALSA" not in output and "none_here" not in output,
+          f"the program reported the missing device: {output[-600:]!r}")
 
 
 def stays_on_top_under_a_window_manager(desktop):
@@ -437,7 +450,8 @@ def set_work_area(desktop, *rect):
 
 def the_floor_follows_the_work_area(desktop):
     """Klots rest on the bottom of the work area, as on a taskbar, and follow it when a panel
-    grows: a klot below the new floor is brought above it."""
+    grows: a klot below the new floor is brought above it, and the exit keeps the scene as it
+    was arranged."""
     set_work_area(desktop, 0, 0, SCREEN_WIDTH, 1040)
     scene = row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True)
     scene.write(desktop.path(SAVE_FILE))
@@ -452,30 +466,112 @@ def the_floor_follows_the_work_area(desktop):
              30, "both rows to rest on the raised floor", interval=0.3)
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    # A klot stands 17 pixels above the floor it rests on.
-    check(all(y == 900 - 17 for _, y, _ in saved.klots),
-          f"the klots do not rest on the raised floor: {saved.klots}")
+    # Untouched since, the scene is saved as it was arranged before the floor rose: a klot
+    # stands 17 pixels above the floor it rests on, give or take the pixel of a settling pile.
+    check(all(1040 - 18 <= y <= 1040 - 17 for _, y, _ in saved.klots),
+          f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
-def plays_on_one_monitor(desktop):
-    """Two monitors side by side, none marked primary: the overlay covers the first alone, and
-    a row saved on the second is brought onto it."""
-    for name, geometry, output in (("L", "1920/508x1080/286+0+0", "screen"),
-                                   ("R", "1280/339x1024/271+1920+0", "none")):
+def the_floor_stands_on_a_dock(desktop):
+    """Without a window manager no one publishes a work area: a dock that shows up keeping the
+    screen's bottom rows lifts the floor, gravity brings the klots to rest on it, and when the
+    dock goes they fall to the screen's bottom again."""
+    row_scene((1500, 700, 1, RED), (1200, 950, 2, BLUE), gravity=True).write(
+        desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_rest()
+
+    def resting_on(floor):
+        return (lambda p: p.pixel(1505, floor - 8) == rgb(RED) and
+                p.pixel(1205, floor - 8) == rgb(BLUE))(desktop.screenshot())
+    check(resting_on(SCREEN_HEIGHT), "the klots do not rest on the screen's bottom")
+    top = 930
+    desktop.probe("dock", 0, top, SCREEN_WIDTH, SCREEN_HEIGHT - top)
+    dock = desktop.helpers[-1]
+    desktop.wait_for_window("probe dock 0 0")
+    wait_for(lambda: resting_on(top), 30, "both rows to rest on the dock", interval=0.3)
+    dock.terminate()
+    dock.wait(30)
+    wait_for(lambda: resting_on(SCREEN_HEIGHT), 30, "both rows to fall when the dock goes",
+             interval=0.3)
+    end_with_escape(desktop, program)
+
+
+def start_over_monitors(desktop, monitors):
+    """The RandR monitors given as (name, geometry, output) set on the 3200 x 1080 screen, and
+    the program started: its overlay covers the whole screen."""
+    for name, geometry, output in monitors:
         subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
                        check=True, capture_output=True, timeout=30)
-    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     geometry = desktop.overlay().get_geometry()
-    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 1920, 1080),
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, 3200, 1080),
           f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
-    picture = wait_for_rows(desktop, [(415, 300, 2, RED)])
-    check(picture.differing((0, 0, 0), 1920, 0, 3200, 1080) == 0,
-          "klots show on the second monitor")
+    return program
+
+
+def plays_on_every_monitor(desktop):
+    """Two monitors side by side of different heights, none marked primary: the overlay covers
+    both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
+    in the strip below the shorter one that no monitor shows."""
+    row_scene((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
+              gravity=True).write(desktop.path(SAVE_FILE))
+    program = start_over_monitors(desktop, (("L", "1920/508x1080/286+0+0", "screen"),
+                                            ("R", "1280/339x1024/271+1920+0", "none")))
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
+    check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
+          "klots show in the strip no monitor shows")
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    check(all(x < 1920 for x, _, _ in saved.klots),
-          f"the row on the second monitor was not brought onto the first: {saved.klots}")
+    # A klot stands 17 pixels above the floor it rests on.
+    floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
+    check([y + 17 for _, y, _ in saved.klots] == floors,
+          f"the rows do not rest on their own monitor's floor: {saved.klots}")
+
+
+def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
+    """A full-screen window on the second of two monitors: the overlay over both stands aside
+    whole, and comes back as it was once the window closes."""
+    rows = [(415, 300, 2, RED), (2500, 300, 2, BLUE)]
+    row_scene(*rows).write(desktop.path(SAVE_FILE))
+    program = start_over_monitors(desktop, (("L", "1920/508x1080/286+0+0", "screen"),
+                                            ("R", "1280/339x1024/271+1920+0", "none")))
+    rest = (1700, 900)
+    desktop.xdotool("mousemove", *rest)
+    shown = wait_for_rows(desktop, rows)
+    desktop.probe("full-screen", 1920, 0, 1280, 1024)
+    desktop.wait_for_window("probe full-screen 0 0")
+    wait_for(lambda: desktop.screenshot().differing((0, 0, 0), 0, 0, 1920, 1080) == 0, 15,
+             "the klots of the first monitor to vanish too", interval=0.5)
+    desktop.xdotool("mousemove", 2500, 500)
+    desktop.key("q")
+    desktop.wait_until_gone("probe full-screen 0 0")
+    desktop.xdotool("mousemove", *rest)
+    wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
+             "the klots to come back as they were", interval=0.5)
+    end_with_escape(desktop, program)
+
+
+def plays_left_of_the_primary(desktop):
+    """A monitor left of the primary: the overlay covers both, a one-monitor save file's row
+    shows on the primary where it did and a row at negative x on the left monitor, and the exit,
+    nothing touched, writes the file that was read."""
+    row_scene((415, 300, 2, RED), (-500, 300, 2, BLUE)).write(desktop.path(SAVE_FILE))
+    with open(desktop.path(SAVE_FILE), "rb") as written:
+        file = written.read()
+    # Xvfb marks no monitor primary: the one RandR lists first is taken for it.
+    program = start_over_monitors(desktop, (("R", "1920/508x1080/286+1280+0", "screen"),
+                                            ("L", "1280/339x1024/271+0+0", "none")))
+    desktop.wait_for_rest()
+    picture = desktop.screenshot()
+    for colour, x in ((RED, 1280 + 415), (BLUE, 1280 - 500)):
+        found = find_row(picture, colour, (x - 100, 250, x + 100, 350))
+        check(found == (x, 300), f"a row shows at {found}, not at ({x}, 300)")
+    end_with_escape(desktop, program)
+    with open(desktop.path(SAVE_FILE), "rb") as saved:
+        check(saved.read() == file, "the exit did not write the file that was read")
 
 
 def second_instance_exits_at_once(desktop):
@@ -547,6 +643,7 @@ CASES = {case.__name__: case for case in (
     half_transparent_klots_blend_under_a_compositor,
     follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
+    no_sound_device_is_silence,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
     tray_menu_over_a_session_bus,
@@ -555,7 +652,10 @@ CASES = {case.__name__: case for case in (
     save_and_load_through_the_dialogs,
     tray_icon_in_an_xembed_tray,
     the_floor_follows_the_work_area,
-    plays_on_one_monitor,
+    the_floor_stands_on_a_dock,
+    plays_on_every_monitor,
+    plays_left_of_the_primary,
+    stands_aside_for_a_full_screen_window_on_one_monitor,
     second_instance_exits_at_once,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
@@ -564,7 +664,9 @@ CASES = {case.__name__: case for case in (
 
 
 # Cases whose X screen is not the harness's 1920 x 1080.
-SCREEN_SIZES = {"plays_on_one_monitor": (3200, 1080)}
+SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080),
+                "plays_left_of_the_primary": (3200, 1080),
+                "stands_aside_for_a_full_screen_window_on_one_monitor": (3200, 1080)}
 
 
 def main():

@@ -6,8 +6,11 @@ it has seen, so a test waits on its name.
                                   presses and the Esc keys it gets: "probe target PRESSES ESCS"
     x11_probe.py popup X Y W H    the same without the window manager (override-redirect),
                                   as menus and notifications are mapped over everything
-    x11_probe.py full-screen      the same over the whole screen, marked full screen and made
-                                  the active window; q closes it and clears the active window
+    x11_probe.py full-screen [X Y W H]   the same over the whole screen (or the rectangle
+                                  of one monitor), marked full screen and made the active
+                                  window; q closes it and clears the active window
+    x11_probe.py dock X Y W H     a dock along the screen's bottom edge that keeps its rows
+                                  (_NET_WM_STRUT_PARTIAL) and never takes the focus
 """
 
 import sys
@@ -22,7 +25,7 @@ def main():
     d = display.Display()
     screen = d.screen()
     root = screen.root
-    if mode == "full-screen":
+    if mode == "full-screen" and len(sys.argv) == 2:
         x, y, width, height = 0, 0, screen.width_in_pixels, screen.height_in_pixels
     else:
         x, y, width, height = map(int, sys.argv[2:6])
@@ -37,6 +40,13 @@ def main():
     if mode == "full-screen":
         window.change_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM, 32,
                                [d.intern_atom("_NET_WM_STATE_FULLSCREEN")])
+    if mode == "dock":
+        window.change_property(d.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                               [d.intern_atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        # Bottom rows kept, and the first and last pixel of the bottom edge's span.
+        window.change_property(d.intern_atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32,
+                               [0, 0, 0, screen.height_in_pixels - y] + [0] * 6 +
+                               [x, x + width - 1])
     presses = keys = 0
     escape = d.keysym_to_keycode(0xFF1B)
 
@@ -48,7 +58,9 @@ def main():
     window.map()
     while True:
         event = d.next_event()
-        if event.type == X.MapNotify:
+        if event.type == X.MapNotify and mode == "dock":
+            name()
+        elif event.type == X.MapNotify:
             window.configure(x=x, y=y, stack_mode=X.Above)
             window.set_input_focus(X.RevertToParent, X.CurrentTime)
             if mode == "full-screen":

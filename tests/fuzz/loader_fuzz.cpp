@@ -57,7 +57,7 @@ void checkWalks(TestScene& t) {
             canDetachBelow(k);
             canDetachAbove(k);
         }
-        (void)depthKey(*k, t.overlay, store.klots.size());
+        (void)depthKey(*k, t.overlay(), store.klots.size());
     }
     if (store.klots.size() > MOST_KLOTS_WITH_BODIES) {
         t.show();

@@ -22,7 +22,6 @@ void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t tas
     scene.running_ = true;
     scene.owner_ = Scene::Owner::Busy;
     desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
-    overlay = OverlayWindow{};
     physics = PhysicsWorld{};
     scene.takeDesktop(desktop);
 }
@@ -74,6 +73,20 @@ void TestScene::runPasses(int passes, float seconds) {
 
 bool TestScene::mouseAt(PointerEvent event, int32_t x, int32_t y) {
     return scene.onPointer(event, PixelPoint{x, y});
+}
+
+void TestScene::randomPointerEvent(std::mt19937& rng, PixelPoint& cursor) {
+    const auto below = [&rng](size_t n) { return static_cast<int32_t>(rng() % n); };
+    constexpr PointerEvent EVENTS[] = {
+        PointerEvent::Move,   PointerEvent::Move,      PointerEvent::Move,   PointerEvent::LeftDown,
+        PointerEvent::LeftUp, PointerEvent::RightDown, PointerEvent::RightUp};
+    if (below(3) == 0 && !store.klots.empty()) {
+        const Klot& k = *store.klots[static_cast<size_t>(below(store.klots.size()))];
+        cursor = {k.pos.x + 1 + below(13), k.pos.y + 1 + below(16)};
+    } else {
+        cursor = {cursor.x + below(41) - 20, cursor.y + below(41) - 20};
+    }
+    mouseAt(EVENTS[below(std::size(EVENTS))], cursor.x, cursor.y);
 }
 
 bool TestScene::load(const std::wstring& path) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,10 @@ public:
     Scene scene{headless};
     // The screen the scene was made for, to start it on.
     Desktop desktop;
-    OverlayWindow& overlay = scene.window;
+    FrameTiles& frame = scene.frame_;
+    // The first tile: the whole frame of one monitor.
+    OverlayWindow& overlay() { return frame.tiles.front(); }
+    const OverlayWindow& overlay() const { return frame.tiles.front(); }
     PhysicsWorld& physics = scene.physics;
     KlotStore& store = scene.store;
     MouseInteraction& interaction = scene.interaction;
@@ -69,4 +73,7 @@ public:
     bool settle();
     // One pointer event as the hook hands it to the core, at (x, y).
     bool mouseAt(PointerEvent event, int32_t x, int32_t y);
+    // A storm's next pointer event, most often a move: on a random klot one time in three,
+    // else a small step from cursor, which it updates.
+    void randomPointerEvent(std::mt19937& rng, PixelPoint& cursor);
 };

@@ -19,7 +19,7 @@ TEST_F(AssemblyBodies, LoneKlotGetsItsBoxAroundItsPoint) {
     Klot* k = store.add(Klot::create(400, 300, BASIC_RED));
     store.update();
     ASSERT_TRUE(k->hasBody());
-    EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}, physics.screenHeight));
+    EXPECT_EQ(k->body->GetPosition(), bodyPointFor({400, 300}, physics.bottomEdge()));
     EXPECT_EQ(k->bodyOffset, b2Vec2(0.0f, 0.0f));
     EXPECT_EQ(reinterpret_cast<Klot*>(k->body->GetUserData().pointer), k);
     EXPECT_NEAR(k->body->GetMass(), 0.31818149f * 0.38636324f, 1e-5f);
@@ -108,7 +108,7 @@ TEST_F(AssemblyBodies, MissingBodiesAreBuiltAtRestFromLogicalPositions) {
     EXPECT_EQ(column[2]->anchor(), column[2]);
     EXPECT_EQ(column[0]->body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
     EXPECT_EQ(column[2]->drawPos, column[2]->pos);
-    EXPECT_EQ(column[2]->body->GetPosition(), bodyPointFor(column[2]->pos, physics.screenHeight));
+    EXPECT_EQ(column[2]->body->GetPosition(), bodyPointFor(column[2]->pos, physics.bottomEdge()));
 }
 
 }  // namespace

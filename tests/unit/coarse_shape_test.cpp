@@ -57,9 +57,9 @@ TEST(BandedRectangleCount, CountsEachRunOnceForRowsAlikeInARow) {
             }
         }
         HitMap map;
-        map.resize(150, 16);
-        map.update(window.frame, {0, 0, 150, 16});
-        EXPECT_EQ(bandedRectangleCount(map), c.rectangles) << c.what;
+        map.resize({{0, 0, 150, 16}});
+        map.update(window, {0, 0, 150, 16});
+        EXPECT_EQ(bandedRectangleCount(map, {0, 0, 150, 16}), c.rectangles) << c.what;
     }
 }
 
@@ -95,20 +95,22 @@ TEST(CoarseShape, FillsTheDrawnCellsOfTheFinestFrameToFewRectangles) {
             }
         }
     }
+    const ScreenRect screen{0, 0, WIDTH, HEIGHT};
     HitMap fine;
-    fine.resize(WIDTH, HEIGHT);
-    fine.update(window.frame, {0, 0, WIDTH, HEIGHT});
-    EXPECT_GT(bandedRectangleCount(fine), 40000u);
+    fine.resize({screen});
+    fine.update(window, screen);
+    EXPECT_GT(bandedRectangleCount(fine, screen), 40000u);
 
-    std::vector<uint8_t> bits(
-        window.frame.bits,
-        window.frame.bits + static_cast<ptrdiff_t>(HEIGHT) * window.frame.stride);
-    const FrameBuffer surface{WIDTH, HEIGHT, window.frame.stride, bits.data()};
-    fillCoveredCells(fine, {0, 0, WIDTH, HEIGHT}, surface);
+    OverlayWindow filled;
+    filled.resize(WIDTH, HEIGHT);
+    std::memcpy(filled.frame.bits, window.frame.bits,
+                static_cast<size_t>(HEIGHT) * static_cast<size_t>(window.frame.stride));
+    const FrameBuffer& surface = filled.frame;
+    fillCoveredCells(fine, {0, 0}, screen, surface);
     HitMap coarse;
-    coarse.resize(WIDTH, HEIGHT);
-    coarse.update(surface, {0, 0, WIDTH, HEIGHT});
-    EXPECT_LE(bandedRectangleCount(coarse),
+    coarse.resize({screen});
+    coarse.update(filled, screen);
+    EXPECT_LE(bandedRectangleCount(coarse, screen),
               size_t{(WIDTH / SHAPE_CELL / 2) * (HEIGHT / SHAPE_CELL)});
 
     const uint8_t faintest[4] = {0, 0, 0, 1};
@@ -124,24 +126,28 @@ TEST(CoarseShape, FillsTheDrawnCellsOfTheFinestFrameToFewRectangles) {
     }
 }
 
-// Only the cells inside the area are filled, and only those that hold a drawn pixel.
+// Only the cells inside the area are filled, and only those that hold a drawn pixel: in a tile
+// at the frame's origin and in one right of it, whose cells are its own.
 TEST(CoarseShape, FillsOnlyDrawnCellsInsideTheArea) {
-    OverlayWindow window;
-    window.resize(64, 32);
-    draw(window, 9, 17);
-    draw(window, 40, 17);
-    HitMap map;
-    map.resize(64, 32);
-    map.update(window.frame, {0, 0, 64, 32});
-    fillCoveredCells(map, {0, 16, 32, 24}, window.frame);
-    for (int32_t y = 0; y < 32; ++y) {
-        for (int32_t x = 0; x < 64; ++x) {
-            const bool filled = x >= 8 && x < 16 && y >= 16 && y < 24;
-            const bool drawn = (x == 9 || x == 40) && y == 17;
-            ASSERT_EQ(pixelOf(window.frame, x, y)[3], drawn    ? 255
-                                                      : filled ? 1
-                                                               : 0)
-                << x << ", " << y;
+    const ScreenRect tiles[] = {{0, 0, 64, 32}, {64, 0, 128, 32}};
+    for (const ScreenRect& tile : tiles) {
+        OverlayWindow window;
+        window.resizeTile(128, 32, tile);
+        draw(window, 9, 17);
+        draw(window, 40, 17);
+        HitMap map;
+        map.resize({tiles[0], tiles[1]});
+        map.update(window, tile);
+        fillCoveredCells(map, {tile.left, tile.top}, {0, 16, 32, 24}, window.frame);
+        for (int32_t y = 0; y < 32; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                const bool filled = x >= 8 && x < 16 && y >= 16 && y < 24;
+                const bool drawn = (x == 9 || x == 40) && y == 17;
+                ASSERT_EQ(pixelOf(window.frame, x, y)[3], drawn    ? 255
+                                                          : filled ? 1
+                                                                   : 0)
+                    << "tile at " << tile.left << ": " << x << ", " << y;
+            }
         }
     }
 }

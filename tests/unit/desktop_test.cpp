@@ -44,14 +44,18 @@ INSTANTIATE_TEST_SUITE_P(
         FloorCase{"panel_inside_the_work_area", {0, 0, 1920, 1040}, {0, 1060, 1920, 1080}, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A secondary monitor listed first (or lower) is not played on; without any, the screen is
-// empty rather than undefined.
-TEST(Desktop, ThePrimaryMonitorIsPlayedOn) {
+// Every monitor with pixels is played on, the primary first wherever it is listed (else the
+// first listed); without any, the screen is empty rather than undefined.
+TEST(Desktop, EveryMonitorIsPlayedOnThePrimaryFirst) {
     const Monitor left{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, false};
+    const Monitor none{{1920, 0, 1920, 0}, {1920, 0, 1920, 0}, false};
     const Monitor primary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
-    EXPECT_EQ(playMonitor({{left, primary}}).bounds.right, 1920);
-    EXPECT_EQ(playMonitor({{left}}).bounds.left, -1280);
-    EXPECT_EQ(playMonitor({}).bounds.right, 0);
+    const std::vector<Monitor> played = playMonitors({{left, none, primary}});
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].bounds.right, 1920);
+    EXPECT_EQ(played[1].bounds.left, -1280);
+    EXPECT_EQ(playMonitors({{left}}).front().bounds.left, -1280);
+    EXPECT_EQ(playMonitors({}).front().bounds.right, 0);
 }
 
 }  // namespace

@@ -35,32 +35,32 @@ constexpr uint32_t OVERLAY_DEPTH = 0xFFFFD8F0u;
 // A scene's parts, and its whole frame composed without presenting it.
 class SceneFrame : public TestScene {
 public:
-    void render() { renderer.render(overlay, store, physics); }
+    void render() { renderer.render(frame, store, physics); }
 };
 
 class FrameComposition : public ::testing::Test, protected SceneFrame {};
 
 TEST_F(FrameComposition, EmptyStoreGivesATransparentFrame) {
     freshCore(1920, 1080);
-    std::memset(overlay.frame.bits, 0xAB, static_cast<size_t>(overlay.frame.stride) * 1080u);
+    std::memset(overlay().frame.bits, 0xAB, static_cast<size_t>(overlay().frame.stride) * 1080u);
     render();
-    EXPECT_TRUE(frameAllZero(overlay));
-    EXPECT_TRUE(depthAllZero(overlay));
+    EXPECT_TRUE(frameAllZero(overlay()));
+    EXPECT_TRUE(depthAllZero(overlay()));
 }
 
 TEST_F(FrameComposition, PaddedRowsAreClearedRowByRow) {
     freshCore(64, 48);
     const int32_t stride = 64 * 4 + 12;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * 48u, 0xAB);
-    overlay.frame.stride = stride;
-    overlay.frame.bits = pixels.data();
+    overlay().frame.stride = stride;
+    overlay().frame.bits = pixels.data();
     store.add(Klot::create(20, 20, RED_BRICK));
     render();
-    EXPECT_EQ(pixelAt(overlay, 25, 30), RED_FACE);
+    EXPECT_EQ(pixelAt(overlay(), 25, 30), RED_FACE);
     for (int32_t y = 0; y < 48; ++y) {
         for (int32_t x = 0; x < 64; ++x) {
-            if (depthAt(overlay, x, y) == 0) {
-                EXPECT_EQ(pixelAt(overlay, x, y), Bgra{}) << x << "," << y;
+            if (depthAt(overlay(), x, y) == 0) {
+                EXPECT_EQ(pixelAt(overlay(), x, y), Bgra{}) << x << "," << y;
             }
         }
         for (int32_t byte = 64 * 4; byte < stride; ++byte) {
@@ -75,11 +75,11 @@ TEST_F(FrameComposition, WithoutAFrameBufferRenderTouchesNothing) {
     addRow(4, 100, 500);
     store.update();
     renderer.setDebugOverlay(true);
-    overlay = OverlayWindow{};
-    overlay.resize(1920, 1080);
-    overlay.frame = FrameBuffer{};
+    overlay() = OverlayWindow{};
+    overlay().resize(1920, 1080);
+    overlay().frame = FrameBuffer{};
     render();
-    EXPECT_TRUE(depthAllZero(overlay));
+    EXPECT_TRUE(depthAllZero(overlay()));
 }
 
 TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
@@ -87,17 +87,17 @@ TEST_F(FrameComposition, ShowPresentsTheFrameAndTheNextStartsFromZeroDepth) {
     store.add(Klot::create(100, 500, RED_BRICK));
     show();
     EXPECT_EQ(headless.framesPresented, 1);
-    ASSERT_FALSE(depthAllZero(overlay));
-    EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE);
+    ASSERT_FALSE(depthAllZero(overlay()));
+    EXPECT_EQ(pixelAt(overlay(), 105, 510), RED_FACE);
     // Whatever depth values the last frame left, even nearer than any klot's, the next
     // frame starts from a zero depth buffer, so the same scene draws the same.
-    const std::vector<uint8_t> first = frameBytes(overlay);
-    const std::vector<uint32_t> firstDepth = overlay.depth;
-    std::fill(overlay.depth.begin(), overlay.depth.end(), 0xFFFFFFFFu);
+    const std::vector<uint8_t> first = frameBytes(overlay());
+    const std::vector<uint32_t> firstDepth = overlay().depth;
+    std::fill(overlay().depth.begin(), overlay().depth.end(), 0xFFFFFFFFu);
     show();
     EXPECT_EQ(headless.framesPresented, 2);
-    EXPECT_EQ(frameBytes(overlay), first);
-    EXPECT_EQ(overlay.depth, firstDepth);
+    EXPECT_EQ(frameBytes(overlay()), first);
+    EXPECT_EQ(overlay().depth, firstDepth);
 }
 
 struct CoverCase {
@@ -117,7 +117,7 @@ TEST_P(Cover, DepthFirstThenStoreOrder) {
     freshCore(1920, 1080);
     GetParam().build(*this);
     render();
-    EXPECT_EQ(pixelAt(overlay, GetParam().x, GetParam().y), GetParam().expected);
+    EXPECT_EQ(pixelAt(overlay(), GetParam().x, GetParam().y), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,10 +168,10 @@ protected:
     // The metres whose pixel, converted back, is exactly (x, y).
     b2Vec2 metresAt(int32_t x, int32_t y) const {
         return {(static_cast<float>(x) + 0.5f) / 66.0f,
-                (static_cast<float>(overlay.frame.height - y) + 0.5f) / 66.0f};
+                (static_cast<float>(overlay().frame.height - y) + 0.5f) / 66.0f};
     }
 
-    OverlayDebugDraw drawer{overlay, 1080};
+    OverlayDebugDraw drawer{overlay(), 1080};
     const b2Color orange{1.0f, 0.5f, 0.25f};
     const Bgra orangePixel{63, 127, 255, 255};
 };
@@ -188,36 +188,36 @@ TEST_F(DebugOverlay, ColoursTruncatePerChannel) {
 TEST_F(DebugOverlay, PolygonDepthValues) {
     const b2Vec2 triangle[] = {metresAt(50, 505), metresAt(200, 505), metresAt(50, 600)};
     drawer.DrawPolygon(triangle, 3, orange);
-    EXPECT_EQ(pixelAt(overlay, 60, 505), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 50, 550), orangePixel) << "closing edge";
-    EXPECT_EQ(depthAt(overlay, 60, 505), 0u);
-    EXPECT_EQ(pixelAt(overlay, 105, 505), RED_FACE) << "depth 0 stays behind the klot";
+    EXPECT_EQ(pixelAt(overlay(), 60, 505), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 50, 550), orangePixel) << "closing edge";
+    EXPECT_EQ(depthAt(overlay(), 60, 505), 0u);
+    EXPECT_EQ(pixelAt(overlay(), 105, 505), RED_FACE) << "depth 0 stays behind the klot";
 
     drawer.DrawSolidPolygon(triangle, 3, orange);
-    EXPECT_EQ(pixelAt(overlay, 105, 505), orangePixel) << "over the klot";
-    EXPECT_EQ(depthAt(overlay, 105, 505), OVERLAY_DEPTH);
-    EXPECT_EQ(pixelAt(overlay, 50, 550), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 105, 510), RED_FACE) << "nothing is filled";
+    EXPECT_EQ(pixelAt(overlay(), 105, 505), orangePixel) << "over the klot";
+    EXPECT_EQ(depthAt(overlay(), 105, 505), OVERLAY_DEPTH);
+    EXPECT_EQ(pixelAt(overlay(), 50, 550), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 105, 510), RED_FACE) << "nothing is filled";
 }
 
 TEST_F(DebugOverlay, CirclesAndSegmentsAtDepthZero) {
     drawer.DrawCircle(metresAt(300, 300), 0.01f, orange);
-    EXPECT_EQ(pixelAt(overlay, 300, 300), orangePixel) << "radius trunc(0.66) = 0: one pixel";
-    EXPECT_EQ(pixelAt(overlay, 301, 300), Bgra{});
+    EXPECT_EQ(pixelAt(overlay(), 300, 300), orangePixel) << "radius trunc(0.66) = 0: one pixel";
+    EXPECT_EQ(pixelAt(overlay(), 301, 300), Bgra{});
 
     drawer.DrawSolidCircle(metresAt(400, 300), 10.5f / 66.0f, b2Vec2(1.0f, 0.0f), orange);
-    EXPECT_EQ(pixelAt(overlay, 410, 300), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 390, 300), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 400, 300), Bgra{}) << "not filled";
+    EXPECT_EQ(pixelAt(overlay(), 410, 300), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 390, 300), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 400, 300), Bgra{}) << "not filled";
 
     // A circle and a segment across the klot: only the empty pixels take them.
     drawer.DrawCircle(metresAt(107, 509), 10.5f / 66.0f, orange);
-    EXPECT_EQ(pixelAt(overlay, 117, 509), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 107, 519), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 97, 509), (Bgra{10, 16, 78, 255})) << "the klot's left face stays";
+    EXPECT_EQ(pixelAt(overlay(), 117, 509), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 107, 519), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 97, 509), (Bgra{10, 16, 78, 255})) << "the klot's left face stays";
     drawer.DrawSegment(metresAt(90, 512), metresAt(130, 512), orange);
-    EXPECT_EQ(pixelAt(overlay, 120, 512), orangePixel);
-    EXPECT_EQ(pixelAt(overlay, 105, 512), RED_FACE);
+    EXPECT_EQ(pixelAt(overlay(), 120, 512), orangePixel);
+    EXPECT_EQ(pixelAt(overlay(), 105, 512), RED_FACE);
 }
 
 // Through the world: the floor's top edge runs along the taskbar and every klot's box is
@@ -230,11 +230,11 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     store.update();
 
     show();
-    const std::vector<uint8_t> off = frameBytes(overlay);
+    const std::vector<uint8_t> off = frameBytes(overlay());
 
     renderer.setDebugOverlay(true);
     show();
-    const std::vector<uint8_t> on = frameBytes(overlay);
+    const std::vector<uint8_t> on = frameBytes(overlay());
 
     float floorTop = -1e9f;
     const auto* box =
@@ -242,32 +242,32 @@ TEST_F(DebugOverlayWorld, OutlinesEveryShapeOverTheKlots) {
     for (int32 i = 0; i < box->m_count; ++i) {
         floorTop = std::max(floorTop, physics.groundBody->GetWorldPoint(box->m_vertices[i]).y);
     }
-    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}, physics.screenHeight).y;
+    const int32_t floorRow = PixelPoint::fromMetres({0.0f, floorTop}, physics.bottomEdge()).y;
     EXPECT_NEAR(floorRow, 1080 - 40, 1);
     for (int32_t x = 0; x < 1920; ++x) {
-        ASSERT_EQ(depthAt(overlay, x, floorRow), OVERLAY_DEPTH) << x;
-        ASSERT_EQ(pixelAt(overlay, x, floorRow).a, 255) << x;
+        ASSERT_EQ(depthAt(overlay(), x, floorRow), OVERLAY_DEPTH) << x;
+        ASSERT_EQ(pixelAt(overlay(), x, floorRow).a, 255) << x;
     }
 
     int32_t outlineOverKlot = 0;
     for (int32_t y = 494; y <= 518; ++y) {
         for (int32_t x = 94; x <= 115; ++x) {
-            outlineOverKlot += depthAt(overlay, x, y) == OVERLAY_DEPTH ? 1 : 0;
+            outlineOverKlot += depthAt(overlay(), x, y) == OVERLAY_DEPTH ? 1 : 0;
         }
     }
     EXPECT_GT(outlineOverKlot, 30);
 
     renderer.setDebugOverlay(false);
     show();
-    EXPECT_EQ(frameBytes(overlay), off);
+    EXPECT_EQ(frameBytes(overlay()), off);
     renderer.setDebugOverlay(true);
     show();
-    EXPECT_EQ(frameBytes(overlay), on);
+    EXPECT_EQ(frameBytes(overlay()), on);
 
     // Without a world there is nothing to outline.
     std::unique_ptr<b2World> world = std::move(physics.world);
     show();
-    EXPECT_EQ(frameBytes(overlay), off);
+    EXPECT_EQ(frameBytes(overlay()), off);
     physics.world = std::move(world);
 }
 

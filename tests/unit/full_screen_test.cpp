@@ -92,8 +92,8 @@ protected:
         store.add(Klot::create(1200, 700, BASIC_RED));
         show();
         ASSERT_TRUE(settle());
-        shownFrame = frameBytes(overlay);
-        shownDepth = overlay.depth;
+        shownFrame = frameBytes(overlay());
+        shownDepth = overlay().depth;
     }
 
     std::vector<uint8_t> shownFrame;
@@ -111,7 +111,7 @@ TEST_F(StandingAside, HidesTheKlotsWithOneTransparentPresentOfTheWholeFrame) {
     EXPECT_EQ(area.top, 0);
     EXPECT_EQ(area.right, 1920);
     EXPECT_EQ(area.bottom, 1080);
-    EXPECT_TRUE(frameAllZero(overlay));
+    EXPECT_TRUE(frameAllZero(overlay()));
 }
 
 // Gravity on and a klot in the air: nothing falls, nothing is taken, Esc ends nothing, and a
@@ -139,7 +139,7 @@ TEST_F(StandingAside, RunsNoPassAndTakesNoEvent) {
     EXPECT_TRUE(scene.running());
     dispatchCommand(scene, CMD_AMETHYST);
     EXPECT_EQ(headless.framesPresented, presented);
-    EXPECT_TRUE(frameAllZero(overlay));
+    EXPECT_TRUE(frameAllZero(overlay()));
 }
 
 TEST_F(StandingAside, ComingBackShowsTheFrameAsItWas) {
@@ -152,8 +152,8 @@ TEST_F(StandingAside, ComingBackShowsTheFrameAsItWas) {
     EXPECT_EQ(headless.framesPresented, presented + 1);
     EXPECT_EQ(headless.lastPresentedArea->right - headless.lastPresentedArea->left, 1920);
     EXPECT_EQ(headless.lastPresentedArea->bottom - headless.lastPresentedArea->top, 1080);
-    EXPECT_TRUE(frameBytes(overlay) == shownFrame);
-    EXPECT_TRUE(overlay.depth == shownDepth);
+    EXPECT_TRUE(frameBytes(overlay()) == shownFrame);
+    EXPECT_TRUE(overlay().depth == shownDepth);
     EXPECT_TRUE(scene.onEscape());
 }
 
@@ -175,6 +175,67 @@ TEST_F(StandingAside, EndsADragOrACarryAsIfLetGo) {
     EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
     scene.standAside(false);
     EXPECT_FALSE(mouseAt(PointerEvent::RightUp, 1205, 710));
+}
+
+// Two monitors side by side and a full-screen program on the right one: only its tile is
+// hidden (one transparent present) and takes no press, not even in a whole frame, the left
+// one's klots are shown, taken and moved, the world runs on, Esc is the program's; back, the
+// right tile shows again.
+class StandingAsideOnOneMonitor : public testing::Test, protected TestScene {
+protected:
+    void SetUp() override {
+        freshCore(1920, 1080, 40);
+        scene.changeDesktop(monitorsInARow(2, 1920, 1080, 40));
+        addRow(4, 500, 400, BASIC_YELLOW);
+        addRow(2, 2500, 400, BASIC_RED);
+        show();
+        ASSERT_TRUE(settle());
+    }
+
+    static constexpr ScreenRect RIGHT{1920, 0, 3840, 1080};
+};
+
+TEST_F(StandingAsideOnOneMonitor, HidesOnlyThatMonitorsKlotsWhileTheOthersPlayOn) {
+    const int presented = headless.framesPresented;
+    scene.standAsideOver(RIGHT);
+    EXPECT_TRUE(scene.standingAside());
+    EXPECT_EQ(headless.framesPresented, presented + 1);
+    EXPECT_EQ(headless.lastPresentedTile, 1u);
+    EXPECT_TRUE(frameAllZero(frame.tiles[1]));
+    EXPECT_FALSE(scene.hitMap().covers(2505, 410));
+    EXPECT_TRUE(scene.hitMap().covers(505, 410));
+    EXPECT_FALSE(scene.onEscape());
+
+    ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, 505, 410));
+    mouseAt(PointerEvent::Move, 605, 310);
+    for (int pass = 0; pass < 10; ++pass) {
+        scene.runPass(1.0f / 60.0f);
+        // The shell looks again at the same program now and then.
+        scene.standAsideOver(RIGHT);
+    }
+    EXPECT_EQ(interaction.mode(), InteractionMode::Drag) << "a drag on the other monitor goes on";
+    EXPECT_TRUE(mouseAt(PointerEvent::LeftUp, 605, 310));
+    EXPECT_TRUE(scene.hitMap().covers(605, 310)) << "the dragged row is shown where it went";
+    dispatchCommand(scene, CMD_AMETHYST);
+    EXPECT_EQ(headless.lastPresentedTile, 0u) << "a whole frame presents no hidden tile";
+
+    scene.standAsideOver(std::nullopt);
+    EXPECT_FALSE(scene.standingAside());
+    scene.runPass(1.0f / 60.0f);
+    EXPECT_EQ(headless.lastPresentedTile, 1u);
+    EXPECT_TRUE(scene.hitMap().covers(2505, 410)) << "the right monitor's row is shown again";
+    EXPECT_TRUE(scene.onEscape());
+}
+
+// A program over every monitor stands the whole overlay aside: no pass runs.
+TEST_F(StandingAsideOnOneMonitor, OverEveryMonitorTheWholeOverlayStandsAside) {
+    scene.standAsideOver(ScreenRect{0, 0, 3840, 1080});
+    EXPECT_TRUE(scene.standingAside());
+    EXPECT_TRUE(frameAllZero(frame.tiles[0]));
+    EXPECT_TRUE(frameAllZero(frame.tiles[1]));
+    addRow(1, 1000, 100);
+    scene.wake();
+    EXPECT_FALSE(scene.needsPass());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         window.resize(WIDTH, HEIGHT);
-        map.resize(WIDTH, HEIGHT);
+        map.resize({{0, 0, WIDTH, HEIGHT}});
         std::mt19937 rng(17);
         for (int32_t y = 0; y < HEIGHT; ++y) {
             for (int32_t x = 0; x < WIDTH; ++x) {
@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(HitMapOfFrame, CoversExactlyThePixelsThatAreNotTransparent) {
-    map.update(window.frame, {0, 0, WIDTH, HEIGHT});
+    map.update(window, {0, 0, WIDTH, HEIGHT});
     for (int32_t y = 0; y < HEIGHT; ++y) {
         for (int32_t x = 0; x < WIDTH; ++x) {
             ASSERT_EQ(map.covers(x, y), opaqueAt(window, x, y)) << x << ", " << y;
@@ -86,7 +86,7 @@ TEST_F(HitMapOfFrame, CoversExactlyThePixelsThatAreNotTransparent) {
 
 // Only the presented rectangle is taken: what lies outside it keeps what was shown before.
 TEST_F(HitMapOfFrame, TakesOnlyTheChangedRectangle) {
-    map.update(window.frame, {0, 0, WIDTH, HEIGHT});
+    map.update(window, {0, 0, WIDTH, HEIGHT});
     const OverlayWindow& before = window;
     std::vector<bool> shown;
     for (int32_t y = 0; y < HEIGHT; ++y) {
@@ -96,7 +96,7 @@ TEST_F(HitMapOfFrame, TakesOnlyTheChangedRectangle) {
     }
     window.clear();
     const ScreenRect changed{60, 1, 131, 4};
-    map.update(window.frame, changed);
+    map.update(window, changed);
     for (int32_t y = 0; y < HEIGHT; ++y) {
         for (int32_t x = 0; x < WIDTH; ++x) {
             const bool inside =
@@ -108,7 +108,7 @@ TEST_F(HitMapOfFrame, TakesOnlyTheChangedRectangle) {
 }
 
 TEST_F(HitMapOfFrame, WalksTheCoveredRunsOfARectangle) {
-    map.update(window.frame, {0, 0, WIDTH, HEIGHT});
+    map.update(window, {0, 0, WIDTH, HEIGHT});
     for (const ScreenRect area : {ScreenRect{0, 0, WIDTH, HEIGHT}, ScreenRect{63, 1, 129, 5},
                                   ScreenRect{-20, -3, WIDTH + 40, HEIGHT + 2},
                                   ScreenRect{70, 2, 70, 4}, ScreenRect{WIDTH - 1, 2, WIDTH, 3}}) {
@@ -119,10 +119,51 @@ TEST_F(HitMapOfFrame, WalksTheCoveredRunsOfARectangle) {
 
 // A new size starts with nothing covered, and points beyond it are outside.
 TEST_F(HitMapOfFrame, AResizedMapCoversNothing) {
-    map.update(window.frame, {0, 0, WIDTH, HEIGHT});
-    map.resize(WIDTH / 2, HEIGHT);
+    map.update(window, {0, 0, WIDTH, HEIGHT});
+    map.resize({{0, 0, WIDTH / 2, HEIGHT}});
     EXPECT_TRUE(runsOfMap({0, 0, WIDTH, HEIGHT}).empty());
     EXPECT_FALSE(map.covers(WIDTH - 1, 2));
+}
+
+// Two tiles, the second right of and lower than the first: each point is answered from the
+// tile it lies in, the gap beside the higher one covers nothing, and runs come row by row
+// from the top, left to right across both tiles.
+TEST(HitMapOfTiles, AnswersPerPointAndWalksRowsAcrossTiles) {
+    const ScreenRect first{0, 0, 100, 4};
+    const ScreenRect second{100, 2, 230, 6};
+    OverlayWindow left;
+    OverlayWindow right;
+    left.resizeTile(230, 6, first);
+    right.resizeTile(230, 6, second);
+    HitMap map;
+    map.resize({second, first});
+    for (int32_t y = 0; y < 4; ++y) {
+        setAlpha(left, 90, y, 255);
+        setAlpha(right, 5, y, 255);
+    }
+    setAlpha(left, 99, 3, 255);
+    setAlpha(right, 0, 1, 255);
+    map.update(left, first);
+    map.update(right, second);
+    EXPECT_TRUE(map.covers(90, 0));
+    EXPECT_TRUE(map.covers(105, 2)) << "the second tile's first row";
+    EXPECT_TRUE(map.covers(100, 3));
+    EXPECT_FALSE(map.covers(105, 1)) << "beside the higher tile no tile holds";
+    EXPECT_FALSE(map.covers(90, 4));
+    using Run = std::tuple<int32_t, int32_t, int32_t>;
+    std::vector<Run> runs;
+    map.forEachRun({0, 0, 230, 6},
+                   [&](int32_t y, int32_t x0, int32_t x1) { runs.emplace_back(y, x0, x1); });
+    EXPECT_EQ(runs, (std::vector<Run>{{0, 90, 91},
+                                      {1, 90, 91},
+                                      {2, 90, 91},
+                                      {2, 105, 106},
+                                      {3, 90, 91},
+                                      {3, 99, 100},
+                                      {3, 100, 101},
+                                      {3, 105, 106},
+                                      {4, 105, 106},
+                                      {5, 105, 106}}));
 }
 
 // The scene publishes what it shows: a klot's face after a pass, nothing while it stands

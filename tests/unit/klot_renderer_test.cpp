@@ -29,14 +29,14 @@ protected:
         return k;
     }
 
-    uint32_t keyOf(const Klot& k) const { return depthKey(k, overlay, store.klots.size()); }
+    uint32_t keyOf(const Klot& k) const { return depthKey(k, overlay(), store.klots.size()); }
     // One klot at its own depth value, as a frame draws it.
-    void draw(const Klot& k) { renderer.draw(overlay, k, keyOf(k)); }
+    void draw(const Klot& k) { renderer.draw(overlay(), k, keyOf(k)); }
 
     std::vector<uint8_t> frameAndDepth() const {
-        std::vector<uint8_t> bytes = frameBytes(overlay);
-        const auto* depth = reinterpret_cast<const uint8_t*>(overlay.depth.data());
-        bytes.insert(bytes.end(), depth, depth + overlay.depth.size() * 4);
+        std::vector<uint8_t> bytes = frameBytes(overlay());
+        const auto* depth = reinterpret_cast<const uint8_t*>(overlay().depth.data());
+        bytes.insert(bytes.end(), depth, depth + overlay().depth.size() * 4);
         return bytes;
     }
 
@@ -67,20 +67,21 @@ TEST_F(KlotRendering, NormalKlotIsShadedOutlinedAndStudded) {
         {100, 491, Bgra{0, 0, 0, 127}, "half-covered black above the cap"},
     };
     for (const PixelCase& c : cases) {
-        EXPECT_EQ(pixelAt(overlay, c.x, c.y), c.expected)
+        EXPECT_EQ(pixelAt(overlay(), c.x, c.y), c.expected)
             << c.what << " (" << c.x << ", " << c.y << ")";
     }
-    EXPECT_EQ(depthAt(overlay, 101, 490), KEY_AT_100_500) << "the transparent pixel is still drawn";
+    EXPECT_EQ(depthAt(overlay(), 101, 490), KEY_AT_100_500)
+        << "the transparent pixel is still drawn";
 
     // Every pixel drawn carries the klot's depth value, and none lies outside the brick:
     // columns x - 6 to x + 15, rows y - 10 (the stud's top) to y + 18.
     int32_t minX = 1920, maxX = -1, minY = 1080, maxY = -1;
     for (int32_t y = 400; y < 600; ++y) {
         for (int32_t x = 0; x < 200; ++x) {
-            if (depthAt(overlay, x, y) == 0) {
+            if (depthAt(overlay(), x, y) == 0) {
                 continue;
             }
-            EXPECT_EQ(depthAt(overlay, x, y), KEY_AT_100_500);
+            EXPECT_EQ(depthAt(overlay(), x, y), KEY_AT_100_500);
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
@@ -95,27 +96,27 @@ TEST_F(KlotRendering, NormalKlotIsShadedOutlinedAndStudded) {
 
 TEST_F(KlotRendering, LiftedKlotIsBrighter) {
     draw(*single(100, 500, DragState::Lifted));
-    EXPECT_EQ(pixelAt(overlay, 105, 510), (Bgra{40, 60, 255, 255})) << "face";
-    EXPECT_EQ(pixelAt(overlay, 100, 505), (Bgra{16, 24, 117, 255})) << "side";
-    EXPECT_EQ(pixelAt(overlay, 111, 497), (Bgra{64, 96, 255, 255})) << "top";
-    EXPECT_EQ(pixelAt(overlay, 100, 491), (Bgra{0, 0, 0, 127})) << "a lifted klot keeps its stud";
+    EXPECT_EQ(pixelAt(overlay(), 105, 510), (Bgra{40, 60, 255, 255})) << "face";
+    EXPECT_EQ(pixelAt(overlay(), 100, 505), (Bgra{16, 24, 117, 255})) << "side";
+    EXPECT_EQ(pixelAt(overlay(), 111, 497), (Bgra{64, 96, 255, 255})) << "top";
+    EXPECT_EQ(pixelAt(overlay(), 100, 491), (Bgra{0, 0, 0, 127})) << "a lifted klot keeps its stud";
 }
 
 TEST_F(KlotRendering, CarriedKlotIsHalfTransparentWithoutStud) {
     draw(*single(100, 500, DragState::Carried));
-    EXPECT_EQ(pixelAt(overlay, 105, 510), (Bgra{13, 20, 98, 127}));
-    EXPECT_EQ(pixelAt(overlay, 104, 496), (Bgra{21, 32, 127, 127}))
+    EXPECT_EQ(pixelAt(overlay(), 105, 510), (Bgra{13, 20, 98, 127}));
+    EXPECT_EQ(pixelAt(overlay(), 104, 496), (Bgra{21, 32, 127, 127}))
         << "top face where the stud was";
     for (int32_t y = 400; y < 600; ++y) {
         for (int32_t x = 0; x < 200; ++x) {
-            if (depthAt(overlay, x, y) != 0) {
-                EXPECT_EQ(pixelAt(overlay, x, y).a, 127) << x << "," << y;
+            if (depthAt(overlay(), x, y) != 0) {
+                EXPECT_EQ(pixelAt(overlay(), x, y).a, 127) << x << "," << y;
             }
         }
     }
     for (int32_t y = 490; y < 494; ++y) {
         for (int32_t x = 99; x <= 109; ++x) {
-            EXPECT_EQ(depthAt(overlay, x, y), 0u) << "stud pixel " << x << "," << y;
+            EXPECT_EQ(depthAt(overlay(), x, y), 0u) << "stud pixel " << x << "," << y;
         }
     }
 }
@@ -125,17 +126,17 @@ TEST_F(KlotRendering, NeighboursRemoveStudAndRightOutline) {
     // neighbour. Each is drawn alone.
     const std::vector<Klot*> column = addColumn(2, 100, 482, RED_BRICK);
     draw(*column[1]);
-    EXPECT_EQ(pixelAt(overlay, 104, 496), TOP) << "no stud on a covered klot";
-    EXPECT_EQ(depthAt(overlay, 101, 490), 0u);
-    EXPECT_EQ(pixelAt(overlay, 115, 500), BLACK) << "no right neighbour: right edge kept";
+    EXPECT_EQ(pixelAt(overlay(), 104, 496), TOP) << "no stud on a covered klot";
+    EXPECT_EQ(depthAt(overlay(), 101, 490), 0u);
+    EXPECT_EQ(pixelAt(overlay(), 115, 500), BLACK) << "no right neighbour: right edge kept";
 
     freshCore(1920, 1080);
     const std::vector<Klot*> row = addRow(2, 100, 500, RED_BRICK);
     draw(*row[0]);
-    EXPECT_EQ(pixelAt(overlay, 115, 500), TOP) << "no right edge";
-    EXPECT_EQ(pixelAt(overlay, 112, 497), TOP) << "no upper-right diagonal";
-    EXPECT_EQ(pixelAt(overlay, 115, 510), FACE);
-    EXPECT_EQ(pixelAt(overlay, 100, 491), (Bgra{0, 0, 0, 127})) << "the stud stays";
+    EXPECT_EQ(pixelAt(overlay(), 115, 500), TOP) << "no right edge";
+    EXPECT_EQ(pixelAt(overlay(), 112, 497), TOP) << "no upper-right diagonal";
+    EXPECT_EQ(pixelAt(overlay(), 115, 510), FACE);
+    EXPECT_EQ(pixelAt(overlay(), 100, 491), (Bgra{0, 0, 0, 127})) << "the stud stays";
 }
 
 TEST_F(KlotRendering, DepthKeyTakesTheRowsLeftmostDrawnPosition) {
@@ -147,7 +148,7 @@ TEST_F(KlotRendering, DepthKeyTakesTheRowsLeftmostDrawnPosition) {
     const uint32_t shown = (1080 - 480 + 1) * 1920 - 90;
     EXPECT_EQ(keyOf(*row[2]), shown);
     draw(*row[2]);
-    EXPECT_EQ(depthAt(overlay, 135, 510), shown);
+    EXPECT_EQ(depthAt(overlay(), 135, 510), shown);
 }
 
 TEST_F(KlotRendering, DepthKeyWrapsAsUnsigned) {
@@ -179,8 +180,8 @@ TEST_F(KlotRendering, DepthKeyEndsOnACyclicLeftChain) {
         EXPECT_TRUE(key == KEY_AT_100_500 || key == keyOfB) << key;
     }
     EXPECT_EQ(keyOf(*c), (1080u - 300u + 1u) * 1920u - 300u);
-    TestScene::renderer.render(overlay, store, physics);
-    EXPECT_NE(depthAt(overlay, 305, 310), 0u);
+    TestScene::renderer.render(frame, store, physics);
+    EXPECT_NE(depthAt(overlay(), 305, 310), 0u);
 }
 
 // The brick reaches 6 columns left of its face, 10 rows above it (the stud) and 18 below;
@@ -201,30 +202,30 @@ TEST_F(KlotRendering, KlotsAtTheFrameEdgesAreClippedPixelByPixel) {
     for (const Case c : cases) {
         freshCore(1920, 1080);
         draw(*single(c.x, c.y));
-        EXPECT_EQ(!depthAllZero(overlay), c.draws) << c.x << "," << c.y;
+        EXPECT_EQ(!depthAllZero(overlay()), c.draws) << c.x << "," << c.y;
     }
 
     // Partly off the left edge: column 0 is drawn, nothing wraps to the previous row's end.
     freshCore(1920, 1080);
     draw(*single(-10, 3));
-    EXPECT_EQ(pixelAt(overlay, 0, 10), FACE) << "column 0 of the front face";
+    EXPECT_EQ(pixelAt(overlay(), 0, 10), FACE) << "column 0 of the front face";
     for (int32_t x = 0; x < 1920; ++x) {
-        EXPECT_EQ(depthAt(overlay, x, 0), 0u) << "row 0 at " << x;
+        EXPECT_EQ(depthAt(overlay(), x, 0), 0u) << "row 0 at " << x;
     }
     for (int32_t y = 0; y < 30; ++y) {
         for (int32_t x = 1880; x < 1920; ++x) {
-            EXPECT_EQ(depthAt(overlay, x, y), 0u) << x << "," << y;
+            EXPECT_EQ(depthAt(overlay(), x, y), 0u) << x << "," << y;
         }
     }
 
     // Partly off the right and bottom edges.
     freshCore(1920, 1080);
     draw(*single(1910, 1070));
-    EXPECT_EQ(pixelAt(overlay, 1915, 1075), FACE);
-    EXPECT_EQ(pixelAt(overlay, 1919, 1079), FACE);
+    EXPECT_EQ(pixelAt(overlay(), 1915, 1075), FACE);
+    EXPECT_EQ(pixelAt(overlay(), 1919, 1079), FACE);
     for (int32_t y = 1060; y < 1080; ++y) {
         for (int32_t x = 0; x < 30; ++x) {
-            EXPECT_EQ(depthAt(overlay, x, y), 0u) << x << "," << y;
+            EXPECT_EQ(depthAt(overlay(), x, y), 0u) << x << "," << y;
         }
     }
 }
@@ -256,18 +257,18 @@ TEST_F(KlotRendering, DrawMatchesTheStepsThroughThePrimitives) {
                         k.above = above ? &neighbour : nullptr;
                         std::vector<uint8_t> drawn[2];
                         for (int pass = 0; pass < 2; ++pass) {
-                            freshOverlay(overlay, 64, 48);
+                            freshOverlay(overlay(), 64, 48);
                             const uint32_t key = keyOf(k);
-                            overlay.fillRect(p.x - 4, p.y - 9, p.x + 3, p.y + 2, 0x00FF00, key + 1,
-                                             1.0f);
-                            overlay.fillRect(p.x + 4, p.y - 9, p.x + 9, p.y + 30, 0xFF0000, key,
-                                             0.5f);
-                            overlay.fillRect(p.x + 10, p.y - 9, p.x + 20, p.y + 30, 0x0000FF,
-                                             key - 1, 1.0f);
+                            overlay().fillRect(p.x - 4, p.y - 9, p.x + 3, p.y + 2, 0x00FF00,
+                                               key + 1, 1.0f);
+                            overlay().fillRect(p.x + 4, p.y - 9, p.x + 9, p.y + 30, 0xFF0000, key,
+                                               0.5f);
+                            overlay().fillRect(p.x + 10, p.y - 9, p.x + 20, p.y + 30, 0x0000FF,
+                                               key - 1, 1.0f);
                             if (pass == 0) {
-                                renderer.draw(overlay, k, key);
+                                renderer.draw(overlay(), k, key);
                             } else {
-                                drawKlotWithPrimitives(overlay, k, key);
+                                drawKlotWithPrimitives(overlay(), k, key);
                             }
                             drawn[pass] = frameAndDepth();
                         }

@@ -71,7 +71,7 @@ TEST_F(LinkWalks, WalksVisitLeftRightAboveBelowDepthFirst) {
 
 TEST_F(LinkWalks, MoveToLaysOutLogicalPositionsFromTheStart) {
     std::vector<Klot*> row = addRow(3, 500, 500);
-    moveTo(row[1], 100, 100, physics.screenHeight);
+    moveTo(row[1], 100, 100, physics.bottomEdge());
     EXPECT_EQ(row[0]->pos, (PixelPoint{85, 100}));
     EXPECT_EQ(row[1]->pos, (PixelPoint{100, 100}));
     EXPECT_EQ(row[2]->pos, (PixelPoint{115, 100}));
@@ -82,7 +82,7 @@ TEST_F(LinkWalks, MoveToTeleportsAndStopsTheBody) {
     std::vector<Klot*> row = addRow(2, 500, 500);
     store.update();
     row[0]->body->SetLinearVelocity({3.0f, 1.0f});
-    moveTo(row[0], 300, 200, physics.screenHeight);
+    moveTo(row[0], 300, 200, physics.bottomEdge());
     EXPECT_EQ(row[0]->body->GetLinearVelocity(), b2Vec2(0.0f, 0.0f));
     store.update();
     EXPECT_EQ(row[0]->pos, (PixelPoint{300, 200}));
@@ -168,13 +168,13 @@ TEST_P(BadGraphs, EveryWalkEnds) {
     Klot* k = GetParam().build(*this);
     (void)assemblyOf(k);
     layoutDraw(k, 300, 300);
-    moveTo(k, 300, 300, physics.screenHeight);
+    moveTo(k, 300, 300, physics.bottomEdge());
     setDragState(k, DragState::Lifted);
     canDetachBelow(k);
     canDetachAbove(k);
     store.update();
     store.createMissingBodies();
-    (void)depthKey(*k, overlay, store.klots.size());
+    (void)depthKey(*k, overlay(), store.klots.size());
     BodySet bodies;
     releaseBodies(k, bodies);
     bodies.destroyAll(physics);
@@ -225,7 +225,7 @@ TEST_P(HugeAssemblies, WalkWithoutExhaustingTheStack) {
     std::vector<Klot*> klots = addGrid(shape.columns, shape.rows, 100, 100);
     Klot* start = klots[klots.size() / 2];
     layoutDraw(start, 100, 100);
-    moveTo(start, 100, 100, physics.screenHeight);
+    moveTo(start, 100, 100, physics.bottomEdge());
     EXPECT_FALSE(canDetachBelow(start) && shape.rows == 1);
     store.update();
     EXPECT_EQ(physics.world->GetBodyCount(), 5);

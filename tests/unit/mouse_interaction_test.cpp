@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -167,7 +168,7 @@ TEST_F(MouseInteractionTest, RightPressOnEveryRowOfAFaceCarriesThePieceHoldingIt
     };
     buildTower();
     show();
-    const std::vector<int32_t> redRows = rowsShowing(overlay, 1205, RED);
+    const std::vector<int32_t> redRows = rowsShowing(overlay(), 1205, RED);
     ASSERT_EQ(redRows.size(), 17u);
     for (const int32_t y : redRows) {
         const std::vector<Klot*> tower = buildTower();
@@ -189,7 +190,7 @@ TEST_F(MouseInteractionTest, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt
     store.update();
     show();
     for (const auto& [colour, expected] : {std::pair{RED, red[0]}, std::pair{BLUE, blue[0]}}) {
-        const std::vector<int32_t> rows = rowsShowing(overlay, 1205, colour);
+        const std::vector<int32_t> rows = rowsShowing(overlay(), 1205, colour);
         ASSERT_EQ(rows.size(), 17u);
         for (const int32_t y : rows) {
             EXPECT_TRUE(at(M::LeftDown, {1205, y}));
@@ -445,7 +446,13 @@ TEST_F(MouseInteractionTest, ReplacingTheSceneEndsEveryInteraction) {
         EXPECT_EQ(interaction.snap().from, nullptr);
         EXPECT_EQ(physics.mouseJoint, nullptr);
         EXPECT_EQ(physics.world->GetJointCount(), 0);
-        EXPECT_EQ(klotBodies(), 0);
+        // The new scene lies where it is laid, in bodies of its own: none of the old is left.
+        std::set<const b2Body*> own;
+        for (const auto& k : store.klots) {
+            own.insert(k->body);
+        }
+        EXPECT_EQ(own.count(nullptr), 0u);
+        EXPECT_EQ(klotBodies(), static_cast<int>(own.size()));
 
         EXPECT_FALSE(at(M::Move, {310, 320}));
         EXPECT_FALSE(at(M::LeftUp, {310, 320}));

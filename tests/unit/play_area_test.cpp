@@ -63,9 +63,10 @@ std::vector<PixelPoint> positions(const KlotStore& store) {
 // bounds, where no bound pushes it.
 testing::AssertionResult boxesInside(KlotStore& store, const PhysicsWorld& physics) {
     store.update();
-    const float right = static_cast<float>(physics.screenWidth) * METRES_PER_PIXEL;
-    const float top = static_cast<float>(physics.screenHeight) * METRES_PER_PIXEL;
-    const float floor = static_cast<float>(physics.floorHeight) * METRES_PER_PIXEL;
+    const ScreenRect& room = physics.outline.rooms.front();
+    const float right = static_cast<float>(room.right) * METRES_PER_PIXEL;
+    const float top = static_cast<float>(physics.bottomEdge() - room.top) * METRES_PER_PIXEL;
+    const float floor = static_cast<float>(physics.bottomEdge() - room.bottom) * METRES_PER_PIXEL;
     for (size_t i = 0; i < store.klots.size(); ++i) {
         const Klot& k = *store.klots[i];
         const b2AABB box = k.shape->GetAABB(0);
@@ -81,10 +82,10 @@ testing::AssertionResult boxesInside(KlotStore& store, const PhysicsWorld& physi
 // Every klot's face is drawn on the screen and stands on or above the floor (a klot resting
 // on it covers its top pixel row).
 testing::AssertionResult facesOnScreen(const KlotStore& store, const PhysicsWorld& physics) {
-    const int32_t floorY = physics.screenHeight - physics.floorHeight;
+    const ScreenRect& room = physics.outline.rooms.front();
     for (size_t i = 0; i < store.klots.size(); ++i) {
         const PixelPoint p = store.klots[i]->pos;
-        if (p.x < 0 || p.x + GRID_X > physics.screenWidth || p.y < 0 || p.y + GRID_Y > floorY + 1) {
+        if (p.x < 0 || p.x + GRID_X > room.right || p.y < 0 || p.y + GRID_Y > room.bottom + 1) {
             return testing::AssertionFailure()
                    << "klot " << i << " at (" << p.x << ", " << p.y << ")";
         }

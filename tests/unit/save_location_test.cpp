@@ -11,12 +11,14 @@
 #include "tests/support/files.h"
 #include "tests/support/scene.h"
 #include "tests/support/temp_folder.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -262,6 +264,44 @@ TEST_F(SaveLocation, TheFirstExitSavesWhatEveryRestartSavesAgain) {
             }
             EXPECT_EQ(firstDifference(first, saved), "");
         }
+    }
+}
+
+// After random presses, drags, carries and releases, in passes of an idle and of a loaded
+// machine, the scene comes to rest with gravity on; a fresh start of the file its exit saved
+// shows the same frame. The file's whole pixels pressed resting boxes together or apart, and
+// the next start moved about a third of a storm's klots a pixel.
+TEST_F(SaveLocation, AFreshStartShowsTheSceneAtRestAsItWasShown) {
+    for (const float pass : {1.0f / 60.0f, 1.0f / 30.0f, 0.1f, 0.25f}) {
+        SCOPED_TRACE("passes of " + std::to_string(pass) + " s");
+        const auto comeToRest = [this, pass] {
+            for (int n = 0; n < 3600 && scene.needsPass(); ++n) {
+                scene.runPass(pass);
+            }
+            return !scene.needsPass();
+        };
+        fs::remove(standardFile());
+        freshCore(1920, 1080, 40);
+        headless.knownFolder = known;
+        scene.start(desktop);
+        std::mt19937 rng(1218);
+        PixelPoint cursor{960, 500};
+        for (int n = 0; n < 300; ++n) {
+            randomPointerEvent(rng, cursor);
+            scene.runPass(pass);
+        }
+        mouseAt(PointerEvent::LeftUp, cursor.x, cursor.y);
+        mouseAt(PointerEvent::RightUp, cursor.x, cursor.y);
+        scene.setGravity(true);
+        ASSERT_TRUE(comeToRest());
+        const std::vector<uint8_t> shown = frameBytes(overlay());
+        scene.saveAtExit();
+
+        freshCore(1920, 1080, 40);
+        headless.knownFolder = known;
+        scene.start(desktop);
+        ASSERT_TRUE(comeToRest());
+        EXPECT_TRUE(frameBytes(overlay()) == shown);
     }
 }
 

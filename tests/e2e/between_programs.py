@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""One scene file between the two programs: what the native klotterin saves, Klotterin.exe
+under Wine loads, and the other way round. Each program on a display of its own, through the
+harness of its own suite.
+
+    between_programs.py --native EXE --windows EXE --probe PROBE --template DIR [--artifacts DIR]
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+from cases import SAVE_FILE, row_scene, wait_for_rows  # noqa: E402
+from harness import BLUE, RED, Desktop, Failure, check, read_scene  # noqa: E402
+from x11_harness import X11Desktop  # noqa: E402
+
+# Rows away from the spawn's places and from every floor, so that the scene shown can only be
+# the one loaded and nothing moves it.
+ROWS = [(1500, 400, 3, RED), (700, 250, 2, BLUE)]
+
+
+def shown_and_saved(desktop, scene_bytes):
+    """Starts the desktop's program on the file, waits for its rows, ends it with Esc and
+    returns the file it saved."""
+    with open(desktop.path(SAVE_FILE), "wb") as out:
+        out.write(scene_bytes)
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ROWS)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    with open(desktop.path(SAVE_FILE), "rb") as saved:
+        return saved.read()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--native", required=True)
+    parser.add_argument("--windows", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--template", required=True)
+    parser.add_argument("--artifacts")
+    args = parser.parse_args()
+    if not os.path.isfile(args.windows):
+        print(f"FAILED the scene between the programs: there is no {args.windows}")
+        return 1
+    started = time.monotonic()
+    try:
+        with Desktop(os.path.abspath(args.windows), None, os.path.abspath(args.probe),
+                     args.template, args.artifacts, "between-wine") as wine, \
+                X11Desktop(os.path.abspath(args.native), args.artifacts,
+                           "between-native") as native:
+            scene = row_scene(*ROWS)
+            by_windows = shown_and_saved(wine, scene.text().encode("ascii"))
+            saved = read_scene(wine.path(SAVE_FILE))
+            check(saved.klots == scene.klots and saved.links == scene.links,
+                  f"Klotterin.exe saved {saved.klots} {saved.links} for {scene.klots}")
+            by_native = shown_and_saved(native, by_windows)
+            check(by_native == by_windows,
+                  "the native program saved another file than the one Klotterin.exe saved")
+            again = shown_and_saved(wine, by_native)
+            check(again == by_native,
+                  "Klotterin.exe saved another file than the one the native program saved")
+    except Failure as failure:
+        print(f"FAILED the scene between the programs: {failure}")
+        return 1
+    print(f"passed the scene between the programs in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
