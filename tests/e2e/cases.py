@@ -1187,6 +1187,12 @@ def plays_on_two_monitors(desktop):
     dropped = wait_for_row_at(desktop, RED, (2100, 850, 2500, 1024), (2295, 966), 8,
                               "the row dropped on the second monitor resting on its floor")
     check(on_floor(dropped, 984), f"the dropped row rests at {dropped}")
+    # Box2D lets a falling row stop anywhere in a band a third of a pixel deep (its linear
+    # slop), so rows on one floor may rest a pixel apart: the arrangement is what shows at rest.
+    shown = desktop.wait_for_rest()
+    arranged = [find_row(shown, colour, (x - 200, 850, x + 150, 1024))
+                for colour, x in ((RED, 2300), (BLUE, 2500), (GREEN, 2900))]
+    check(all(arranged), f"the second monitor's rows at rest are at {arranged}")
 
     # The second monitor unplugged: Wine reads its monitors again once a program changes the
     # display settings, and the overlay hears of it as of any display change.
@@ -1210,8 +1216,8 @@ def plays_on_two_monitors(desktop):
     # on two monitors, each row on the second one's floor.
     saved = read_scene(desktop.path(SAVE_FILE))
     check([(x, y) for x, y, _ in saved.klots] ==
-          [(dropped[0], 967), (dropped[0] - 15, 967), (2500, 967), (2485, 967), (2900, 967),
-           (2885, 967)], f"the exit did not save the scene as arranged: {saved.klots}")
+          [(x - 15 * i, y) for x, y in arranged for i in range(2)],
+          f"the exit did not save the scene as arranged, rows at {arranged}: {saved.klots}")
 
 
 def steps_aside_on_one_monitor_only(desktop):
