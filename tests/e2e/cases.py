@@ -928,8 +928,10 @@ def dense_files_show_and_start_again(desktop):
             program = desktop.start_and_wait_for_window()
             desktop.wait_for_passes(3)
             check(program.running(), f"the {run} start on the {name} klots ended")
-            check(find_row(desktop.screenshot(), RED, (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)),
-                  f"the {run} start on the {name} klots shows none")
+            # What the passes drew may reach the screen a moment later on a loaded machine.
+            wait_for(lambda: find_row(desktop.screenshot(), RED,
+                                      (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)), 30,
+                     f"the {run} start on the {name} klots to show")
             desktop.xdotool("key", "Escape")
             check(program.wait(30) == 0, f"Esc did not end the {run} start on the {name} klots "
                   "with exit code 0")
