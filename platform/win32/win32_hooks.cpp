@@ -39,6 +39,14 @@ constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
 // message, lParam its time).
 constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
 DWORD hookThread = 0;
+HANDLE hookThreadHandle = nullptr;
+
+// The thread that saves when Esc comes during a long world step: made with the hooks, never at
+// the end, and woken by Esc or by the end. Wine 8 kills the process by signal 11 now and then
+// when it ends with other threads still running, and a thread being made then as well.
+HANDLE escapeThread = nullptr;
+DWORD escapeThreadId = 0;
+HANDLE escapeOrEnd = nullptr;
 
 int64_t packed(PixelPoint point) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
@@ -214,11 +222,13 @@ bool modifierDown() {
 
 // If the main thread is inside a long world step when Esc comes, this thread saves the scene
 // and ends the process itself; else the main thread ends the program as it always does, and
-// says so if that save failed.
+// says so if that save failed, and this thread returns once that end has begun.
 DWORD WINAPI endWithoutWaiting(void* data) {
     Win32Shell& shell = *static_cast<Win32Shell*>(data);
+    WaitForSingleObject(escapeOrEnd, INFINITE);
     Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
-    while ((outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
+    while (!shell.ending &&
+           (outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
         Sleep(10);
     }
     if (outcome == Scene::StepSave::Written && !shell.ending.exchange(true)) {
@@ -237,7 +247,7 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
         shell.scene->running() && !fullScreenInFront(shell) && shell.scene->onEscape()) {
         PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
-        CloseHandle(CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, nullptr));
+        SetEvent(escapeOrEnd);
         return 1;
     }
     return CallNextHookEx(nullptr, code, message, data);
@@ -260,9 +270,9 @@ struct HookStart {
     bool installed = false;
 };
 
-// Installs both hooks on this thread, says whether that worked, then serves them for the life
-// of the process: Windows calls a low-level hook from the message loop of the thread that
-// installed it. Handles are not kept: both hooks live as long as the process.
+// Installs both hooks on this thread, says whether that worked, then serves them until the end
+// asks it to quit: Windows calls a low-level hook from the message loop of the thread that
+// installed it.
 DWORD WINAPI serveHooks(void* data) {
     auto* start = static_cast<HookStart*>(data);
     // Above the main thread and other programs' threads, so that a loaded machine does not
@@ -285,6 +295,8 @@ DWORD WINAPI serveHooks(void* data) {
             DispatchMessageW(&message);
         }
     }
+    UnhookWindowsHookEx(mouse);
+    UnhookWindowsHookEx(keyboard);
     return 0;
 }
 
@@ -347,21 +359,36 @@ void noteReleasePastHook(UINT message, DWORD time) {
 bool installHooks(Win32Shell& shell) {
     HookStart start;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE thread =
+    hookThreadHandle =
         start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hookThread) : nullptr;
-    if (thread) {
+    if (hookThreadHandle) {
         WaitForSingleObject(start.ready, INFINITE);
-        CloseHandle(thread);
     }
     if (start.ready) {
         CloseHandle(start.ready);
     }
-    if (!start.installed) {
+    escapeOrEnd = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    escapeThread = escapeOrEnd
+                       ? CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, &escapeThreadId)
+                       : nullptr;
+    if (!start.installed || !escapeThread) {
         MessageBoxW(nullptr, L"ok", L"Unable to load function(s).", MB_OK);
         shell.scene->quit();
         return false;
     }
     return true;
+}
+
+void endInputThreads() {
+    constexpr DWORD BOUND_MS = 500;
+    if (hookThreadHandle && GetCurrentThreadId() != hookThread) {
+        PostThreadMessageW(hookThread, WM_QUIT, 0, 0);
+        WaitForSingleObject(hookThreadHandle, BOUND_MS);
+    }
+    if (escapeThread && GetCurrentThreadId() != escapeThreadId) {
+        SetEvent(escapeOrEnd);
+        WaitForSingleObject(escapeThread, BOUND_MS);
+    }
 }
 
 #endif  // _WIN32

@@ -117,7 +117,7 @@ void shutDown(Win32Shell& shell, Ending ending) {
     }
     shell.shutDown = true;
     if (shell.ending.exchange(true)) {
-        // The thread an Esc started has saved the scene and ends the process.
+        // The Esc thread has saved the scene and ends the process.
         Sleep(INFINITE);
     }
     removeTrayIcon(shell);
@@ -135,6 +135,7 @@ void shutDown(Win32Shell& shell, Ending ending) {
 }
 
 void endProcess() {
+    endInputThreads();
     TerminateProcess(GetCurrentProcess(), 0);
     // TerminateProcess of the process itself does not return.
     ExitProcess(0);
@@ -162,10 +163,9 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     runLoop(shell);
 
     shutDown(shell, Ending::Orderly);
-    // The hook thread, and the thread an Esc starts, read the shell and the scene for as long
-    // as the process lives: it ends here, before those go out of scope under them, and at
-    // once: the scene is saved, and a process torn down piece by piece while those threads run
-    // was killed by a fault in Wine now and then (exit by signal 11).
+    // Ends here, before the shell and the scene go out of scope, and at once: the scene is
+    // saved, and a process torn down piece by piece was killed by a fault in Wine now and then
+    // (exit by signal 11).
     endProcess();
 }
 

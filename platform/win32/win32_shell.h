@@ -36,7 +36,7 @@ struct Win32Shell {
     HANDLE instanceMutex = nullptr;
     bool shutDown = false;
     // Claimed by the one thread that ends the process: the main thread's shut-down, or the
-    // thread an Esc starts when it saved during a long step. The other leaves the end to it:
+    // Esc thread when it saved during a long step. The other leaves the end to it:
     // two threads tearing the process down at once crashed it under Wine.
     std::atomic<bool> ending{false};
     NOTIFYICONDATAW trayIcon{};
@@ -134,9 +134,13 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 HWND tileWindowAt(const Win32Shell& shell, POINT point);
 
 // Both low-level hooks, on a thread of their own; false (after the failure box) when either
-// cannot be installed. The hook thread ends the process itself when Esc comes while the main
-// thread is inside a long world step.
+// cannot be installed. With them the thread that ends the process itself when Esc comes while
+// the main thread is inside a long world step.
 bool installHooks(Win32Shell& shell);
+// Ends those two threads, but the caller's own, and waits for them a short while: Wine 8 ends a
+// process that still has other threads with signal 11 now and then (about once in 3,000
+// threads it kills).
+void endInputThreads();
 // A WM_POINTER_BUTTON or WM_POINTER_MOVED handed to the scene.
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam);
 // A WM_LBUTTONUP or WM_RBUTTONUP at the overlay window went past the hook, which takes the
@@ -181,7 +185,7 @@ enum class Ending { Orderly, SessionEnd };
 
 // The orderly end: tray icon removed, mutex released, scene saved. Runs at most once.
 void shutDown(Win32Shell& shell, Ending ending);
-// Ends the process with exit code 0 at once, every thread with it, after the shut-down.
+// Ends the process with exit code 0 at once after the shut-down, the input threads first.
 [[noreturn]] void endProcess();
 
 #endif  // _WIN32
