@@ -253,6 +253,18 @@ LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     return CallNextHookEx(nullptr, code, message, data);
 }
 
+}  // namespace
+
+// The overlay has the keyboard, so no full-screen program has it.
+void takeEscapePastHook(Win32Shell& shell) {
+    if (!modifierDown() && shell.scene->running() && shell.scene->onEscape()) {
+        PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
+        SetEvent(escapeOrEnd);
+    }
+}
+
+namespace {
+
 // The event's own point: inside the hook the cursor position still holds the one before it.
 LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION) {

@@ -147,6 +147,9 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
 // release of every press it took: the system gave up waiting on the hook for it. The hook
 // thread tells the scene of it if it holds that button's press.
 void noteReleasePastHook(UINT message, DWORD time);
+// An Esc at the overlay window went past the keyboard hook (the system gave up waiting on it):
+// it ends the program as the hook's would.
+void takeEscapePastHook(Win32Shell& shell);
 // Each monitor's place and scale in physical pixels, measured once the window covers them.
 std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop);
 

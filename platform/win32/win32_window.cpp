@@ -349,6 +349,12 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_RBUTTONUP:
             noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) {
+                takeEscapePastHook(shell);
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
         // The scene has quit already. A box or dialog open now is ended by the quit message,
         // whose modal loop takes it; the tray menu's loop lets it pass, so the menu is closed
         // as well. Taken during a pass, it may come only once the shut-down has begun, whose

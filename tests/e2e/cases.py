@@ -1043,6 +1043,16 @@ def check_saved_as_shown(desktop, program, red_row_at):
           f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
 
 
+def esc_past_the_hook_ends_the_program(desktop):
+    """An Esc the system gives the overlay window because the keyboard hook did not answer in
+    time, as on a loaded machine, ends the program as the hook's would, saving the scene."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    check(desktop.probe_run("escape-past-hook").returncode == 0, "no Klotterin window")
+    check_saved_as_shown(desktop, program, MOVER[:2])
+
+
 def release_told_late_lets_nothing_go(desktop):
     """Under Wine the hook is told some events late, after newer ones: a release stamped before
     the press that holds the row leaves it held, and the row's own release lets it go."""
@@ -1454,6 +1464,7 @@ def storm_of_input_then_a_fresh_start(desktop):
 
 CASES = {case.__name__: case for case in (
     storm_of_input_then_a_fresh_start,
+    esc_past_the_hook_ends_the_program,
     klots_follow_a_new_resolution,
     plays_on_two_monitors,
     plays_left_of_the_primary,

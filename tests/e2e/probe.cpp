@@ -17,6 +17,8 @@
 //                           nothing is held), 4 while it does
 //   probe old-left-release  sends a left release stamped a minute ago, told only now, as
 //                           Wine tells a low-level hook of some events after newer ones
+//   probe escape-past-hook  posts an Esc key to the overlay, as the system gives a window a
+//                           key whose low-level hook did not answer in time
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
@@ -500,15 +502,17 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "old-left-release") == 0) {
         return sendOldLeftRelease();
     }
+    if (argc == 2 && std::strcmp(argv[1], "escape-past-hook") == 0) {
+        return overlay && PostMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 1) ? 0 : 2;
+    }
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
     std::fprintf(
         stderr,
         "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
-        "text TITLE | focus TITLE | passes N | at-rest | old-left-release | input X Y W H | "
-        "forget-tray-icon | taskbar-created | version FILE | resolution W H | tooltips | monitors "
-        "| "
-        "display-changed\n");
+        "text TITLE | focus TITLE | passes N | at-rest | old-left-release | escape-past-hook | "
+        "input X Y W H | forget-tray-icon | taskbar-created | version FILE | resolution W H | "
+        "tooltips | monitors | display-changed\n");
     return 1;
 }
