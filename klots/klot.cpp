@@ -2,6 +2,8 @@
 
 #include <box2d/b2_body.h>
 
+#include <cmath>
+
 namespace {
 
 // Margin of the depth drawn up and to the left of a face with no neighbour on that side.
@@ -14,6 +16,12 @@ constexpr float BODY_RAISE = 3.75f;
 float metresForPixels(int32_t n) {
     const float half = n < 0 ? -0.5f : 0.5f;
     return (static_cast<float>(n) + half) / PIXELS_PER_METRE;
+}
+
+// The whole grid steps an offset in metres spans: the walk that placed the shapes added
+// single-precision steps, so the offset is a whole number of them only to a few millionths.
+int32_t gridSteps(float metres, int32_t step) {
+    return static_cast<int32_t>(std::lround(metres * PIXELS_PER_METRE / static_cast<float>(step)));
 }
 
 }  // namespace
@@ -42,13 +50,18 @@ bool Klot::contains(int32_t x, int32_t y) const {
     return x < pos.x + GRID_X && x > leftEdge && y < pos.y + GRID_Y && y > topEdge;
 }
 
+// The body's point is the anchor's, and every other klot of the body is read from it along
+// the grid. A klot's own point, truncated on its own, lands a pixel off the grid when the body
+// stands within a few millionths of a pixel of an edge; a load, which lays an assembly out on
+// the grid, then showed it a pixel from where it was shown and saved.
 void Klot::syncFromBody(int32_t screenHeight) {
     if (!hasBody() || !body->IsEnabled() || isHeld()) {
         return;
     }
-    const PixelPoint q = PixelPoint::fromMetres(body->GetPosition() + bodyOffset, screenHeight);
-    pos.x = q.x;
-    pos.y = static_cast<int32_t>(static_cast<float>(q.y) - BODY_RAISE);
+    const PixelPoint q = PixelPoint::fromMetres(body->GetPosition(), screenHeight);
+    pos.x = q.x + gridSteps(bodyOffset.x, GRID_X) * GRID_X;
+    pos.y = static_cast<int32_t>(static_cast<float>(q.y) - BODY_RAISE) -
+            gridSteps(bodyOffset.y, GRID_Y) * GRID_Y;
     drawPos = pos;
 }
 

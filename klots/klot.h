@@ -43,6 +43,7 @@ struct Klot {
 
     bool contains(int32_t x, int32_t y) const;
     bool hasBody() const { return body != nullptr; }
+    // pos and drawPos where the body stands, on the grid of its assembly.
     void syncFromBody(int32_t screenHeight);
     bool isHeld() const;
     void setHeld();

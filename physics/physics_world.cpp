@@ -186,9 +186,10 @@ b2AABB boxOf(const b2Fixture* fixture) {
     return box;
 }
 
-// Whether body lies on one of the standing bodies: a box of it over a box of the other, a
-// little above or inside it. A file's whole pixels leave resting boxes up to a pixel or two
-// further apart or closer than Box2D's skin, in which it finds no touch.
+// Whether body lies on one of the standing bodies: a box of it over a box of the other, its
+// bottom a little above the other's top or inside the other's upper half. A file's whole pixels
+// leave resting boxes up to a pixel or two further apart or closer than Box2D's skin, in which
+// it finds no touch; and a pile put to sleep can hold a box wedged pixels deep in another.
 bool standsOnAny(const b2Body* body, const std::unordered_set<const b2Body*>& standing) {
     constexpr float NEAR = 3.0f * METRES_PER_PIXEL;
     for (const b2ContactEdge* edge = body->GetContactList(); edge != nullptr; edge = edge->next) {
@@ -202,7 +203,8 @@ bool standsOnAny(const b2Body* body, const std::unordered_set<const b2Body*>& st
         const float gap = upper.lowerBound.y - lower.upperBound.y;
         const float across = std::min(upper.upperBound.x, lower.upperBound.x) -
                              std::max(upper.lowerBound.x, lower.lowerBound.x);
-        if (std::abs(gap) <= NEAR && across > 0.0f) {
+        const bool onTop = upper.lowerBound.y >= lower.GetCenter().y;
+        if (gap <= NEAR && onTop && across > 0.0f) {
             return true;
         }
     }

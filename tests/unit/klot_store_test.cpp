@@ -9,6 +9,9 @@
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 class StoreScene : public testing::Test, protected TestScene {
@@ -92,6 +95,38 @@ TEST_F(KlotStoreTest, AssembliesAtRestReadBackWhereTheyWereBuilt) {
         EXPECT_EQ(store.klots[i]->pos, before[i]) << "klot " << i;
         EXPECT_EQ(store.klots[i]->drawPos, before[i]) << "klot " << i;
     }
+}
+
+// Wherever a body stands, to the last bit of its position, its klots are read back on the
+// grid that a load lays them out on; a klot truncated from its own point fell a pixel off the
+// grid when the body stood a few millionths of a pixel short of an edge, and the next start
+// showed the assembly a pixel from where it was shown and saved.
+TEST_F(KlotStoreTest, AKlotOfABodyIsReadBackOnItsGridWhereverTheBodyStands) {
+    freshCore(1920, 1080);
+    constexpr int32_t COLUMNS = 4;
+    constexpr int32_t ROWS = 3;
+    const std::vector<Klot*> grid = addGrid(COLUMNS, ROWS, 700, 300);
+    store.update();
+    b2Body* body = grid[0]->body;
+    const b2Vec2 built = body->GetPosition();
+    int offGrid = 0;
+    for (const bool across : {true, false}) {
+        // From 200 representable positions below a pixel's edge to 200 above it.
+        float edge = std::floor((across ? built.x : built.y) * PIXELS_PER_METRE) / PIXELS_PER_METRE;
+        for (int n = 0; n < 200; ++n) {
+            edge = std::nextafter(edge, 0.0f);
+        }
+        for (int n = 0; n < 400; ++n, edge = std::nextafter(edge, 100.0f)) {
+            body->SetTransform(across ? b2Vec2{edge, built.y} : b2Vec2{built.x, edge}, 0.0f);
+            store.update();
+            for (int32_t i = 0; i < COLUMNS * ROWS; ++i) {
+                const PixelPoint place{grid[0]->pos.x + i % COLUMNS * GRID_X,
+                                       grid[0]->pos.y + i / COLUMNS * GRID_Y};
+                offGrid += grid[static_cast<size_t>(i)]->pos == place ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(offGrid, 0) << "klots read back off their grid";
 }
 
 TEST_F(KlotStoreTest, KlotRestsOnTheTaskbarWithGravityOn) {

@@ -305,6 +305,40 @@ TEST_F(SaveLocation, AFreshStartShowsTheSceneAtRestAsItWasShown) {
     }
 }
 
+// A pile put to sleep can hold a klot wedged a few pixels into the box of the one it lies on,
+// the faces apart: a load leaves it asleep there, as it was shown. It stood on nothing the load
+// knew of, fell into the other and pushed it, and the next start moved the pile. A klot laid
+// above another, on nothing, still falls onto it.
+TEST_F(SaveLocation, AKlotWedgedIntoTheOneItLiesOnStartsAgainWhereItLay) {
+    freshCore(1920, 1080, 40);
+    scene.setGravity(true);
+    store.add(Klot::create(300, 900, BASIC_RED));
+    ASSERT_TRUE(settle());
+    const PixelPoint onFloor = store.klots[0]->pos;
+    const int32_t stacked = onFloor.y - 25;
+    struct Case {
+        int32_t y;
+        bool falls;
+    };
+    for (const Case c : {Case{stacked, false}, Case{stacked + 3, false}, Case{stacked + 7, false},
+                         Case{stacked - 15, true}}) {
+        SCOPED_TRACE("the upper klot laid at y " + std::to_string(c.y));
+        freshCore(1920, 1080, 40);
+        SceneData data;
+        data.gravity = true;
+        data.klots = {SavedKlot{onFloor.x, onFloor.y, BASIC_RED},
+                      SavedKlot{onFloor.x + 4, c.y, BASIC_BLUE}};
+        scene.replaceWith(data);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(store.klots[0]->pos, onFloor);
+        if (c.falls) {
+            EXPECT_NEAR(store.klots[1]->pos.y, stacked, 2);
+        } else {
+            EXPECT_EQ(store.klots[1]->pos, (PixelPoint{onFloor.x + 4, c.y}));
+        }
+    }
+}
+
 // An empty file holds nothing to lose: a fresh scene is spawned in its place. The writer's
 // empty scene is a scene.
 TEST_F(SaveLocation, AnEmptyFileIsNoSceneButAnEmptySceneIs) {
