@@ -469,10 +469,12 @@ void followCompositor() {
     for (const int kind : {ShapeBounding, ShapeInput}) {
         XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
     }
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     clearShapes();
     for (const auto& tile : shell.images) {
         reshape(tile->rect);
     }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(shell.display);
 }
 
@@ -527,6 +529,10 @@ void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const Scr
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
     const int x = tile.rect.left + changed.left;
     const int y = tile.rect.top + changed.top;
+    // An error of the shape or the put (the server out of memory, say) costs that present
+    // only: the next one draws over it, where the toolkit's handler would end the program
+    // without saving. Trapped without a round trip: the present does not wait.
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     // The shape first: the area it uncovers is then drawn at once.
     reshape(shifted(changed, tile.rect.left, tile.rect.top));
     if (tile.shared) {
@@ -537,6 +543,7 @@ void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const Scr
         XPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
                   width, height);
     }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(shell.display);
     ++shell.presents;
     shell.presentMicroseconds +=
