@@ -3,10 +3,12 @@
 #include "platform/x11/x11_shell.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
+#include <X11/extensions/shapeproto.h>
 #include <gdk/gdkx.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -289,6 +291,22 @@ std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& a
     return rectangles;
 }
 
+// The rectangles joined to the stored shape in as many requests as they need: Xlib sends a
+// shape's rectangles without the big-request length, so one request holds at most what the
+// plain length counts, and a longer one wraps that count and breaks the connection's stream.
+// Each run of a banded list is banded still, and the union of the runs is that of the whole.
+void uniteRectangles(const std::vector<XRectangle>& rectangles) {
+    constexpr long unitsPerRectangle = sizeof(xRectangle) / 4;
+    const long room = XMaxRequestSize(shell.display) - sz_xShapeRectanglesReq / 4;
+    const auto most = static_cast<size_t>(room / unitsPerRectangle);
+    for (size_t at = 0; at < rectangles.size(); at += most) {
+        const size_t count = std::min(most, rectangles.size() - at);
+        XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0,
+                                const_cast<XRectangle*>(rectangles.data() + at),
+                                static_cast<int>(count), ShapeUnion, YXBanded);
+    }
+}
+
 // Only the changed rectangle of the shape is rebuilt: a whole-frame shape costs tens of
 // milliseconds. The shape the overlay shows changes once, so the server uncovers only what
 // the change uncovers, not the whole rectangle first.
@@ -296,11 +314,10 @@ void reshape(const ScreenRect& changed) {
     XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
                    static_cast<unsigned short>(changed.right - changed.left),
                    static_cast<unsigned short>(changed.bottom - changed.top)};
-    std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
+    const std::vector<XRectangle> drawn = drawnRectangles(shell.scene->hitMap(), changed);
     XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, &cut, 1,
                             ShapeSubtract, Unsorted);
-    XShapeCombineRectangles(shell.display, shell.shapeStore, ShapeBounding, 0, 0, drawn.data(),
-                            static_cast<int>(drawn.size()), ShapeUnion, YXBanded);
+    uniteRectangles(drawn);
     takeStoredShape();
 }
 
@@ -452,10 +469,12 @@ void followCompositor() {
     for (const int kind : {ShapeBounding, ShapeInput}) {
         XShapeCombineMask(shell.display, shell.overlay, kind, 0, 0, None, ShapeSet);
     }
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     clearShapes();
     for (const auto& tile : shell.images) {
         reshape(tile->rect);
     }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(shell.display);
 }
 
@@ -510,6 +529,10 @@ void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const Scr
     const auto height = static_cast<unsigned>(changed.bottom - changed.top);
     const int x = tile.rect.left + changed.left;
     const int y = tile.rect.top + changed.top;
+    // An error of the shape or the put (the server out of memory, say) costs that present
+    // only: the next one draws over it, where the toolkit's handler would end the program
+    // without saving. Trapped without a round trip: the present does not wait.
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     // The shape first: the area it uncovers is then drawn at once.
     reshape(shifted(changed, tile.rect.left, tile.rect.top));
     if (tile.shared) {
@@ -520,6 +543,7 @@ void X11Platform::presentFrame(size_t index, const FrameBuffer& frame, const Scr
         XPutImage(shell.display, shell.overlay, shell.gc, image, changed.left, changed.top, x, y,
                   width, height);
     }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(shell.display);
     ++shell.presents;
     shell.presentMicroseconds +=

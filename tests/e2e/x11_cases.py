@@ -7,6 +7,7 @@
 
 import argparse
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -608,6 +609,29 @@ def the_end_of_the_display_saves_the_scene(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def dense_files_show_and_save(desktop):
+    """Files of 3,000 klots, the reader's limit, piled on one spot or strewn at random: each
+    shows its first frame, and Esc ends the program with exit 0 and saves every klot (a shape
+    of that many rectangles once overflowed its request, and the X error ended the program
+    without saving)."""
+    strewn = random.Random(3000)
+    scenes = {
+        "piled": Scene(gravity=True, klots=[(900, 500, RED)] * 3000),
+        "strewn": Scene(klots=[(strewn.randint(20, 1880), strewn.randint(20, 1000), RED)
+                               for _ in range(3000)]),
+    }
+    for name, scene in scenes.items():
+        scene.write(desktop.path(SAVE_FILE))
+        program = desktop.start_and_wait_for_window()
+        desktop.wait_for_passes(3)
+        check(program.running(), f"the program on the {name} klots ended")
+        check(find_row(desktop.screenshot(), RED, (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)),
+              f"the program on the {name} klots shows none")
+        end_with_escape(desktop, program)
+        saved = read_scene(desktop.path(SAVE_FILE))
+        check(len(saved.klots) == 3000,
+              f"the program on the {name} klots saved {len(saved.klots)}")
+
 def stands_aside_for_a_full_screen_window(desktop):
     rows = [(415, 300, 2, RED), (815, 600, 4, BLUE), (1500, 200, 1, YELLOW)]
     scene = row_scene(*rows)
@@ -660,6 +684,7 @@ CASES = {case.__name__: case for case in (
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,
+    dense_files_show_and_save,
 )}
 
 
