@@ -526,9 +526,10 @@ def plays_on_every_monitor(desktop):
           "klots show in the strip no monitor shows")
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    # A klot stands 17 pixels above the floor it rests on.
+    # A klot stands 17 pixels above the floor it rests on; a fallen row comes to rest anywhere in
+    # a band of Box2D's a third of a pixel deep, which may straddle a pixel's edge.
     floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
-    check([y + 17 for _, y, _ in saved.klots] == floors,
+    check(all(floor - 1 <= y + 17 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
