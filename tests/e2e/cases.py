@@ -21,7 +21,7 @@ sys.dont_write_bytecode = True
 from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
                      MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
                      SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
-                     isolated_rows, make_template_prefix, read_scene, rgb, row_box,
+                     dense_scenes, isolated_rows, make_template_prefix, read_scene, rgb, row_box,
                      row_mismatches, rows_of, shade, spawned_rows, wait_for)
 
 # The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
@@ -916,13 +916,7 @@ def dense_files_show_and_start_again(desktop):
     shows and runs (under Wine a shape that fine for the overlay ended the process with an X
     error at its first frame), Esc ends it with exit 0, and a start at once after that exit
     runs on the scene it saved."""
-    strewn = random.Random(3000)
-    scenes = {
-        "piled": Scene(gravity=True, klots=[(900, 500, RED)] * 3000),
-        "strewn": Scene(klots=[(strewn.randint(20, 1880), strewn.randint(20, 1000), RED)
-                               for _ in range(3000)]),
-    }
-    for name, scene in scenes.items():
+    for name, scene in dense_scenes().items():
         scene.write(desktop.path(SAVE_FILE))
         for run in ("first", "next"):
             program = desktop.start_and_wait_for_window()

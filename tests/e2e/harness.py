@@ -8,6 +8,7 @@ wineserver of its own prefix and its own Xvfb, by pid.
 """
 
 import os
+import random
 import re
 import shutil
 import struct
@@ -693,6 +694,17 @@ GREEN = 4888395      # 75, 151, 74
 BLUE = 11233549      # 13, 105, 171
 WHITE = 15922162     # 242, 243, 242
 SPAWN_COLOURS = (WHITE, RED, YELLOW, GREEN, BLUE)
+
+
+def dense_scenes():
+    """Scenes of 3,000 klots, the reader's limit, by name: piled on one spot with gravity on,
+    and strewn at random."""
+    strewn = random.Random(3000)
+    return {
+        "piled": Scene(gravity=True, klots=[(900, 500, RED)] * 3000),
+        "strewn": Scene(klots=[(strewn.randint(20, 1880), strewn.randint(20, 1000), RED)
+                               for _ in range(3000)]),
+    }
 
 
 def spawned_rows():

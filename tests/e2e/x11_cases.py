@@ -7,7 +7,6 @@
 
 import argparse
 import os
-import random
 import signal
 import subprocess
 import sys
@@ -22,7 +21,7 @@ from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, ch
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
-                     check, read_scene, rgb, shade, wait_for)
+                     check, dense_scenes, read_scene, rgb, shade, wait_for)
 from x11_harness import X11Desktop
 
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
@@ -615,13 +614,7 @@ def dense_files_show_and_save(desktop):
     shows its first frame, and Esc ends the program with exit 0 and saves every klot (a shape
     of that many rectangles once overflowed its request, and the X error ended the program
     without saving)."""
-    strewn = random.Random(3000)
-    scenes = {
-        "piled": Scene(gravity=True, klots=[(900, 500, RED)] * 3000),
-        "strewn": Scene(klots=[(strewn.randint(20, 1880), strewn.randint(20, 1000), RED)
-                               for _ in range(3000)]),
-    }
-    for name, scene in scenes.items():
+    for name, scene in dense_scenes().items():
         scene.write(desktop.path(SAVE_FILE))
         program = desktop.start_and_wait_for_window()
         desktop.wait_for_passes(3)
