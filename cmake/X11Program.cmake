@@ -27,9 +27,12 @@ add_custom_command(
     COMMENT "Embedding the icon and the click sounds"
     VERBATIM)
 
-file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/x11/*.cpp)
+file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/x11/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/platform/linux/*.cpp)
 add_executable(klotterin ${KLOTTERIN_X11_SOURCES} ${_embedded})
 target_link_libraries(klotterin PRIVATE klotterin_core PkgConfig::KLOTTERIN_X11)
+# --version prints the project's version.
+target_compile_definitions(klotterin PRIVATE KLOTTERIN_VERSION="${PROJECT_VERSION}")
 klotterin_target_options(klotterin)
 # The toolkit's headers are not ours to keep warning-free.
 target_compile_options(klotterin PRIVATE -Wno-pedantic)

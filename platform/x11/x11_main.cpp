@@ -1,12 +1,16 @@
-// klotterin: the X11 shell around the core. One instance per user; the scene is saved at Esc,
-// Exit, SIGTERM, SIGINT, SIGHUP and when the X connection ends, and the program exits with 0.
+// klotterin: the X11 shell around the core. One instance per user, which takes commands from
+// later starts; the scene is saved at Esc, Exit, --quit, the ending signals
+// (platform/linux/ending_signals.h) and when the X connection ends, and the program exits
+// with 0.
 
+#include "app/commands.h"
 #include "app/scene.h"
 #include "persist/utf8.h"
+#include "platform/linux/ending_signals.h"
+#include "platform/linux/launch.h"
 #include "platform/x11/x11_shell.h"
 
 #include <X11/extensions/Xrandr.h>
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -23,9 +27,16 @@ void quitProgram() {
     closeOpenDialogs();
 }
 
-gboolean onSignal(gpointer) {
-    quitProgram();
-    return G_SOURCE_CONTINUE;
+// A command from a later start, through the menu's dispatch; one that ends the program also
+// closes what is open.
+std::optional<std::string> carryOut(const RemoteCommand& command) {
+    const std::optional<std::wstring> failure =
+        dispatchCommand(*shell.scene, command.id, fromUtf8(command.file));
+    if (!shell.scene->running()) {
+        closeOpenDialogs();
+    }
+    refreshTrayMenu();
+    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
 }
 
 // The session is gone with the connection: the scene is written without a box, and the
@@ -148,32 +159,40 @@ void X11Platform::debugOutput(const std::wstring& text) {
 }
 
 int main(int argc, char** argv) {
-    if (!takeInstanceLock()) {
-        knockOnRunningCopy();
-        return 1;
+    SingleInstance instance;
+    const Launch launch = ::launch(argc, argv, instance);
+    if (launch.exitStatus) {
+        return *launch.exitStatus;
     }
-    // The overlay needs the X11 backend, also under a Wayland session (XWayland).
+    if (launch.shell == ShellChoice::Wayland) {
+        std::fputs("klotterin: this build has no Wayland shell; it runs on X11\n", stderr);
+    }
+    // The overlay needs the X11 backend, also under a Wayland session (XWayland). The command
+    // line is the program's own: the toolkit gets none of it.
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(&argc, &argv)) {
+    int toolkitArgc = 1;
+    if (!gtk_init_check(&toolkitArgc, &argv)) {
         std::fprintf(stderr, "klotterin: cannot open the X display\n");
-        return 1;
+        return launch.noLock.empty() ? 1 : EXIT_NO_LOCK;
     }
     X11Platform platform;
+    if (!launch.noLock.empty()) {
+        platform.showMessage(fromUtf8(launch.noLock), L"Klotterin");
+        return EXIT_NO_LOCK;
+    }
     Scene scene(platform);
     if (!initOverlayWindow(scene)) {
         return 1;
     }
     XSetIOErrorHandler(onConnectionLost);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(signal, onSignal, nullptr);
-    }
+    const EndingSignals signals(quitProgram);
     watchEvents();
     addTrayIcon();
     grabEscape(true);
     checkForFullScreen();
     scene.start(shell.desktop);
     refreshTrayMenu();
-    listenForKnocks();
+    instance.serve(carryOut);
     runLoop(scene);
 
     stopSounds();

@@ -136,13 +136,6 @@ void checkForFullScreen();
 // A property or structure event of a window other than the overlay.
 void noticeWindowEvent(const XEvent& event);
 
-// One copy per user: a lock held for the life of the process, false when another copy holds
-// it. A second start knocks on a socket beside it before it ends, and the copy that listens
-// there says that it runs.
-bool takeInstanceLock();
-void knockOnRunningCopy();
-void listenForKnocks();
-
 // The status icon with the menu; it comes back by itself when the tray host restarts.
 void addTrayIcon();
 // The menu's changing labels follow the scene's switches.
