@@ -61,8 +61,10 @@ InstancePlace findInstancePlace(bool make) {
             return {{}, problem};
         }
     }
-    std::string problem = whyNotPrivate(*folder, factsOf(*folder), facts.uid);
-    return problem.empty() ? InstancePlace{*folder, {}} : InstancePlace{{}, problem};
+    const FolderFacts found = factsOf(*folder);
+    std::string problem = whyNotPrivate(*folder, found, facts.uid);
+    return problem.empty() ? InstancePlace{*folder, {}}
+                           : InstancePlace{{}, problem, !found.exists};
 }
 
 bool socketAddress(const std::string& path, sockaddr_un& address) {

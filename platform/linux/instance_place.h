@@ -11,6 +11,8 @@ struct InstancePlace {
     // The folder, the user's own of mode 0700; empty when there is none, and why in problem.
     std::string folder;
     std::string problem;
+    // The folder is not there (and was not to be made).
+    bool missing = false;
 
     std::string lockPath() const { return folder + "/lock"; }
     std::string socketPath() const { return folder + "/socket"; }

@@ -29,7 +29,8 @@ public:
     bool open(std::string& why) {
         const InstancePlace place = findInstancePlace(false);
         if (place.folder.empty()) {
-            why = "no copy of Klotterin runs (" + place.problem + ")";
+            why = place.missing ? "no copy of Klotterin runs"
+                                : "no copy of Klotterin can be reached: " + place.problem;
             return false;
         }
         sockaddr_un address;

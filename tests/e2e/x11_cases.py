@@ -591,7 +591,10 @@ def second_instance_exits_at_once(desktop):
 
 
 def signals_save_the_scene(desktop):
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    """Each signal that asks the program to end saves the scene as Esc does; those that mean
+    nothing to it leave it running: a command sent after them is still answered."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGPWR,
+                   signal.SIGXCPU):
         if os.path.exists(desktop.path(SAVE_FILE)):
             os.remove(desktop.path(SAVE_FILE))
         program = desktop.start_and_wait_for_window()
@@ -599,6 +602,58 @@ def signals_save_the_scene(desktop):
         program.process.send_signal(number)
         check(program.wait(30) == 0, f"signal {number} did not end the program with 0")
         check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+    program = desktop.start_and_wait_for_window()
+    for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGIO, signal.SIGPIPE, signal.SIGXFSZ):
+        program.process.send_signal(number)
+        # A signal whose default ends the process has ended it before kill returns.
+        status, error = desktop.send("--debug", "off")
+        check(status == 0 and program.running(), f"signal {number} ended the program: {error}")
+    end_with_escape(desktop, program)
+
+
+def send_expecting(desktop, args, status, text, cwd=None):
+    got, error = desktop.send(*args, cwd=cwd)
+    check(got == status and text in error,
+          f"klotterin {' '.join(args)} ended with {got} saying {error!r}, not {status} and {text!r}")
+
+
+def commands_to_the_running_copy(desktop):
+    """Commands from another process in another folder: without a copy running, or wrong, they
+    say so; to the copy that runs, a file that will not load is told, Save and Load take their
+    files from the sender's folder, gravity makes the klots fall, and --quit saves like Esc and
+    returns once the copy has ended."""
+    send_expecting(desktop, ["--quit"], 3, "klotterin: no copy of Klotterin runs\n")
+    shown = [(1500, 200, 1, RED)]
+    other = [(415, 300, 2, BLUE)]
+    row_scene(*shown).write(desktop.path(SAVE_FILE))
+    sender = os.path.join(desktop.root, "sender")
+    os.makedirs(sender)
+    row_scene(*other).write(os.path.join(sender, "other.klot"))
+    with open(os.path.join(sender, "broken.klot"), "w") as broken:
+        broken.write("no scene here\n")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, shown)
+    for args, status, text in (
+            (["--gravity", "maybe"], 2, "klotterin: --gravity takes on or off, not 'maybe'\n"),
+            (["--fly"], 2, "unknown option '--fly'"),
+            (["--load", "broken.klot"], 4, f"The file {sender}/broken.klot holds no scene."),
+            (["--load", "missing.klot"], 4, f"The file {sender}/missing.klot cannot be opened.")):
+        send_expecting(desktop, args, status, text, cwd=sender)
+    send_expecting(desktop, ["--save", "shown.klot"], 0, "", cwd=sender)
+    check(read_scene(os.path.join(sender, "shown.klot")).klots == row_scene(*shown).klots,
+          "--save did not write the scene shown into the sender's folder")
+    send_expecting(desktop, ["--load", "other.klot"], 0, "", cwd=sender)
+    wait_for_rows(desktop, other)
+    send_expecting(desktop, ["--gravity", "on"], 0, "")
+    wait_for(lambda: desktop.screenshot().pixel(420, 310) != rgb(BLUE), 30,
+             "the row to fall with gravity on", interval=0.3)
+    desktop.wait_for_rest()
+    send_expecting(desktop, ["--quit"], 0, "")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.gravity and saved.klots[0][1] > 300,
+          f"--quit returned before the fallen row was saved: {saved.gravity}, {saved.klots}")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
 
 
 def the_end_of_the_display_saves_the_scene(desktop):
@@ -675,6 +730,7 @@ CASES = {case.__name__: case for case in (
     plays_left_of_the_primary,
     stands_aside_for_a_full_screen_window_on_one_monitor,
     second_instance_exits_at_once,
+    commands_to_the_running_copy,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,
