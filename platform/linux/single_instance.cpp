@@ -31,12 +31,13 @@ struct SingleInstance::Connection {
 
 SingleInstance::SingleInstance() = default;
 
+// The connections are left to close with the process, so that a sender of --quit returns once
+// the copy has ended.
 SingleInstance::~SingleInstance() {
     for (const auto& connection : connections_) {
         if (connection->watch != 0) {
             g_source_remove(connection->watch);
         }
-        close(connection->socket);
     }
     if (listenerWatch_ != 0) {
         g_source_remove(listenerWatch_);
@@ -71,6 +72,7 @@ SingleInstance::Outcome SingleInstance::take() {
         problem_ = path + " cannot be locked: " + std::strerror(errno);
         return Outcome::Failed;
     }
+    folder_ = place.folder;
     listen(place.socketPath());
     return Outcome::Taken;
 }

@@ -24,8 +24,7 @@ public:
     SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
-    // The lock given back and every connection closed: a sender of --quit learns so that the
-    // copy has ended.
+    // The lock given back; the connections close with the process.
     ~SingleInstance();
 
     // Takes the lock; Held when another copy holds it, Failed when it cannot be made, and
@@ -34,6 +33,9 @@ public:
     // the copy runs on without commands.
     Outcome take();
     const std::string& problem() const { return problem_; }
+    // The folder of the lock once taken, the user's own of mode 0700: other files of the
+    // program's own that no one else may plant a link for go there too.
+    const std::string& folder() const { return folder_; }
 
     // From now on each request is read and handed to the handler, and its answer sent back.
     // After the command that ends the program (quit) nothing more is read: the connection
@@ -57,6 +59,7 @@ private:
     void listen(const std::string& path);
 
     std::string problem_;
+    std::string folder_;
     int lock_ = -1;
     int listener_ = -1;
     guint listenerWatch_ = 0;

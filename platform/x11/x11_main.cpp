@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     XSetIOErrorHandler(onConnectionLost);
     const EndingSignals signals(quitProgram);
     watchEvents();
-    addTrayIcon();
+    addTrayIcon(instance.folder());
     grabEscape(true);
     checkForFullScreen();
     scene.start(shell.desktop);

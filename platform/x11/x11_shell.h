@@ -136,8 +136,9 @@ void checkForFullScreen();
 // A property or structure event of a window other than the overlay.
 void noticeWindowEvent(const XEvent& event);
 
-// The status icon with the menu; it comes back by itself when the tray host restarts.
-void addTrayIcon();
+// The status icon with the menu; it comes back by itself when the tray host restarts. Its
+// picture is written into the private folder (platform/linux/single_instance.h).
+void addTrayIcon(const std::string& privateFolder);
 // The menu's changing labels follow the scene's switches.
 void refreshTrayMenu();
 // Closes the menu where the toolkit shows it (the fallback icon's).

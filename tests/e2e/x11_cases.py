@@ -7,7 +7,11 @@
 
 import argparse
 import os
+import pwd
+import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import time
@@ -612,10 +616,93 @@ def signals_save_the_scene(desktop):
     end_with_escape(desktop, program)
 
 
-def send_expecting(desktop, args, status, text, cwd=None):
-    got, error = desktop.send(*args, cwd=cwd)
+def send_expecting(desktop, args, status, text, cwd=None, env=None, user=None):
+    got, error = desktop.send(*args, cwd=cwd, env=env, user=user)
     check(got == status and text in error,
           f"klotterin {' '.join(args)} ended with {got} saying {error!r}, not {status} and {text!r}")
+
+
+def the_lock_keeps_to_a_folder_of_the_users_own(desktop):
+    """A runtime folder of another user's, or a relative one, is passed over for a folder of
+    mode 0700 in the cache home, where the copy keeps its lock and socket and commands reach
+    it; nothing is made in the folder passed over."""
+    nobody = pwd.getpwnam("nobody")
+    others = os.path.join(desktop.root, "others-run")
+    os.makedirs(others, mode=0o700)
+    os.chown(others, nobody.pw_uid, nobody.pw_gid)
+    cache = os.path.join(desktop.root, "cache")
+    folder = os.path.join(cache, "klotterin")
+    for runtime in (others, "run"):
+        env = dict(desktop.env, XDG_RUNTIME_DIR=runtime, XDG_CACHE_HOME=cache)
+        program = desktop.start_and_wait_for_window(env=env)
+        status = os.lstat(folder)
+        check(stat.S_ISDIR(status.st_mode) and stat.S_IMODE(status.st_mode) == 0o700 and
+              status.st_uid == os.getuid(), f"{folder} is not a folder of the user's own, 0700")
+        check(stat.S_ISSOCK(os.lstat(os.path.join(folder, "socket")).st_mode),
+              "no socket in the cache home's folder")
+        check(os.listdir(others) == [] and not os.path.exists(os.path.join(desktop.work, "run")),
+              f"the program wrote into the runtime folder {runtime!r} it was to pass over")
+        send_expecting(desktop, ["--quit"], 0, "", env=env)
+        check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+
+
+def a_lock_that_cannot_be_made_says_why(desktop):
+    """Where the lock's folder is another user's or open to others, or a link stands at the
+    lock's name, the program says why on stderr and in a box and ends with 5 when the box is
+    closed; nothing is made where the link points."""
+    nobody = pwd.getpwnam("nobody")
+    cache = os.path.join(desktop.root, "cache")
+    folder = os.path.join(cache, "klotterin")
+    planted = os.path.join(desktop.root, "planted")
+
+    def others():
+        os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+
+    def open_to_all():
+        os.chmod(folder, 0o755)
+
+    def link():
+        os.symlink(planted, os.path.join(folder, "lock"))
+    env = {key: value for key, value in desktop.env.items() if key != "XDG_RUNTIME_DIR"}
+    env["XDG_CACHE_HOME"] = cache
+    for spoil, why in ((others, f"{folder} belongs to another user (uid {nobody.pw_uid})"),
+                       (open_to_all, f"{folder} has mode 0755, not 0700"),
+                       (link, f"{folder}/lock cannot be opened: a link is there")):
+        shutil.rmtree(cache, ignore_errors=True)
+        os.makedirs(folder, mode=0o700)
+        spoil()
+        program = desktop.start(env=env)
+        desktop.wait_for_window("Klotterin")
+        desktop.key("Return")
+        check(program.wait(30) == 5, f"the program did not end with 5 where {why}")
+        with open(program.log.name) as log:
+            said = log.read()
+        check("klotterin: Klotterin does not start: the lock that keeps it to one copy per user "
+              f"cannot be made: {why}.\n" in said, f"the program said {said[-400:]!r}")
+        check(not os.path.lexists(planted), "the lock was made through the link")
+
+
+def commands_only_from_the_same_user(desktop):
+    """The copy runs as nobody. Root, whom the folder's mode does not keep out, connects to its
+    socket and asks it to quit: the connection is closed with nothing answered, and the copy
+    runs on. Its own user's --quit ends it."""
+    nobody = pwd.getpwnam("nobody")
+    os.chmod(desktop.root, 0o755)
+    for folder in (desktop.data, desktop.scenes, desktop.runtime, desktop.home, desktop.work):
+        os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+    program = desktop.start_and_wait_for_window(user="nobody")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as other:
+        other.settimeout(30)
+        other.connect(os.path.join(desktop.runtime, "klotterin", "socket"))
+        other.sendall(b"quit\n")
+        try:
+            answer = other.recv(100)
+        except ConnectionResetError:
+            answer = b""  # Closed with the request unread.
+        check(answer == b"", f"the copy answered another user: {answer!r}")
+    check(program.running(), "the copy took another user's command")
+    send_expecting(desktop, ["--quit"], 0, "", user="nobody")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
 
 
 def commands_to_the_running_copy(desktop):
@@ -650,6 +737,8 @@ def commands_to_the_running_copy(desktop):
              "the row to fall with gravity on", interval=0.3)
     desktop.wait_for_rest()
     send_expecting(desktop, ["--quit"], 0, "")
+    # The copy lets go of the connection only as its process ends, after the save.
+    check(not program.running(), "--quit returned while the copy still ran")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.gravity and saved.klots[0][1] > 300,
           f"--quit returned before the fallen row was saved: {saved.gravity}, {saved.klots}")
@@ -731,6 +820,9 @@ CASES = {case.__name__: case for case in (
     stands_aside_for_a_full_screen_window_on_one_monitor,
     second_instance_exits_at_once,
     commands_to_the_running_copy,
+    the_lock_keeps_to_a_folder_of_the_users_own,
+    a_lock_that_cannot_be_made_says_why,
+    commands_only_from_the_same_user,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,
