@@ -81,8 +81,7 @@ std::optional<RemoteCommand> commandOf(std::string_view word,
             return RemoteCommand{known.id, {}};
         }
         if (!argument) {
-            error =
-                option + " needs " + (takesFile(known) ? "a FILE" : choicesOf(word));
+            error = option + " needs " + (takesFile(known) ? "a FILE" : choicesOf(word));
             return std::nullopt;
         }
         if (takesFile(known)) {

@@ -63,8 +63,7 @@ InstancePlace findInstancePlace(bool make) {
     }
     const FolderFacts found = factsOf(*folder);
     std::string problem = whyNotPrivate(*folder, found, facts.uid);
-    return problem.empty() ? InstancePlace{*folder, {}}
-                           : InstancePlace{{}, problem, !found.exists};
+    return problem.empty() ? InstancePlace{*folder, {}} : InstancePlace{{}, problem, !found.exists};
 }
 
 bool socketAddress(const std::string& path, sockaddr_un& address) {
