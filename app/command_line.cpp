@@ -45,6 +45,14 @@ std::string lowercase(std::string_view text) {
     return lower;
 }
 
+// The argument as the user wrote it, within quotes.
+std::string quoted(std::string_view argument) {
+    std::string text(1, '\'');
+    text += escapeLine(argument);
+    text += '\'';
+    return text;
+}
+
 bool validUtf8(const std::string& text) {
     return toUtf8(fromUtf8(text)) == text;
 }
@@ -101,8 +109,7 @@ std::optional<RemoteCommand> commandOf(std::string_view word,
             return RemoteCommand{known.id, {}};
         }
     }
-    error =
-        option + " takes " + choicesOf(word) + ", not '" + escapeLine(argument.value_or("")) + "'";
+    error = option + " takes " + choicesOf(word) + ", not " + quoted(argument.value_or(""));
     return std::nullopt;
 }
 
@@ -142,7 +149,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.substr(0, 2) != "--" || argument.size() == 2) {
-            return wrong("'" + escapeLine(argument) + "' is no option; --help lists them");
+            return wrong(quoted(argument) + " is no option; --help lists them");
         }
         const size_t equals = argument.find('=');
         const std::string word =
@@ -175,7 +182,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
             line.commands.push_back(*command);
             continue;
         } else {
-            return wrong("unknown option '" + escapeLine(argument) + "'; --help lists them");
+            return wrong("unknown option " + quoted(argument) + "; --help lists them");
         }
         if (value) {
             return wrong("--" + word + " takes no argument");
