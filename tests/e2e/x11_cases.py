@@ -673,7 +673,7 @@ def a_lock_that_cannot_be_made_says_why(desktop):
         spoil()
         program = desktop.start(env=env)
         desktop.wait_for_window("Klotterin")
-        desktop.key("Return")
+        choose(desktop, "Klotterin")
         check(program.wait(30) == 5, f"the program did not end with 5 where {why}")
         with open(program.log.name) as log:
             said = log.read()
@@ -694,11 +694,11 @@ def commands_only_from_the_same_user(desktop):
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as other:
         other.settimeout(30)
         other.connect(os.path.join(desktop.runtime, "klotterin", "socket"))
-        other.sendall(b"quit\n")
         try:
+            other.sendall(b"quit\n")
             answer = other.recv(100)
-        except ConnectionResetError:
-            answer = b""  # Closed with the request unread.
+        except (BrokenPipeError, ConnectionResetError):
+            answer = b""  # Closed before the request was sent, or with it unread.
         check(answer == b"", f"the copy answered another user: {answer!r}")
     check(program.running(), "the copy took another user's command")
     send_expecting(desktop, ["--quit"], 0, "", user="nobody")
