@@ -26,7 +26,7 @@ from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, ch
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
                      check, dense_scenes, read_scene, rgb, shade, wait_for)
-from x11_harness import X11Desktop
+from x11_harness import X11Desktop, as_user
 
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
 NOTIFICATIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_notifications.py")
@@ -685,7 +685,7 @@ def a_lock_that_cannot_be_made_says_why(desktop):
 def commands_only_from_the_same_user(desktop):
     """The copy runs as nobody. Root, whom the folder's mode does not keep out, connects to its
     socket and asks it to quit: the connection is closed with nothing answered, and the copy
-    runs on. Its own user's --quit ends it."""
+    runs on. Its own user's --quit ends it. A start talks to no socket of another user's."""
     nobody = pwd.getpwnam("nobody")
     os.chmod(desktop.root, 0o755)
     for folder in (desktop.data, desktop.scenes, desktop.runtime, desktop.home, desktop.work):
@@ -703,6 +703,47 @@ def commands_only_from_the_same_user(desktop):
     check(program.running(), "the copy took another user's command")
     send_expecting(desktop, ["--quit"], 0, "", user="nobody")
     check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+
+    # The other way round: a socket of nobody's put where root's copy would listen. Root's
+    # command finds it another user's and sends nothing.
+    runtime = os.path.join(desktop.root, "root-run")
+    os.makedirs(os.path.join(runtime, "klotterin"), mode=0o700)
+    os.chmod(runtime, 0o700)
+    theirs = os.path.join(desktop.root, "theirs")
+    os.makedirs(theirs)
+    os.chown(theirs, nobody.pw_uid, nobody.pw_gid)
+    listener = subprocess.Popen(
+        as_user("nobody") + ["/usr/bin/python3", "-c", OTHER_USERS_LISTENER,
+                             os.path.join(theirs, "socket")],
+        stdout=subprocess.PIPE, text=True)
+    desktop.helpers.append(listener)
+    check(listener.stdout.readline() == "listening\n", "the other user's socket did not listen")
+    planted = os.path.join(runtime, "klotterin", "socket")
+    os.rename(os.path.join(theirs, "socket"), planted)
+    send_expecting(desktop, ["--gravity", "on"], 3, f"the socket {planted} is another user's",
+                   env=dict(desktop.env, XDG_RUNTIME_DIR=runtime))
+    heard = listener.stdout.read()
+    check(listener.wait(30) == 0 and heard == "heard b''\n",
+          f"the other user's socket {heard!r}")
+
+
+# Listens at the path, says so, and tells what the one connection it takes sends before it
+# closes.
+OTHER_USERS_LISTENER = """
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(1)
+print("listening", flush=True)
+connection, _ = server.accept()
+received = b""
+while True:
+    chunk = connection.recv(100)
+    if not chunk:
+        break
+    received += chunk
+print("heard", received, flush=True)
+"""
 
 
 def commands_to_the_running_copy(desktop):
