@@ -31,8 +31,9 @@ file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pl
      ${CMAKE_CURRENT_SOURCE_DIR}/platform/linux/*.cpp)
 add_executable(klotterin ${KLOTTERIN_X11_SOURCES} ${_embedded})
 target_link_libraries(klotterin PRIVATE klotterin_core PkgConfig::KLOTTERIN_X11)
-# --version prints the project's version.
-target_compile_definitions(klotterin PRIVATE KLOTTERIN_VERSION="${PROJECT_VERSION}")
+# --version prints the project's version, whichever target builds the file.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/linux/launch.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "KLOTTERIN_VERSION=\"${PROJECT_VERSION}\"")
 klotterin_target_options(klotterin)
 # The toolkit's headers are not ours to keep warning-free.
 target_compile_options(klotterin PRIVATE -Wno-pedantic)
