@@ -77,27 +77,39 @@ SingleInstance::Outcome SingleInstance::take() {
     return Outcome::Taken;
 }
 
-// Only the lock's holder gets here, so a socket file left by an earlier copy is stale.
-void SingleInstance::listen(const std::string& path) {
+namespace {
+
+// A socket listening at the path, or -1 and why.
+int listeningSocket(const std::string& path, std::string& why) {
     sockaddr_un address;
-    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const char* why = nullptr;
-    if (listener_ < 0) {
-        why = std::strerror(errno);
-    } else if (!socketAddress(path, address)) {
+    if (!socketAddress(path, address)) {
         why = "the path is too long for a socket";
-    } else if (unlink(path.c_str()),
-               bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-                   ::listen(listener_, 16) != 0) {
-        why = std::strerror(errno);
+        return -1;
     }
-    if (why != nullptr) {
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    // Only the lock's holder gets here, so a socket file left by an earlier copy is stale.
+    unlink(path.c_str());
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 16) != 0) {
+        why = std::strerror(errno);
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+}  // namespace
+
+void SingleInstance::listen(const std::string& path) {
+    std::string why;
+    listener_ = listeningSocket(path, why);
+    if (listener_ < 0) {
         std::fprintf(stderr, "klotterin: commands cannot reach this copy: %s: %s\n", path.c_str(),
-                     why);
-        if (listener_ >= 0) {
-            close(listener_);
-        }
-        listener_ = -1;
+                     why.c_str());
     }
 }
 

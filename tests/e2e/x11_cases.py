@@ -625,7 +625,7 @@ def send_expecting(desktop, args, status, text, cwd=None, env=None, user=None):
 def the_lock_keeps_to_a_folder_of_the_users_own(desktop):
     """A runtime folder of another user's, or a relative one, is passed over for a folder of
     mode 0700 in the cache home, where the copy keeps its lock and socket and commands reach
-    it; nothing is made in the folder passed over."""
+    it; nothing is made in the folder passed over. One too deep for a socket is told."""
     nobody = pwd.getpwnam("nobody")
     others = os.path.join(desktop.root, "others-run")
     os.makedirs(others, mode=0o700)
@@ -644,6 +644,18 @@ def the_lock_keeps_to_a_folder_of_the_users_own(desktop):
               f"the program wrote into the runtime folder {runtime!r} it was to pass over")
         send_expecting(desktop, ["--quit"], 0, "", env=env)
         check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+    # A folder too deep for a socket's address: the copy runs without commands and says so,
+    # and a command says it cannot reach it.
+    deep = os.path.join(cache, "d" * 100)
+    env = dict(desktop.env, XDG_RUNTIME_DIR=others, XDG_CACHE_HOME=deep)
+    program = desktop.start_and_wait_for_window(env=env)
+    socket_path = os.path.join(deep, "klotterin", "socket")
+    send_expecting(desktop, ["--quit"], 3,
+                   f"klotterin: no copy of Klotterin can be reached at {socket_path}\n", env=env)
+    end_with_escape(desktop, program)
+    with open(program.log.name) as log:
+        check(f"klotterin: commands cannot reach this copy: {socket_path}: the path is too long "
+              "for a socket\n" in log.read(), "the copy did not say that it takes no commands")
 
 
 def a_lock_that_cannot_be_made_says_why(desktop):
