@@ -24,9 +24,9 @@ LAYERS = [
     ["klots"],
     ["render"],
     ["app"],
-    # What the Linux shells share: the lock, the command socket, the signals.
-    ["platform/linux"],
-    ["platform/headless", "platform/win32", "platform/x11"],
+    ["platform/headless", "platform/linux", "platform/win32"],
+    # The Linux desktop shells, on their shared parts.
+    ["platform/x11"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
 # The portable core: every layer between the shared ids and the platforms.

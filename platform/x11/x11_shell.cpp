@@ -1,0 +1,239 @@
+#include "platform/x11/x11_shell.h"
+
+#include "app/commands.h"
+#include "app/pass_pacer.h"
+#include "persist/utf8.h"
+
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Xlib calls its handler for the end of the connection with no user data, and there is one
+// connection: the shell it ends, while one runs.
+X11Shell* connectionOwner = nullptr;
+
+PassPacer::Time now() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+gboolean onTimeout(gpointer fired) {
+    *static_cast<bool*>(fired) = true;
+    return G_SOURCE_REMOVE;
+}
+
+// Blocks in the toolkit's loop until an event (X, D-Bus, a signal) or the time is up.
+void waitUntil(PassPacer::Time when) {
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
+    bool fired = false;
+    const guint timeout =
+        g_timeout_add(static_cast<guint>(std::max<long>(milliseconds, 1)), onTimeout, &fired);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired) {
+        g_source_remove(timeout);
+    }
+}
+
+void waitForEvent() {
+    g_main_context_iteration(nullptr, TRUE);
+}
+
+void dispatchPending(const Scene& scene) {
+    while (g_main_context_iteration(nullptr, FALSE) && scene.running()) {
+    }
+}
+
+}  // namespace
+
+X11Shell::X11Shell(SingleInstance& instance) : instance_(instance) {}
+
+X11Shell::~X11Shell() {
+    gdk_window_remove_filter(nullptr, filterEvent, this);
+    if (connectionOwner == this) {
+        XSetIOErrorHandler(nullptr);
+        connectionOwner = nullptr;
+    }
+}
+
+int X11Shell::run() {
+    if (!x_.queryExtensions()) {
+        return 1;
+    }
+    const X11WorkArea::Measured measured = workArea_.measure(None);
+    if (!overlay_.create(measured.desktop, measured.primaryInRoot)) {
+        return 1;
+    }
+    connectionOwner = this;
+    XSetIOErrorHandler(onConnectionLost);
+    watchEvents();
+    tray_.show();
+    input_.grabEscape(true);
+    checkForFullScreen();
+    scene_.start(overlay_.desktop());
+    tray_.refresh();
+    instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
+    runLoop();
+
+    platform_.sounds().stop();
+    scene_.saveAtExit();
+    return 0;
+}
+
+// The session is gone with the connection: the scene is written without a box, and the
+// process ends here, as Xlib allows no return.
+int X11Shell::onConnectionLost(Display*) {
+    connectionOwner->platform_.sounds().stop();
+    connectionOwner->scene_.saveAtSessionEnd();
+    _exit(0);
+}
+
+// One that ends the program also closes what is open.
+std::optional<std::string> X11Shell::carryOut(const RemoteCommand& command) {
+    const std::optional<std::wstring> failure =
+        dispatchCommand(scene_, command.id, fromUtf8(command.file));
+    if (!scene_.running()) {
+        closeOpenDialogs();
+    }
+    tray_.refresh();
+    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
+}
+
+// Passes paced to the display while anything moves; a wait with no timer when nothing does.
+void X11Shell::runLoop() {
+    PassPacer pacer(x_.refreshPeriod());
+    for (dispatchPending(scene_); scene_.running(); dispatchPending(scene_)) {
+        const PassPacer::Step step = pacer.next(scene_.needsPass(), now());
+        switch (step.action) {
+            case PassPacer::Step::Action::Rest:
+                overlay_.reportResting(true);
+                waitForEvent();
+                break;
+            case PassPacer::Step::Action::WaitForDisplay:
+                waitForEvent();
+                break;
+            case PassPacer::Step::Action::WaitUntil:
+                waitUntil(step.until);
+                break;
+            case PassPacer::Step::Action::Pass:
+                scene_.runPass(step.worldSeconds);
+                overlay_.countPass();
+                break;
+        }
+    }
+}
+
+void X11Shell::watchEvents() {
+    // The toolkit selects on the root window through the same connection: its mask is kept.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x_.display, x_.root, &attributes);
+    XSelectInput(x_.display, x_.root,
+                 attributes.your_event_mask | SubstructureNotifyMask | PropertyChangeMask);
+    XRRSelectInput(x_.display, x_.root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
+                       RROutputPropertyNotifyMask);
+    gdk_window_add_filter(nullptr, filterEvent, this);
+}
+
+GdkFilterReturn X11Shell::filterEvent(GdkXEvent* native, GdkEvent*, gpointer shell) {
+    X11Shell& self = *static_cast<X11Shell*>(shell);
+    const XEvent& event = *static_cast<XEvent*>(native);
+    if (self.overlay_.takePutDone(event)) {
+        return GDK_FILTER_REMOVE;
+    }
+    const Window overlay = self.overlay_.window();
+    if (event.xany.window == overlay) {
+        self.input_.takeOverlayEvent(event);
+        return GDK_FILTER_REMOVE;
+    }
+    if (self.workArea_.struts().changeWith(event, overlay)) {
+        self.followIfChanged();
+    }
+    if (event.xany.window == self.x_.root ||
+        event.type == self.x_.randrEventBase + RRScreenChangeNotify) {
+        self.onRootEvent(event);
+        return event.type == KeyPress ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+    }
+    if (self.fullScreen_.changesWith(event)) {
+        self.checkForFullScreen();
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+void X11Shell::onRootEvent(const XEvent& event) {
+    switch (event.type) {
+        case KeyPress:
+            if (input_.isEscape(event)) {
+                takeEscape();
+            }
+            return;
+        case MapNotify:
+            overlay_.keepOnTop(event.xmap.window);
+            return;
+        case ConfigureNotify:
+            // Only a window now stacked straight over the overlay covers it; moves and
+            // restacks below it do not.
+            if (event.xconfigure.above == overlay_.window()) {
+                overlay_.keepOnTop(event.xconfigure.window);
+            }
+            return;
+        case PropertyNotify:
+            onRootProperty(event.xproperty.atom);
+            return;
+        default:
+            if (event.type == x_.fixesEventBase + XFixesSelectionNotify) {
+                overlay_.followCompositor();
+            } else if (event.type == x_.randrEventBase + RRScreenChangeNotify) {
+                XRRUpdateConfiguration(const_cast<XEvent*>(&event));
+                followIfChanged();
+            }
+            return;
+    }
+}
+
+void X11Shell::onRootProperty(Atom property) {
+    if (workArea_.changeWith(property)) {
+        followIfChanged();
+    } else if (fullScreen_.changesWith(property)) {
+        checkForFullScreen();
+    }
+}
+
+// Desktops rewrite their work areas, and the server reports screen changes, often without
+// a change to the monitors: only a change ends a drag and rebuilds the world.
+void X11Shell::followIfChanged() {
+    const X11WorkArea::Measured now = workArea_.measure(overlay_.window());
+    if (now.desktop == overlay_.desktop()) {
+        return;
+    }
+    if (!overlay_.follow(now.desktop, now.primaryInRoot)) {
+        scene_.quit();
+        return;
+    }
+    scene_.changeDesktop(now.desktop);
+}
+
+void X11Shell::checkForFullScreen() {
+    const bool aside = fullScreen_.activeCoversAMonitor(overlay_);
+    if (aside != scene_.standingAside()) {
+        scene_.standAside(aside);
+        input_.grabEscape(!aside);
+    }
+}
+
+// Esc pressed: the program ends and whatever is open closes, unless it stands aside.
+void X11Shell::takeEscape() {
+    if (scene_.onEscape()) {
+        closeOpenDialogs();
+    }
+}
+
+// Ends whatever box, dialog or menu is open, as Esc ends the program from inside one.
+void X11Shell::closeOpenDialogs() {
+    platform_.dialogs().closeAll();
+    tray_.close();
+}
