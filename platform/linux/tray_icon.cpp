@@ -25,17 +25,15 @@ GtkWidget* newEntry(const MenuItem& item) {
 }
 
 // The icon as a file the tray host can load, written from the program's own resources into
-// a folder of the user's; the installed icon's name when it could not be written.
-std::string trayIconName() {
+// the user's private folder; the installed icon's name when it could not be written.
+std::string trayIconName(const std::string& folder) {
     const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
                          gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    const std::string folder = std::string(g_get_user_runtime_dir()) + "/klotterin";
     std::string name = folder + "/klotterin.png";
-    if (pixbuf == nullptr || g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
-        !gdk_pixbuf_save(pixbuf, name.c_str(), "png", nullptr, nullptr)) {
+    if (pixbuf == nullptr || !gdk_pixbuf_save(pixbuf, name.c_str(), "png", nullptr, nullptr)) {
         name = "klotterin";
     }
     g_object_unref(loader);
@@ -44,8 +42,8 @@ std::string trayIconName() {
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape)
-    : scene_(scene), onEscape_(std::move(onEscape)) {}
+TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape)
+    : scene_(scene), privateFolder_(std::move(privateFolder)), onEscape_(std::move(onEscape)) {}
 
 void TrayIcon::onEntry(GtkMenuItem*, gpointer entry) {
     const Entry& chosen = *static_cast<Entry*>(entry);
@@ -96,7 +94,7 @@ void TrayIcon::show() {
     // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
     // end of the theme's search path when it falls back to the XEmbed icon with one set, as
     // it does while a tray host restarts.
-    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName().c_str(),
+    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName(privateFolder_).c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();
