@@ -20,6 +20,7 @@ namespace {
 // of the program (a screen change, which is sent to every window, among them) is the main
 // window's.
 constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
+constexpr const wchar_t* MENU_HOST_CLASS = L"Klotterin menu host";
 
 // A release that went past the hook comes to the window under the pointer, whichever
 // monitor's that is.
@@ -45,6 +46,9 @@ void registerWindowClasses(HINSTANCE instance) {
     windowClass.lpfnWndProc = tileWindowProc;
     windowClass.lpszClassName = TILE_CLASS;
     RegisterClassExW(&windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = MENU_HOST_CLASS;
+    RegisterClassExW(&windowClass);
 }
 
 // The 32-bit top-down DIB section presents copy the tile into; false after the failure box.
@@ -68,7 +72,7 @@ bool createSurface(Win32Shell::TileWindow& tile) {
         DeleteDC(tile.memoryDc);
         tile.memoryDc = nullptr;
     }
-    MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
+    showBox(L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
@@ -161,7 +165,7 @@ void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
     if (!UpdateLayeredWindowIndirect(tile.window, &update)) {
         wchar_t text[64];
         std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
-        MessageBoxW(nullptr, text, L"Error", MB_OK);
+        showBox(text, L"Error", MB_OK);
     }
     ReleaseDC(tile.window, screen);
     SelectObject(tile.memoryDc, replaced);
@@ -237,25 +241,32 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     hookedShell = &shell;
     std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.taskbarButtonCreatedMessage = RegisterWindowMessageW(L"TaskbarButtonCreated");
     shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClasses(instance);
-    // The record reaches the window procedure with the window's first message.
-    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
-                                 L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
-                                 nullptr, instance, &shell);
+    // The record reaches the window procedure with the window's first message. A transparent
+    // window over the whole monitor that took the foreground would count as a full-screen
+    // program: the overlay never takes it.
+    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                 L"Klotterin", L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280,
+                                 1000, nullptr, nullptr, instance, &shell);
+    shell.menuHost = CreateWindowExW(WS_EX_TOOLWINDOW, MENU_HOST_CLASS, L"", WS_POPUP, 0, 0, 0, 0,
+                                     nullptr, nullptr, instance, nullptr);
+    letShellMessagesThrough(shell);
 
     if (!installHooks(shell)) {
         return;
     }
-    if (!setUpTaskbarButton(shell)) {
+    if (!setUpTaskbarList(shell)) {
         return;
     }
-    ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
+    ShowWindow(shell.hwnd, SW_SHOWNA);
     if (!fitScreen(shell, measureDesktop())) {
         return;
     }
     GdiFlush();
+    loadSmallIcon(shell);
     addTrayIcon(shell);
     watchForFullScreen(shell);
 }
@@ -385,6 +396,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_TIMER:
             if (wParam == FULL_SCREEN_TIMER) {
                 lookAgainForFullScreen(shell);
+            } else if (wParam == TRAY_ICON_TIMER) {
+                addTrayIcon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:
@@ -410,11 +423,14 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             }
             return 0;
         default:
-            // A restarted shell starts with an empty notification area and new taskbar
-            // buttons; both items are given to it again. A refused thumbnail button goes
-            // without the set-up's box, as the tray menu switches gravity as well.
+            // A restarted shell starts with an empty notification area, and announces each
+            // new taskbar button. A refused thumbnail button goes without a box, as the tray
+            // menu switches gravity as well.
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon(shell);
+                return 0;
+            }
+            if (message != 0 && message == shell.taskbarButtonCreatedMessage) {
                 addThumbnailButton(shell);
                 return 0;
             }

@@ -206,6 +206,11 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def debug_lines(self):
+        """What the program wrote to the debugger, once the desktop shows it."""
+        with open(self.log.name, errors="replace") as text:
+            return re.findall(r':OutputDebugStringA "(.*)"$', text.read(), re.MULTILINE)
+
     def crashed(self):
         """Whether Wine reported an exception that the program did not handle."""
         with open(self.log.name, errors="replace") as text:
@@ -374,6 +379,17 @@ class Desktop(XSession):
         return found
 
     # ---- the program -------------------------------------------------------------------
+
+    def show_debug_output(self):
+        """Programs started from now on write what they tell a debugger to their logs."""
+        self.env["WINEDEBUG"] = "-all,warn+seh"
+
+    def foreground(self):
+        """The foreground window's (class, title, topmost)."""
+        result = self.probe_run("foreground")
+        check(result.returncode == 0, f"the foreground could not be read ({result.returncode})")
+        window_class, title, topmost = result.stdout.rstrip("\r\n").split("\t")
+        return window_class, title, topmost == "topmost"
 
     def start(self):
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")

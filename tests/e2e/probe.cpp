@@ -21,6 +21,13 @@
 //                           key whose low-level hook did not answer in time
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
+//   probe taskbar-button-created
+//                           tells the overlay window that its taskbar button exists, as the
+//                           shell does
+//   probe foreground        prints the foreground window's class, title and "topmost" or
+//                           "not-topmost", tab-separated
+//   probe deny-mutex NAME   holds a mutex of that name that no other process may open, as a
+//                           copy running elevated does; prints "held" and waits
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
 //   probe tooltips          prints a line for each tool of every tooltip window (the shell's
 //                           balloons and icon tips among them): "balloon" or "tip", "shown"
@@ -193,6 +200,41 @@ int announceWorkArea() {
 int announceTaskbar() {
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     return taskbarCreated && PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0) ? 0 : 3;
+}
+
+int announceTaskbarButton(HWND overlay) {
+    const UINT buttonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return buttonCreated && PostMessageW(overlay, buttonCreated, 0, 0) ? 0 : 3;
+}
+
+int printForeground() {
+    HWND window = GetForegroundWindow();
+    char className[128] = {};
+    char title[256] = {};
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, title, sizeof(title));
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    std::printf("%s\t%s\t%s\n", className, title, topmost ? "topmost" : "not-topmost");
+    return 0;
+}
+
+// A DACL without entries grants nothing: every other open of the mutex is refused.
+int denyMutex(const char* name) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL acl;
+    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !InitializeAcl(&acl, sizeof(acl), ACL_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE)) {
+        return 3;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+    if (!CreateMutexA(&attributes, TRUE, name) || GetLastError() == ERROR_ALREADY_EXISTS) {
+        return 3;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
 }
 
 void printValue(const char* name, const wchar_t* value) {
@@ -447,6 +489,15 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
     }
+    if (argc == 2 && std::strcmp(argv[1], "taskbar-button-created") == 0) {
+        return overlay ? announceTaskbarButton(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+        return printForeground();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "deny-mutex") == 0) {
+        return denyMutex(argv[2]);
+    }
     if (argc == 2 && std::strcmp(argv[1], "work-area-changed") == 0) {
         return announceWorkArea();
     }
@@ -512,7 +563,8 @@ int main(int argc, char** argv) {
         stderr,
         "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
         "text TITLE | focus TITLE | passes N | at-rest | old-left-release | escape-past-hook | "
-        "input X Y W H | forget-tray-icon | taskbar-created | version FILE | resolution W H | "
-        "tooltips | monitors | display-changed\n");
+        "input X Y W H | forget-tray-icon | taskbar-created | taskbar-button-created | "
+        "foreground | deny-mutex NAME | version FILE | resolution W H | tooltips | monitors | "
+        "display-changed\n");
     return 1;
 }
