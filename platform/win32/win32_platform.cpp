@@ -10,18 +10,19 @@ void Win32Platform::playSound(int resourceId) {
     PlaySoundW(MAKEINTRESOURCEW(resourceId), shell_.instance, SND_RESOURCE | SND_ASYNC);
 }
 
-// Not owned by the overlay: an owner is disabled while its box is open, and activated when it
-// closes, which the overlay never is.
-int showBox(const wchar_t* text, const wchar_t* caption, UINT type) {
-    return MessageBoxW(nullptr, text, caption, type | MB_TOPMOST | MB_SETFOREGROUND);
+// Owned by a topmost window, the box is topmost itself. The owner is disabled while the box is
+// open and takes the foreground when it closes: never the overlay (see Win32Shell).
+int showBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    return MessageBoxW(owner, text, caption, type | MB_TOPMOST | MB_SETFOREGROUND);
 }
 
 void Win32Platform::showMessage(const std::wstring& text, const std::wstring& caption) {
-    showBox(text.c_str(), caption.c_str(), MB_OK);
+    showBox(shell_.hiddenOwner, text.c_str(), caption.c_str(), MB_OK);
 }
 
 bool Win32Platform::askYesNo(const std::wstring& text, const std::wstring& caption) {
-    return showBox(text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return showBox(shell_.hiddenOwner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) ==
+           IDYES;
 }
 
 void Win32Platform::showNotice(const Notice& notice) {

@@ -46,9 +46,10 @@ struct Win32Shell {
     // The icon of the tray and the thumbnail button, at the system's small icon size.
     HICON smallIcon = nullptr;
     HMENU popupMenu = nullptr;
-    // The hidden window that takes the foreground while the tray menu is open, so that the
-    // overlay never does.
-    HWND menuHost = nullptr;
+    // The hidden topmost window that owns the tray menu, the boxes and the file dialogs: they
+    // come above the topmost klots, and the foreground they take goes back to it, never to
+    // the overlay.
+    HWND hiddenOwner = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
     // One layered window per tile of the frame, each with the surface a present copies its
@@ -203,8 +204,9 @@ void showTrayMenu(Win32Shell& shell);
 void showTrayBalloon(Win32Shell& shell, const Notice& notice);
 
 // A message box in front of the topmost klots and of the foreground window, whichever
-// program has it (after a start at logon, another one's).
-int showBox(const wchar_t* text, const wchar_t* caption, UINT type);
+// program has it (after a start at logon, another one's): owned by the hidden owner, or by
+// none where a tile's failure has it out of reach.
+int showBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.

@@ -10,8 +10,8 @@
 
 namespace {
 
-void failureBox(const wchar_t* text) {
-    showBox(text, L"Error", MB_ICONERROR);
+void failureBox(const Win32Shell& shell, const wchar_t* text) {
+    showBox(shell.hiddenOwner, text, L"Error", MB_ICONERROR);
 }
 
 bool runsElevated() {
@@ -48,11 +48,11 @@ bool setUpTaskbarList(Win32Shell& shell) {
     if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
                                 reinterpret_cast<void**>(&shell.taskbarList)))) {
         shell.taskbarList = nullptr;
-        failureBox(L"Failed to initialize Taskbar interface");
+        failureBox(shell, L"Failed to initialize Taskbar interface");
         return false;
     }
     if (FAILED(shell.taskbarList->HrInit())) {
-        failureBox(L"Failed to initialize Taskbar interface");
+        failureBox(shell, L"Failed to initialize Taskbar interface");
         return false;
     }
     return true;
@@ -169,12 +169,12 @@ void showTrayMenu(Win32Shell& shell) {
     GetCursorPos(&cursor);
     // Without the foreground a tray menu neither takes keys nor closes on a click elsewhere;
     // the posted message lets it close at once after a choice. The foreground goes to the
-    // hidden host: a full-screen overlay in front would count as a full-screen program.
-    SetForegroundWindow(shell.menuHost);
+    // hidden owner: a full-screen overlay in front would count as a full-screen program.
+    SetForegroundWindow(shell.hiddenOwner);
     const auto chosen =
         static_cast<UINT>(TrackPopupMenu(shell.popupMenu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x,
-                                         cursor.y, 0, shell.menuHost, nullptr));
-    PostMessageW(shell.menuHost, WM_NULL, 0, 0);
+                                         cursor.y, 0, shell.hiddenOwner, nullptr));
+    PostMessageW(shell.hiddenOwner, WM_NULL, 0, 0);
     DestroyMenu(shell.popupMenu);
     shell.popupMenu = nullptr;
     if (chosen != 0) {

@@ -20,13 +20,20 @@ namespace {
 // of the program (a screen change, which is sent to every window, among them) is the main
 // window's.
 constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
-constexpr const wchar_t* MENU_HOST_CLASS = L"Klotterin menu host";
+constexpr const wchar_t* HIDDEN_OWNER_CLASS = L"Klotterin owner";
+
+// A click on an overlay window leaves the foreground where it is. WS_EX_NOACTIVATE says so to
+// Windows; Wine 8 activates the window all the same unless told here.
+constexpr LRESULT CLICKS_DO_NOT_ACTIVATE = MA_NOACTIVATE;
 
 // A release that went past the hook comes to the window under the pointer, whichever
 // monitor's that is.
 LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
         noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+    }
+    if (message == WM_MOUSEACTIVATE) {
+        return CLICKS_DO_NOT_ACTIVATE;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -47,7 +54,7 @@ void registerWindowClasses(HINSTANCE instance) {
     windowClass.lpszClassName = TILE_CLASS;
     RegisterClassExW(&windowClass);
     windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = MENU_HOST_CLASS;
+    windowClass.lpszClassName = HIDDEN_OWNER_CLASS;
     RegisterClassExW(&windowClass);
 }
 
@@ -72,7 +79,7 @@ bool createSurface(Win32Shell::TileWindow& tile) {
         DeleteDC(tile.memoryDc);
         tile.memoryDc = nullptr;
     }
-    showBox(L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
+    showBox(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
@@ -165,7 +172,7 @@ void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
     if (!UpdateLayeredWindowIndirect(tile.window, &update)) {
         wchar_t text[64];
         std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
-        showBox(text, L"Error", MB_OK);
+        showBox(nullptr, text, L"Error", MB_OK);
     }
     ReleaseDC(tile.window, screen);
     SelectObject(tile.memoryDc, replaced);
@@ -249,10 +256,10 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     // window over the whole monitor that took the foreground would count as a full-screen
     // program: the overlay never takes it.
     shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
-                                 L"Klotterin", L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280,
-                                 1000, nullptr, nullptr, instance, &shell);
-    shell.menuHost = CreateWindowExW(WS_EX_TOOLWINDOW, MENU_HOST_CLASS, L"", WS_POPUP, 0, 0, 0, 0,
-                                     nullptr, nullptr, instance, nullptr);
+                                 L"Klotterin", L"Klotterin", WS_POPUP, 0, 0, 1280, 1000, nullptr,
+                                 nullptr, instance, &shell);
+    shell.hiddenOwner = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, HIDDEN_OWNER_CLASS, L"",
+                                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     letShellMessagesThrough(shell);
 
     if (!installHooks(shell)) {
@@ -383,6 +390,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         case WM_PAINT:
             return 0;
+        case WM_MOUSEACTIVATE:
+            return CLICKS_DO_NOT_ACTIVATE;
         case WM_CLOSE:
             shell.scene->quit();
             return 0;

@@ -391,16 +391,17 @@ class Desktop(XSession):
         window_class, title, topmost = result.stdout.rstrip("\r\n").split("\t")
         return window_class, title, topmost == "topmost"
 
-    def start(self):
+    def start(self, cwd=None):
+        """Starts the program in the working directory, or in cwd."""
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen(["wine", self.exe], cwd=self.work, env=self.env,
+        process = subprocess.Popen(["wine", self.exe], cwd=cwd or self.work, env=self.env,
                                    stdout=log, stderr=subprocess.STDOUT)
         program = Program(process, log)
         self.programs.append(program)
         return program
 
-    def start_and_wait_for_window(self):
-        program = self.start()
+    def start_and_wait_for_window(self, cwd=None):
+        program = self.start(cwd)
         self.wait_for_window("Klotterin", 60)
         return program
 
@@ -625,6 +626,9 @@ def menu_item_top(position):
 
 
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+# Where Task Manager switches a Run value off and on again.
+APPROVAL_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                "StartupApproved\\Run")
 
 
 # ---- scenes ------------------------------------------------------------------------------
