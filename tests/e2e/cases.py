@@ -1087,6 +1087,19 @@ def session_end_saves_the_scene(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def session_end_saves_before_the_shell_is_asked(desktop):
+    """At the session's end the scene is saved first: the shell, ending too, may not answer the
+    tray icon's removal before the process is ended."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    log = os.path.join(desktop.root, f"probe-{len(desktop.programs)}.log")
+    desktop.probe_start("stuck-tray")
+    wait_for(lambda: "ready" in read_text(log), 30, "the stuck taskbar")
+    check(desktop.probe_run("end-session").returncode == 0, "the overlay window was not found")
+    wait_for_file(desktop, SAVE_FILE)
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
 def save_a_copy_elsewhere_then_esc(desktop):
     """A Save into another folder, which the dialog browses to when its full path is typed
     as the name, leaves the working directory alone: the exit writes the default save file
@@ -1603,6 +1616,7 @@ CASES = {case.__name__: case for case in (
     esc_as_a_dense_scene_is_applied,
     esc_at_the_start_up_box,
     session_end_saves_the_scene,
+    session_end_saves_before_the_shell_is_asked,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
     release_told_late_lets_nothing_go,
