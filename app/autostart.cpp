@@ -114,6 +114,10 @@ std::wstring runValueFor(std::wstring_view program) {
     return L"\"" + std::wstring(program) + L"\"";
 }
 
+bool startupApprovalAllows(const std::optional<std::vector<uint8_t>>& mark) {
+    return !mark || mark->empty() || ((*mark)[0] & 1u) == 0;
+}
+
 bool commandStartsProgram(std::wstring_view command, std::wstring_view program) {
     while (!command.empty() && command.front() == L' ') {
         command.remove_prefix(1);

@@ -3,9 +3,11 @@
 // The per-user entry that starts the program with the desktop session: the command it holds
 // and whether an entry found names this program. The shells read and write the entry itself.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The Windows Run value for the program at this full path: the path in quotes, so that a
 // path with spaces names one program.
@@ -13,6 +15,11 @@ std::wstring runValueFor(std::wstring_view program);
 // Whether a command line starts the program at this path, which Windows compares without
 // regard to case: the path alone, quoted or not, or followed by arguments.
 bool commandStartsProgram(std::wstring_view command, std::wstring_view program);
+
+// Whether Windows starts the Run value, by the mark Task Manager and Settings keep for it in
+// Explorer\StartupApproved\Run (REG_BINARY, a state byte then when it was switched off): no
+// mark, or a state byte with its lowest bit clear (2, 6), lets it start; 3 and 7 are "disabled".
+bool startupApprovalAllows(const std::optional<std::vector<uint8_t>>& mark);
 
 // The autostart desktop entry (klotterin.desktop) for the program at this path, UTF-8 bytes
 // as the file holds them: the path quoted and escaped as its Exec key needs. Nothing for a

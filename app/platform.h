@@ -6,6 +6,7 @@
 // to the scene itself (app/desktop.h).
 
 #include "klots/sound_player.h"
+#include "persist/save_location.h"
 #include "physics/pixel_point.h"
 
 #include <cstddef>
@@ -41,6 +42,9 @@ public:
 
     // The per-user application-data folder, without a trailing separator.
     virtual std::optional<std::wstring> knownFolderPath() = 0;
+    // What serves in its place where it is missing; a system without a system folder keeps
+    // this plain working directory.
+    virtual WorkingDirectory workingDirectory() { return {}; }
     virtual void debugOutput(const std::wstring& text) = 0;
 
 protected:

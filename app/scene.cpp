@@ -108,23 +108,26 @@ void Scene::setDebugOverlay(bool on) {
     touch();
 }
 
-std::wstring Scene::locateSaveFile() {
+SavePlace Scene::locateSaveFolder() {
     const std::optional<std::wstring> known = platform_.knownFolderPath();
-    const std::wstring folder = saveFolderFor(known);
+    const SavePlace place =
+        savePlaceFor(known, known ? WorkingDirectory{} : platform_.workingDirectory());
     if (known) {
         platform_.debugOutput(L"Got Folder Path: ");
-        platform_.debugOutput(folder);
+        platform_.debugOutput(place.folder);
         platform_.debugOutput(L"\n");
     } else {
         platform_.debugOutput(L"NO Folder Path\n");
     }
-    saveFolder = absolutePath(folder);
-    return standardSavePathIn(folder);
+    saveFolder = absolutePath(place.folder);
+    return place;
 }
 
 void Scene::start(const Desktop& desktop) {
     takeDesktop(desktop);
-    const RestoredScene restored = restoreScene(locateSaveFile());
+    const SavePlace place = locateSaveFolder();
+    const RestoredScene restored =
+        restoreScene(standardSavePathIn(place.folder), place.workingDirectoryCandidates);
     savePath = restored.savePath;
     if (restored.scene) {
         replaceWith(*restored.scene);

@@ -134,8 +134,8 @@ private:
     void settleNewScene();
     // The scene changed by the user: what it shows is now its arrangement.
     void touch();
-    // Sets the save folder and gives the standard save file.
-    std::wstring locateSaveFile();
+    // Sets the save folder and gives where the scene is looked for.
+    SavePlace locateSaveFolder();
     void keepShownPlaces();
     // Draws the whole frame and presents it.
     void show();

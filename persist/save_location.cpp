@@ -17,8 +17,11 @@ constexpr int MAX_NAMES_BESIDE = 99;
 
 // The standard save file first; the working-directory names are the same file when the
 // save folder is the working directory.
-std::vector<std::wstring> candidatesFor(const std::wstring& standard) {
+std::vector<std::wstring> candidatesFor(const std::wstring& standard, bool workingDirectory) {
     std::vector<std::wstring> candidates{standard};
+    if (!workingDirectory) {
+        return candidates;
+    }
     for (const wchar_t* name : {L"gamestate.klot", L"gamestate.db"}) {
         const std::wstring candidate = absolutePath(name);
         if (candidate != standard) {
@@ -103,23 +106,31 @@ std::wstring absolutePath(const std::wstring& path) {
     return error ? path : fromFilePath(full);
 }
 
-std::wstring saveFolderFor(const std::optional<std::wstring>& knownFolder) {
+SavePlace savePlaceFor(const std::optional<std::wstring>& knownFolder,
+                       const WorkingDirectory& workingDirectory) {
     const std::wstring separator(1, PATH_SEPARATOR);
+    const auto productFolderIn = [&](const std::wstring& folder) {
+        return folder + separator + L"Klotterin" + separator;
+    };
     if (knownFolder) {
-        return *knownFolder + separator + L"Klotterin" + separator;
+        return {productFolderIn(*knownFolder), true};
     }
-    return L"." + separator;
+    const bool fit = !workingDirectory.isSystemFolder && workingDirectory.writable;
+    if (!fit && workingDirectory.localAppData && !workingDirectory.localAppData->empty()) {
+        return {productFolderIn(*workingDirectory.localAppData), false};
+    }
+    return {L"." + separator, true};
 }
 
 std::wstring standardSavePathIn(const std::wstring& saveFolder) {
     return saveFolder + L"gamestate.klot";
 }
 
-RestoredScene restoreScene(const std::wstring& standardPath) {
+RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirectoryCandidates) {
     RestoredScene restored;
     const std::wstring standard = absolutePath(standardPath);
     restored.savePath = standard;
-    for (const std::wstring& candidate : candidatesFor(standard)) {
+    for (const std::wstring& candidate : candidatesFor(standard, workingDirectoryCandidates)) {
         std::error_code openError;
         std::optional<SceneData> scene = readSaveFileAt(candidate, openError);
         if (const auto trouble = troubleWith(scene, candidate == standard, candidate)) {

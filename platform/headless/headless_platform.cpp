@@ -105,6 +105,10 @@ std::optional<std::wstring> HeadlessPlatform::knownFolderPath() {
     return knownFolder;
 }
 
+WorkingDirectory HeadlessPlatform::workingDirectory() {
+    return workingFolder;
+}
+
 void HeadlessPlatform::debugOutput(const std::wstring& text) {
     debugLines.push_back(text);
 }

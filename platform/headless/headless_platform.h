@@ -42,6 +42,8 @@ public:
     std::function<void()> whileOpen;
     // The known folder; none makes the lookup fail.
     std::optional<std::wstring> knownFolder;
+    // The working directory as the scene sees it where the known folder is missing.
+    WorkingDirectory workingFolder;
     // The entry that starts the program with the desktop, naming this program or not, and
     // whether the system lets it be written or removed.
     bool startEntry = false;
@@ -70,6 +72,7 @@ public:
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
+    WorkingDirectory workingDirectory() override;
     void debugOutput(const std::wstring& text) override;
 
 private:

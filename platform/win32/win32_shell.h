@@ -40,7 +40,16 @@ struct Win32Shell {
     // two threads tearing the process down at once crashed it under Wine.
     std::atomic<bool> ending{false};
     NOTIFYICONDATAW trayIcon{};
+    // Whether the shell has taken the icon; a note shown before it has waits here.
+    bool trayIconShown = false;
+    std::optional<Notice> waitingNotice;
+    // The icon of the tray and the thumbnail button, at the system's small icon size.
+    HICON smallIcon = nullptr;
     HMENU popupMenu = nullptr;
+    // The hidden topmost window that owns the tray menu, the boxes and the file dialogs: they
+    // come above the topmost klots, and the foreground they take goes back to it, never to
+    // the overlay.
+    HWND hiddenOwner = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
     // One layered window per tile of the frame, each with the surface a present copies its
@@ -62,6 +71,9 @@ struct Win32Shell {
     ITaskbarList3* taskbarList = nullptr;
     // Sent by a shell that has (re)started and knows no tray icons or thumbnail buttons yet.
     UINT taskbarCreatedMessage = 0;
+    // Sent once the window's taskbar button exists, again after a shell restart: only then
+    // does the taskbar take its thumbnail button.
+    UINT taskbarButtonCreatedMessage = 0;
     // Sent by a second start, which then ends.
     UINT alreadyRunningMessage = 0;
     // Each monitor's scale and the frame's top-left corner on the screen, against which the
@@ -99,6 +111,7 @@ public:
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;
     std::optional<std::wstring> knownFolderPath() override;
+    WorkingDirectory workingDirectory() override;
     void debugOutput(const std::wstring& text) override;
 
 private:
@@ -170,16 +183,29 @@ void lookAgainForFullScreen(Win32Shell& shell);
 // back: the hooks never present, so they stay short.
 std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell);
 
-// COM, the taskbar interface and its thumbnail button; false when the set-up must end.
-bool setUpTaskbarButton(Win32Shell& shell);
-// The gravity button in the taskbar thumbnail; false when the shell refused it.
+// COM and the taskbar interface; false when the set-up must end.
+bool setUpTaskbarList(Win32Shell& shell);
+// The gravity button in the taskbar thumbnail, once its taskbar button exists; false when the
+// shell refused it.
 bool addThumbnailButton(Win32Shell& shell);
 void releaseTaskbarList(Win32Shell& shell);
+// When the process runs elevated, the shell's announcements and a second start's knock are
+// let through to the overlay window.
+void letShellMessagesThrough(const Win32Shell& shell);
+void loadSmallIcon(Win32Shell& shell);
+// Asked again on TRAY_ICON_TIMER until the shell takes it.
 void addTrayIcon(Win32Shell& shell);
+constexpr UINT_PTR TRAY_ICON_TIMER = 2;
+constexpr UINT TRAY_ICON_RETRY_MS = 1000;
 void removeTrayIcon(Win32Shell& shell);
 void showTrayMenu(Win32Shell& shell);
 // A balloon from the tray icon.
 void showTrayBalloon(Win32Shell& shell, const Notice& notice);
+
+// A message box in front of the topmost klots and of the foreground window, whichever
+// program has it (after a start at logon, another one's): owned by the hidden owner, or by
+// none where a tile's failure has it out of reach.
+int showBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.

@@ -20,12 +20,20 @@ namespace {
 // of the program (a screen change, which is sent to every window, among them) is the main
 // window's.
 constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
+constexpr const wchar_t* HIDDEN_OWNER_CLASS = L"Klotterin owner";
+
+// A click on an overlay window leaves the foreground where it is. WS_EX_NOACTIVATE says so to
+// Windows; Wine 8 activates the window all the same unless told here.
+constexpr LRESULT CLICKS_DO_NOT_ACTIVATE = MA_NOACTIVATE;
 
 // A release that went past the hook comes to the window under the pointer, whichever
 // monitor's that is.
 LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
         noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+    }
+    if (message == WM_MOUSEACTIVATE) {
+        return CLICKS_DO_NOT_ACTIVATE;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -44,6 +52,9 @@ void registerWindowClasses(HINSTANCE instance) {
     RegisterClassExW(&windowClass);
     windowClass.lpfnWndProc = tileWindowProc;
     windowClass.lpszClassName = TILE_CLASS;
+    RegisterClassExW(&windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = HIDDEN_OWNER_CLASS;
     RegisterClassExW(&windowClass);
 }
 
@@ -68,7 +79,7 @@ bool createSurface(Win32Shell::TileWindow& tile) {
         DeleteDC(tile.memoryDc);
         tile.memoryDc = nullptr;
     }
-    MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
+    showBox(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
@@ -153,7 +164,7 @@ void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
     if (!UpdateLayeredWindowIndirect(tile.window, &update)) {
         wchar_t text[64];
         std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
-        MessageBoxW(nullptr, text, L"Error", MB_OK);
+        showBox(nullptr, text, L"Error", MB_OK);
     }
     ReleaseDC(tile.window, screen);
     SelectObject(tile.memoryDc, replaced);
@@ -230,25 +241,32 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     hookedShell = &shell;
     std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.taskbarButtonCreatedMessage = RegisterWindowMessageW(L"TaskbarButtonCreated");
     shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClasses(instance);
-    // The record reaches the window procedure with the window's first message.
-    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
-                                 L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
+    // The record reaches the window procedure with the window's first message. A transparent
+    // window over the whole monitor that took the foreground would count as a full-screen
+    // program: the overlay never takes it.
+    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                 L"Klotterin", L"Klotterin", WS_POPUP, 0, 0, 1280, 1000, nullptr,
                                  nullptr, instance, &shell);
+    shell.hiddenOwner = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, HIDDEN_OWNER_CLASS, L"",
+                                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    letShellMessagesThrough(shell);
 
     if (!installHooks(shell)) {
         return;
     }
-    if (!setUpTaskbarButton(shell)) {
+    if (!setUpTaskbarList(shell)) {
         return;
     }
-    ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
+    ShowWindow(shell.hwnd, SW_SHOWNA);
     if (!fitScreen(shell, measureDesktop())) {
         return;
     }
     GdiFlush();
+    loadSmallIcon(shell);
     addTrayIcon(shell);
     watchForFullScreen(shell);
 }
@@ -365,6 +383,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         case WM_PAINT:
             return 0;
+        case WM_MOUSEACTIVATE:
+            return CLICKS_DO_NOT_ACTIVATE;
         case WM_CLOSE:
             shell.scene->quit();
             return 0;
@@ -378,6 +398,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_TIMER:
             if (wParam == FULL_SCREEN_TIMER) {
                 lookAgainForFullScreen(shell);
+            } else if (wParam == TRAY_ICON_TIMER) {
+                addTrayIcon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:
@@ -403,11 +425,14 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             }
             return 0;
         default:
-            // A restarted shell starts with an empty notification area and new taskbar
-            // buttons; both items are given to it again. A refused thumbnail button goes
-            // without the set-up's box, as the tray menu switches gravity as well.
+            // A restarted shell starts with an empty notification area, and announces each
+            // new taskbar button. A refused thumbnail button goes without a box, as the tray
+            // menu switches gravity as well.
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon(shell);
+                return 0;
+            }
+            if (message != 0 && message == shell.taskbarButtonCreatedMessage) {
                 addThumbnailButton(shell);
                 return 0;
             }

@@ -18,11 +18,12 @@ import time
 # Keeps the source tree free of compiled copies.
 sys.dont_write_bytecode = True
 
-from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
-                     MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
-                     SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
-                     dense_scenes, isolated_rows, make_template_prefix, read_scene, rgb, row_box,
-                     row_mismatches, rows_of, shade, spawned_rows, wait_for)
+from harness import (APPROVAL_KEY, BACKGROUND_PROBE, BLUE, GREEN, MENU_AMETHYST,
+                     MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
+                     MENU_START_WITH_WINDOWS, RED, RUN_KEY, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW,
+                     Desktop, Failure, Scene, check, dense_scenes, isolated_rows,
+                     make_template_prefix, read_scene, rgb, row_box, row_mismatches, rows_of,
+                     shade, spawned_rows, wait_for)
 
 # The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -37,6 +38,9 @@ HELLO = ("Toy bricks on your desktop: drag them with the left button,\n"
          "split a row off with the right.\n"
          "The tray icon has the menu; Esc ends Klotterin and keeps your klots.")
 ALREADY_RUNNING = "Klotterin is already running.\nIts menu is on the tray icon; Esc ends it."
+# The debugger line of a gravity button the taskbar took, as Wine's log escapes it.
+THUMBNAIL_ADDED = "Thumbnail button added\\n"
+INSTANCE_MUTEX = "one_instance_only_some_num_1982756"
 
 
 def wait_for_rows(desktop, rows, timeout=60):
@@ -90,6 +94,11 @@ def fill_leaving(folder, free):
 def read_bytes(path):
     with open(path, "rb") as source:
         return source.read()
+
+
+def read_text(path):
+    with open(path, errors="replace") as text:
+        return text.read()
 
 
 def folder_state(folder):
@@ -222,8 +231,106 @@ def start_with_windows_writes_and_removes_the_run_value(desktop):
     value = desktop.reg_query_run_value()
     check(value is not None and value.lower() == own.lower(),
           f"over the stale entry the Run value is {value!r}, not {own!r}")
+
+    # Task Manager's Disable keeps the Run value and marks it off.
+    for state, starts in (("02", True), ("03", False)):
+        marked = desktop.run_wine("reg", "add", APPROVAL_KEY, "/v", "Klotterin", "/t",
+                                  "REG_BINARY", "/d", state + "00" * 11, "/f")
+        check(marked.returncode == 0, f"the StartupApproved mark was not added: {marked.stderr}")
+        check((MENU_START_WITH_WINDOWS in desktop.tray_menu_marks()) == starts,
+              f"with the StartupApproved state {state} the item shows {not starts}")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    check(MENU_START_WITH_WINDOWS in desktop.tray_menu_marks(),
+          "choosing the item did not switch the disabled entry on again")
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"switched on again, the Run value is {value!r}, not {own!r}")
     desktop.choose_from_tray_menu(MENU_EXIT)
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+
+
+def thumbnail_button_waits_for_its_taskbar_button(desktop):
+    """The gravity button goes into the thumbnail once the shell says the taskbar button
+    exists, and again into the new button of a restarted shell; no box says anything."""
+    desktop.show_debug_output()
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    check(THUMBNAIL_ADDED not in program.debug_lines(),
+          "the gravity button was added before the taskbar button existed")
+    for added in (1, 2):
+        if added == 2:
+            check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell announced")
+        check(desktop.probe_run("taskbar-button-created").returncode == 0,
+              "the overlay window was not found")
+        wait_for(lambda: program.debug_lines().count(THUMBNAIL_ADDED) == added, 30,
+                 f"gravity button {added} to be added")
+    desktop.wait_for_passes(5)
+    check(not desktop.windows("Error"), "a box showed beside the thumbnail button")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def the_overlay_never_takes_the_foreground(desktop):
+    """Not at the start, nor through its tray menu or a box; the box comes above the topmost
+    klots with the foreground."""
+    def foreground_is_not_the_overlay(what):
+        window_class, title, _ = desktop.foreground()
+        check(window_class != "Klotterin", f"the overlay has the foreground {what}")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    foreground_is_not_the_overlay("after the start")
+    menu_id, _ = desktop.open_tray_menu()
+    check(desktop.foreground()[0] == "Klotterin owner",
+          f"the open tray menu's foreground is {desktop.foreground()}")
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
+    foreground_is_not_the_overlay("after its tray menu")
+    check(desktop.probe_run("command", "1013").returncode == 0, "the overlay window was not found")
+    desktop.wait_for_dialog("Klotterin Alert")
+    _, title, topmost = desktop.foreground()
+    check(title == "Klotterin Alert" and topmost,
+          f"the alert is not the topmost foreground window: {desktop.foreground()}")
+    desktop.key("Return")
+    desktop.wait_until_gone("Klotterin Alert")
+    foreground_is_not_the_overlay("after a box")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def a_mutex_the_running_copy_denies_means_it_runs(desktop):
+    """A copy running elevated holds a mutex a normal one may not open: that one ends."""
+    log = os.path.join(desktop.root, f"probe-{len(desktop.programs)}.log")
+    desktop.probe_start("deny-mutex", INSTANCE_MUTEX)
+    wait_for(lambda: "held" in read_text(log), 30, "the probe to hold the mutex")
+    second = desktop.start()
+    check(second.wait(30) == 1, "a start refused the mutex did not exit with code 1")
+    check(not desktop.windows("Klotterin"), "the refused start left a window")
+    check(not os.listdir(desktop.work), "the refused start touched the working folder")
+
+
+def start_in_the_system_folder_saves_in_local_app_data(desktop):
+    """Started from the Run value a program begins in the system folder: without the known
+    folder (Wine 8 has none) the scene is neither looked for nor saved there, but in
+    %LOCALAPPDATA%\\Klotterin, where the next start finds it."""
+    windows = os.path.join(desktop.prefix, "drive_c", "windows")
+    system_folders = [os.path.join(windows, name) for name in ("system32", "syswow64")]
+    decoy = row_scene((500, 300, 3, RED))
+    for folder in system_folders:
+        decoy.write(os.path.join(folder, SAVE_FILE))
+    before = [folder_state(folder) for folder in system_folders]
+    program = desktop.start_and_wait_for_window(cwd=system_folders[0])
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check([folder_state(folder) for folder in system_folders] == before,
+          "the start from the system folder changed it")
+    users = os.path.join(desktop.prefix, "drive_c", "users")
+    saved = [os.path.join(users, user, "AppData", "Local", "Klotterin", SAVE_FILE)
+             for user in os.listdir(users)]
+    saved = [path for path in saved if os.path.isfile(path)]
+    check(len(saved) == 1, f"the scene was saved in {saved}, not in one local data folder")
+    check_spawned_scene(read_scene(saved[0]))
+    check(not os.listdir(desktop.work), "the start from the system folder saved elsewhere")
 
 
 def first_start_shows_spawned_scene(desktop):
@@ -980,6 +1087,19 @@ def session_end_saves_the_scene(desktop):
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
+def session_end_saves_before_the_shell_is_asked(desktop):
+    """At the session's end the scene is saved first: the shell, ending too, may not answer the
+    tray icon's removal before the process is ended."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    log = os.path.join(desktop.root, f"probe-{len(desktop.programs)}.log")
+    desktop.probe_start("stuck-tray")
+    wait_for(lambda: "ready" in read_text(log), 30, "the stuck taskbar")
+    check(desktop.probe_run("end-session").returncode == 0, "the overlay window was not found")
+    wait_for_file(desktop, SAVE_FILE)
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
 def save_a_copy_elsewhere_then_esc(desktop):
     """A Save into another folder, which the dialog browses to when its full path is typed
     as the name, leaves the working directory alone: the exit writes the default save file
@@ -1474,6 +1594,10 @@ CASES = {case.__name__: case for case in (
     right_press_splits_and_carries,
     klots_off_screen_load_on_screen,
     tray_icon_survives_a_shell_restart,
+    thumbnail_button_waits_for_its_taskbar_button,
+    the_overlay_never_takes_the_foreground,
+    a_mutex_the_running_copy_denies_means_it_runs,
+    start_in_the_system_folder_saves_in_local_app_data,
     reset_asks_first,
     save_and_load_dialogs,
     long_names_in_the_save_dialog,
@@ -1492,6 +1616,7 @@ CASES = {case.__name__: case for case in (
     esc_as_a_dense_scene_is_applied,
     esc_at_the_start_up_box,
     session_end_saves_the_scene,
+    session_end_saves_before_the_shell_is_asked,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
     release_told_late_lets_nothing_go,

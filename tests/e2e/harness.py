@@ -206,6 +206,11 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def debug_lines(self):
+        """What the program wrote to the debugger, once the desktop shows it."""
+        with open(self.log.name, errors="replace") as text:
+            return re.findall(r':OutputDebugStringA "(.*)"$', text.read(), re.MULTILINE)
+
     def crashed(self):
         """Whether Wine reported an exception that the program did not handle."""
         with open(self.log.name, errors="replace") as text:
@@ -375,16 +380,28 @@ class Desktop(XSession):
 
     # ---- the program -------------------------------------------------------------------
 
-    def start(self):
+    def show_debug_output(self):
+        """Programs started from now on write what they tell a debugger to their logs."""
+        self.env["WINEDEBUG"] = "-all,warn+seh"
+
+    def foreground(self):
+        """The foreground window's (class, title, topmost)."""
+        result = self.probe_run("foreground")
+        check(result.returncode == 0, f"the foreground could not be read ({result.returncode})")
+        window_class, title, topmost = result.stdout.rstrip("\r\n").split("\t")
+        return window_class, title, topmost == "topmost"
+
+    def start(self, cwd=None):
+        """Starts the program in the working directory, or in cwd."""
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen(["wine", self.exe], cwd=self.work, env=self.env,
+        process = subprocess.Popen(["wine", self.exe], cwd=cwd or self.work, env=self.env,
                                    stdout=log, stderr=subprocess.STDOUT)
         program = Program(process, log)
         self.programs.append(program)
         return program
 
-    def start_and_wait_for_window(self):
-        program = self.start()
+    def start_and_wait_for_window(self, cwd=None):
+        program = self.start(cwd)
         self.wait_for_window("Klotterin", 60)
         return program
 
@@ -609,6 +626,9 @@ def menu_item_top(position):
 
 
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+# Where Task Manager switches a Run value off and on again.
+APPROVAL_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                "StartupApproved\\Run")
 
 
 # ---- scenes ------------------------------------------------------------------------------

@@ -21,6 +21,17 @@
 //                           key whose low-level hook did not answer in time
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
+//   probe taskbar-button-created
+//                           tells the overlay window that its taskbar button exists, as the
+//                           shell does
+//   probe foreground        prints the foreground window's class, title and "topmost" or
+//                           "not-topmost", tab-separated
+//   probe deny-mutex NAME   holds a mutex of that name that no other process may open, as a
+//                           copy running elevated does; prints "held" and waits
+//   probe stuck-tray        a taskbar that the programs' tray icons now go to and that never
+//                           answers them, as a shell that is ending; prints "ready"
+//   probe end-session       tells the overlay window that the session ends, waiting at most
+//                           5 s for each answer
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
 //   probe tooltips          prints a line for each tool of every tooltip window (the shell's
 //                           balloons and icon tips among them): "balloon" or "tip", "shown"
@@ -193,6 +204,74 @@ int announceWorkArea() {
 int announceTaskbar() {
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     return taskbarCreated && PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0) ? 0 : 3;
+}
+
+int announceTaskbarButton(HWND overlay) {
+    const UINT buttonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return buttonCreated && PostMessageW(overlay, buttonCreated, 0, 0) ? 0 : 3;
+}
+
+int printForeground() {
+    HWND window = GetForegroundWindow();
+    char className[128] = {};
+    char title[256] = {};
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, title, sizeof(title));
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    std::printf("%s\t%s\t%s\n", className, title, topmost ? "topmost" : "not-topmost");
+    return 0;
+}
+
+// A DACL without entries grants nothing: every other open of the mutex is refused.
+int denyMutex(const char* name) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL acl;
+    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !InitializeAcl(&acl, sizeof(acl), ACL_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE)) {
+        return 3;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+    if (!CreateMutexA(&attributes, TRUE, name) || GetLastError() == ERROR_ALREADY_EXISTS) {
+        return 3;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
+}
+
+LRESULT CALLBACK stuckTrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        Sleep(INFINITE);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Shell_NotifyIcon sends its request to the first window of the taskbar's class, the newest.
+int runStuckTray() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = stuckTrayProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"Shell_TrayWnd";
+    if (!RegisterClassW(&windowClass) ||
+        !CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, windowClass.hInstance, nullptr)) {
+        return 3;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return runMessageLoop();
+}
+
+// As Windows asks every program at a log-off; what the program does then is seen in its files.
+int endSession(HWND overlay) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(overlay, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                        &ignored);
+    SendMessageTimeoutW(overlay, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                        &ignored);
+    return 0;
 }
 
 void printValue(const char* name, const wchar_t* value) {
@@ -447,6 +526,21 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
     }
+    if (argc == 2 && std::strcmp(argv[1], "taskbar-button-created") == 0) {
+        return overlay ? announceTaskbarButton(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+        return printForeground();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "end-session") == 0) {
+        return overlay ? endSession(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "stuck-tray") == 0) {
+        return runStuckTray();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "deny-mutex") == 0) {
+        return denyMutex(argv[2]);
+    }
     if (argc == 2 && std::strcmp(argv[1], "work-area-changed") == 0) {
         return announceWorkArea();
     }
@@ -512,7 +606,10 @@ int main(int argc, char** argv) {
         stderr,
         "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
         "text TITLE | focus TITLE | passes N | at-rest | old-left-release | escape-past-hook | "
-        "input X Y W H | forget-tray-icon | taskbar-created | version FILE | resolution W H | "
-        "tooltips | monitors | display-changed\n");
+        "input X Y W H | forget-tray-icon | taskbar-created | taskbar-button-created | "
+        "foreground | deny-mutex NAME | stuck-tray | end-session | version FILE | resolution W H | "
+        "tooltips | "
+        "monitors | "
+        "display-changed\n");
     return 1;
 }

@@ -36,6 +36,26 @@ TEST(Autostart, CommandStartsOnlyTheProgramAtItsPath) {
     EXPECT_FALSE(commandStartsProgram(L"\"\"", L""));
 }
 
+TEST(Autostart, StartupApprovalMarkSaysWhetherWindowsStartsTheValue) {
+    using Mark = std::vector<uint8_t>;
+    const Mark off = {3, 0, 0, 0, 0x10, 0x52, 0x8f, 0x3a, 0x1b, 0xe1, 0xd8, 0x01};
+    const struct {
+        const char* name;
+        std::optional<Mark> mark;
+        bool allows;
+    } cases[] = {
+        {"no mark", std::nullopt, true},
+        {"enabled", Mark{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"enabled again", Mark{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"disabled with its time", off, false},
+        {"disabled, other form", Mark{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"empty", Mark{}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(startupApprovalAllows(c.mark), c.allows) << c.name;
+    }
+}
+
 TEST(Autostart, DesktopEntryQuotesThePathForItsExecKey) {
     EXPECT_EQ(desktopEntryFor("/home/a b/100%/klotterin"),
               "[Desktop Entry]\nType=Application\nName=Klotterin\n"

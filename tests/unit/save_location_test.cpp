@@ -100,7 +100,7 @@ std::string tooManyKlotsFile() {
 
 TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     const std::wstring folder = known + SEP + L"Klotterin" + SEP;
-    EXPECT_EQ(saveFolderFor(known), folder);
+    EXPECT_EQ(savePlaceFor(known, {}).folder, folder);
     EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
     scene.start(desktop);
@@ -110,7 +110,7 @@ TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
 }
 
 TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
-    EXPECT_EQ(saveFolderFor(std::nullopt), L"." + SEP);
+    EXPECT_EQ(savePlaceFor(std::nullopt, {}).folder, L"." + SEP);
     EXPECT_EQ(standardSavePathIn(L"." + SEP), L"." + SEP + L"gamestate.klot");
 
     headless.knownFolder.reset();
@@ -125,6 +125,58 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
     EXPECT_TRUE(fs::is_regular_file(root / "work" / "gamestate.klot"));
     EXPECT_FALSE(fs::exists(root / "gamestate.klot"));
     EXPECT_FALSE(fs::exists(root / "data" / "Klotterin"));
+}
+
+// A start from the Run value begins in the system folder: without the known folder the scene is
+// neither looked for nor saved there, nor in a working directory that takes no file.
+TEST(SavePlace, WorkingDirectoryServesOnlyWhereItIsFitAndNothingBetterIsKnown) {
+    const std::wstring inLocal = L"L" + SEP + L"Klotterin" + SEP;
+    const std::wstring inKnown = L"K" + SEP + L"Klotterin" + SEP;
+    const std::wstring here = L"." + SEP;
+    // Folders as plain pointers, null for none.
+    struct Case {
+        const char* name;
+        const wchar_t* known;
+        bool isSystemFolder, writable;
+        const wchar_t* local;
+        std::wstring folder;
+        bool workingCandidates;
+    };
+    const Case cases[] = {
+        {"known folder, system folder", L"K", true, false, L"L", inKnown, true},
+        {"plain working directory", nullptr, false, true, L"L", here, true},
+        {"system folder", nullptr, true, true, L"L", inLocal, false},
+        {"not writable", nullptr, false, false, L"L", inLocal, false},
+        {"system folder, no local folder", nullptr, true, false, nullptr, here, true},
+        {"system folder, empty local folder", nullptr, true, true, L"", here, true},
+    };
+    const auto folder = [](const wchar_t* path) {
+        return path ? std::optional<std::wstring>(path) : std::nullopt;
+    };
+    for (const Case& c : cases) {
+        const WorkingDirectory working{c.isSystemFolder, c.writable, folder(c.local)};
+        const SavePlace place = savePlaceFor(folder(c.known), working);
+        EXPECT_EQ(place.folder, c.folder) << c.name;
+        EXPECT_EQ(place.workingDirectoryCandidates, c.workingCandidates) << c.name;
+    }
+}
+
+TEST_F(SaveLocation, FromTheSystemFolderTheSceneLivesInTheLocalFolderAlone) {
+    touch(root / "work" / "gamestate.klot");
+    writeBytes(root / "work" / "gamestate.db", TWO_KLOTS);
+    const fs::path local = root / "local";
+    headless.knownFolder.reset();
+    headless.workingFolder = {true, true, local.wstring()};
+    scene.start(desktop);
+    const fs::path saved = local / "Klotterin" / "gamestate.klot";
+    EXPECT_EQ(savePath(), saved.wstring());
+    EXPECT_EQ(saveFolder(), (local / "Klotterin").wstring() + SEP);
+    EXPECT_GT(store.klots.size(), 2u) << "a scene of the working directory was loaded";
+
+    scene.saveAtExit();
+    EXPECT_TRUE(fs::is_regular_file(saved));
+    EXPECT_EQ(readBytes(root / "work" / "gamestate.db"), TWO_KLOTS);
+    EXPECT_EQ(readBytes(root / "work" / "gamestate.klot"), "-1\n");
 }
 
 TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
