@@ -6,7 +6,7 @@ and is not run by CI or ctest.
     bench/measure_x11.py [--exe build/release/klotterin] [--seconds N] [--rate MOVES]
                          [--no-compositor] [--json]
 
-Everything runs on a display of the end-to-end harness (tests/e2e/x11_harness.py): an Xvfb
+Everything runs on a display of the end-to-end harness (tests/e2e/x11_desktop.py): an Xvfb
 of its own (1920 x 1080, 60 Hz), xcompmgr unless --no-compositor, and folders of its own; at
 the end only what it started is stopped.
 
@@ -42,10 +42,12 @@ sys.path.insert(0, os.path.join(REPO, "bench"))
 
 from Xlib import X  # noqa: E402
 
-from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
-from harness import RED, check, read_scene, rgb, shade, wait_for  # noqa: E402
+from checks import check, wait_for  # noqa: E402
+from first_start import ISOLATED  # noqa: E402
+from pictures import find_row, rgb, shade, wait_for_rows  # noqa: E402
+from save_file import RED, SAVE_FILE, read_save_file, save_file_of  # noqa: E402
 from measure_wine import Sender, circle_point, cpu_seconds, now, pace  # noqa: E402
-from x11_harness import X11Desktop  # noqa: E402
+from x11_desktop import X11Desktop  # noqa: E402
 
 GRAVITY = 10.0
 PIXELS_PER_METRE = 66.0
@@ -120,7 +122,7 @@ def measure_fall(exe, artifacts):
     with X11Desktop(exe, artifacts, "bench-fall") as desktop:
         top = 60
         x = 1500
-        scene = row_scene((x, top, 1, RED), gravity=True)
+        scene = save_file_of((x, top, 1, RED), gravity=True)
         scene.write(desktop.path(SAVE_FILE))
         program = desktop.start()
         face = rgb(RED)
@@ -144,7 +146,7 @@ def measure_fall(exe, artifacts):
         falling = [(t, p) for t, b, p in samples if first_pass <= t <= landed]
         desktop.key("Escape")
         program.wait(30)
-        saved = read_scene(desktop.path(SAVE_FILE))
+        saved = read_save_file(desktop.path(SAVE_FILE))
     ideal = math.sqrt(2 * distance / PIXELS_PER_METRE / GRAVITY)
     took = landed - first_pass
     return {"distance_px": distance, "seconds": took, "free_fall_seconds": ideal,

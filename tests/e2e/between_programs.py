@@ -13,9 +13,11 @@ import time
 
 sys.dont_write_bytecode = True
 
-from cases import SAVE_FILE, row_scene, wait_for_rows  # noqa: E402
-from harness import BLUE, RED, Desktop, Failure, check, read_scene  # noqa: E402
-from x11_harness import X11Desktop  # noqa: E402
+from checks import Failure, check  # noqa: E402
+from pictures import wait_for_rows  # noqa: E402
+from save_file import BLUE, RED, SAVE_FILE, read_save_file, save_file_of  # noqa: E402
+from wine_desktop import WineDesktop  # noqa: E402
+from x11_desktop import X11Desktop  # noqa: E402
 
 # Rows away from the spawn's places and from every floor, so that the scene shown can only be
 # the one loaded and nothing moves it.
@@ -48,13 +50,13 @@ def main():
         return 1
     started = time.monotonic()
     try:
-        with Desktop(os.path.abspath(args.windows), None, os.path.abspath(args.probe),
-                     args.template, args.artifacts, "between-wine") as wine, \
+        with WineDesktop(os.path.abspath(args.windows), None, os.path.abspath(args.probe),
+                         args.template, args.artifacts, "between-wine") as wine, \
                 X11Desktop(os.path.abspath(args.native), args.artifacts,
                            "between-native") as native:
-            scene = row_scene(*ROWS)
+            scene = save_file_of(*ROWS)
             by_windows = shown_and_saved(wine, scene.text().encode("ascii"))
-            saved = read_scene(wine.path(SAVE_FILE))
+            saved = read_save_file(wine.path(SAVE_FILE))
             check(saved.klots == scene.klots and saved.links == scene.links,
                   f"Klotterin.exe saved {saved.klots} {saved.links} for {scene.klots}")
             by_native = shown_and_saved(native, by_windows)

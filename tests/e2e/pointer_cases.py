@@ -1,0 +1,309 @@
+"""Presses, drags, joins and splits of klots, and where the presses beside them go."""
+
+import os
+import random
+import time
+
+from checks import Failure, check, wait_for
+from first_start import ISOLATED, SPAWNED
+from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, shade, wait_for_row_at,
+                      wait_for_rows)
+from registry import WINE, X11, Cases
+from save_file import BLUE, GREEN, RED, SAVE_FILE, SaveFile, read_save_file, save_file_of
+
+CASES = Cases()
+
+
+@CASES.add(WINE)
+def left_drag_moves_and_joins(desktop):
+    mover = (415, 300, 2, RED)
+    target = (815, 600, 2, BLUE)
+    save_file_of(mover, target).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [mover, target])
+    background = desktop.background(picture)
+    lifted = shade(RED, 1.5)
+
+    # A free drag: the row is lifted, follows the pointer and stays where it is let go.
+    desktop.press((420, 310))
+    desktop.move((420, 310), (620, 210), steps=25)
+    wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    # A row let go keeps whatever speed it had: its grip is taken where it comes to rest.
+    moved = wait_for_row_at(desktop, RED, (500, 100, 800, 320), (615, 200), 6,
+                            "the dragged row resting where it was let go")
+    check(desktop.last_picture.pixel(420, 310) == background,
+          "the dragged row still shows at its old place")
+
+    # Dropped onto the other row: held 30 pixels above it (inside the snap window, the boxes
+    # not yet touching), a small move shows it snapped, and the release joins the two. It is
+    # brought above the other row first and then lowered, so that the spring's overshoot of a
+    # long move never pushes the other row away. On a slow machine the body may already be
+    # there during the move, which then snaps it.
+    grip = (moved[0] + 5, moved[1] + 10)
+    desktop.press(grip)
+    desktop.move(grip, (820, 480), steps=25)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 470), 5,
+                    "the lifted row high above the other one")
+    desktop.move((820, 480), (820, 580), steps=20)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 575), 5,
+                    "the lifted row above the other one")
+    desktop.move((820, 580), (821, 580), steps=1)
+    wait_for_row_at(desktop, lifted, (700, 400, 950, 598), (815, 579), 0,
+                    "the row shown snapped 21 pixels above the other one")
+    desktop.release()
+    wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
+    check(saved.klots[0][:2] == (815, 582) and saved.klots[1][:2] == (800, 582),
+          f"the dropped row is not on the grid above the target: {saved.klots[:2]}")
+    check(saved.klots[2][:2] == (815, 600) and saved.klots[3][:2] == (800, 600),
+          f"the target row moved: {saved.klots[2:]}")
+    check(saved.links[0][3] == 2 and saved.links[2][1] == 0,
+          f"the dropped row is not linked above the target: {saved.links}")
+
+
+@CASES.add(X11)
+def drag_snaps_and_joins_with_a_click(desktop):
+    """The Windows program's drag, snap and join, and the attach click heard through ALSA."""
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.sound_file, "rb") as sound:
+        samples = sound.read()
+    check(len(samples) > 2000 and any(samples), f"no click was played ({len(samples)} bytes)")
+
+
+@CASES.add(X11)
+def no_sound_device_is_silence(desktop):
+    """ALSA's configuration has no device: neither the default one (a name of nothing) nor a
+    card. The click is not heard, and neither the drag, the join, the end nor the program's
+    output says anything of it."""
+    with open(os.path.join(desktop.home, ".asoundrc"), "w") as alsa:
+        alsa.write('pcm.!default "none_here"\nctl.!default "none_here"\n')
+    left_drag_moves_and_joins(desktop)
+    with open(desktop.programs[0].log.name, errors="replace") as log:
+        output = log.read()
+    check("ALSA" not in output and "none_here" not in output,
+          f"the program reported the missing device: {output[-600:]!r}")
+
+
+@CASES.add(WINE)
+def drag_follows_one_jump_of_the_pointer(desktop):
+    """A single far move while the row is held: it comes to rest under the pointer, whose
+    position the program takes from the move itself."""
+    row = (415, 300, 2, RED)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((420, 310))
+    desktop.xdotool("mousemove", 1420, 810)
+    wait_for_row_at(desktop, shade(RED, 1.5), (1300, 700, 1600, 900), (1415, 800), 3,
+                    "the lifted row under the pointer")
+    desktop.release()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(near(saved.klots[0][:2], (1415, 800), 6),
+          f"the row was not left under the pointer: {saved.klots[0][:2]}")
+
+
+@CASES.add(WINE, X11)
+def right_press_splits_and_carries(desktop):
+    # A column of three: 0 on top, 1 in the middle, 2 at the bottom.
+    column = SaveFile(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
+                   links=[(-1, -1, -1, 1), (-1, 0, -1, 2), (-1, 1, -1, -1)])
+    column.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(1000, 400, 1, GREEN)])
+
+    # The press on the middle klot splits off the bottom one and carries the upper two,
+    # half transparent.
+    desktop.press((1005, 428), button=3)
+    desktop.move((1005, 428), (1005, 278), steps=25)
+    wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
+                    "the carried klots following the pointer")
+    desktop.release(button=3)
+    # Opaque again once the program has taken the release; then at rest where it was let go.
+    wait_for_row_at(desktop, GREEN, (950, 180, 1060, 320), (1000, 268), 6,
+                    "the carried klots resting where they were let go")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.assemblies() == [[0, 1], [2]],
+          f"the column was not split under the middle klot: {saved.assemblies()}")
+    for index, start in ((0, 400), (1, 418)):
+        x, y, colour = saved.klots[index]
+        check(abs(x - 1000) <= 10 and abs(y - (start - 150)) <= 10,
+              f"klot {index} was not carried up with the pointer: {(x, y)}")
+    # The piece split off stays behind (pushed a little by the carried klots' boxes).
+    check(saved.klots[2][1] >= 430, f"the bottom klot went with the carried ones: {saved.klots[2]}")
+
+
+@CASES.add(WINE, X11)
+def presses_pass_through_where_nothing_is_drawn(desktop):
+    """The window below shows wherever no klot is drawn (on X11 without a compositing manager,
+    through the overlay's shape) and takes the presses there; a press on a klot is the
+    overlay's."""
+    klot = (1500, 200, 1, RED)
+    save_file_of(klot).write(desktop.path(SAVE_FILE))
+    below = desktop.open_target(1300, 100, 400, 300)
+    program = desktop.start_and_wait_for_window()
+    picture = wait_for_rows(desktop, [klot])
+    check(picture.pixel(1350, 150) == PROBE_COLOUR, "the window below does not show through")
+
+    desktop.click(1350, 150)
+    below.wait_for_press(1, at=(50, 50))
+    # A press on a klot is the overlay's: the window below never sees it, so the press after
+    # it is the window's second.
+    desktop.click(1505, 210)
+    desktop.click(1650, 350)
+    try:
+        below.wait_for_press(2, at=(350, 250))
+    except Failure:
+        raise Failure("the window below did not count the press beside the klot as its "
+                      "second: a press on a klot reached it")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+@CASES.add(WINE)
+def a_window_above_the_overlay_takes_its_presses(desktop):
+    """Another topmost window that comes above the overlay covers the klots below it: a press
+    there is that window's, as what it covers cannot be seen."""
+    klot = (1500, 200, 1, RED)
+    save_file_of(klot).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    desktop.probe_start("topmost", "1450", "150", "200", "150")
+    desktop.wait_for_window("probe target 0")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+             "the topmost window to show over the klot", interval=0.5)
+    desktop.click(1505, 210)
+    try:
+        desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
+    except Failure:
+        raise Failure("the press on the topmost window over a klot did not reach it")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+MOVER = (415, 300, 2, RED)
+
+
+BYSTANDER = (1215, 600, 3, GREEN)
+
+
+MOVER_GRIP = (420, 310)
+
+
+MOVED_TO = (615, 200)
+
+
+MOVED_BOX = (500, 100, 800, 320)
+
+
+def start_and_hold_the_moved_row(desktop):
+    """Starts on a scene of two rows and drags the red one up and to the right, holding it
+    there at rest; returns the program and where the row shows."""
+    save_file_of(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.press(MOVER_GRIP)
+    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
+    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
+                           "the lifted row following the pointer")
+    return program, held
+
+
+def check_saved_as_shown(desktop, program, red_row_at):
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    shown = save_file_of((*red_row_at, 2, RED), BYSTANDER)
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check((saved.klots, saved.links) == (shown.klots, shown.links),
+          f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
+
+
+@CASES.add(WINE)
+def release_told_late_lets_nothing_go(desktop):
+    """Under Wine the hook is told some events late, after newer ones: a release stamped before
+    the press that holds the row leaves it held, and the row's own release lets it go."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("old-left-release").returncode == 0, "no release could be sent")
+    desktop.wait_for_passes(REST_PASSES)
+    check(near(find_row(desktop.screenshot(), shade(RED, 1.5), MOVED_BOX), held, 3),
+          "a release older than the press let go of the row")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def storm(desktop, rng, seconds):
+    """Presses, releases and moves of both buttons for `seconds`, mostly on and around the
+    klots of the first start, never near the taskbar; both buttons up at the end. Returns the
+    number of events sent."""
+    events = 0
+    point = (960, 500)
+    buttons = {1: False, 3: False}
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        chain = []
+        for _ in range(200):
+            roll = rng.random()
+            if roll < 0.3:
+                x, y, _, _ = rng.choice(SPAWNED)
+                point = (x + rng.randint(-30, 20), y + rng.randint(-5, 20))
+            elif roll < 0.4:
+                point = (rng.randint(0, 1900), rng.randint(0, 1000))
+            else:
+                point = (point[0] + rng.randint(-15, 15), point[1] + rng.randint(-15, 15))
+            point = (max(0, min(1900, point[0])), max(0, min(1000, point[1])))
+            chain += ["mousemove", *point, "sleep", "0.004"]
+            if rng.random() < 0.12:
+                button = rng.choice((1, 3))
+                chain += ["mouseup" if buttons[button] else "mousedown", button]
+                buttons[button] = not buttons[button]
+                events += 1
+            events += 1
+        desktop.xdotool(*chain)
+    for button, down in buttons.items():
+        if down:
+            desktop.xdotool("mouseup", button)
+    return events
+
+
+@CASES.add(WINE)
+def storm_of_input_then_a_fresh_start(desktop):
+    """Thousands of presses and moves, then gravity: the scene comes to rest with every button
+    up, Esc ends the program at once, and a fresh start of the file it saved shows the same
+    screen. A klot left held would keep the scene from rest; one left in the carried look or a
+    preview would show a look that the file does not keep."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    events = storm(desktop, random.Random(1218), 30)
+    check(events > 3000, f"only {events} events were sent")
+    # With gravity on, thrown pieces come to rest.
+    check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
+    after_storm = desktop.wait_for_rest()
+    started = time.monotonic()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    took = time.monotonic() - started
+    check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
+    # The ended program's window can outlive it a moment, and would be taken for the new one's.
+    desktop.wait_until_gone("Klotterin")
+    program = desktop.start_and_wait_for_window()
+    fresh_start = desktop.wait_for_rest()
+    differing, box = after_storm.differences(fresh_start)
+    if differing:
+        desktop.keep_picture(after_storm, "-after-the-storm")
+        desktop.keep_picture(fresh_start, "-fresh-start")
+    check(differing == 0, f"{differing} pixels in {box} differ between the screen after the storm "
+          "and a fresh start of the file it saved")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the fresh start with exit code 0")
