@@ -21,37 +21,29 @@ CASES = Cases()
 INSTANCE_MUTEX = "one_instance_only_some_num_1982756"
 
 
-@CASES.add(WINE)
-def single_instance(desktop):
+@CASES.add(WINE, X11)
+def second_instance_exits_at_once(desktop):
+    """A second start ends at once with 1, writes nothing and says nothing on its output; the
+    first runs on and, under Wine, no window of the second is left and the first says from
+    the tray that it runs (the native program's notice is a case of the tray's)."""
     first = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
-    before = folder_state(desktop.work)
+    before = {folder: folder_state(folder) for folder in desktop.own_folders()}
     started = time.monotonic()
     second = desktop.start()
     check(second.wait(30) == 1, "the second copy did not exit with code 1")
     check(time.monotonic() - started < 15, "the second copy did not exit at once")
-    check(folder_state(desktop.work) == before, "the second copy touched the working folder")
-    check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
-    check(first.running(), "the first copy ended when the second started")
-    desktop.wait_for_balloon(ALREADY_RUNNING)
-    wait_for_rows(desktop, ISOLATED, timeout=10)
-    desktop.key("Escape")
-    check(first.wait(30) == 0, "the first copy did not exit with 0 after Esc")
-
-
-@CASES.add(X11)
-def second_instance_exits_at_once(desktop):
-    first = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, ISOLATED)
-    before = {folder: folder_state(folder) for folder in (desktop.scenes, desktop.runtime,
-                                                          desktop.work)}
-    second = desktop.start()
-    check(second.wait(30) == 1, "the second copy did not exit with code 1")
     check(all(folder_state(f) == state for f, state in before.items()),
           "the second copy wrote into a folder")
     with open(second.log.name) as log:
         check(log.read() == "", "the second copy wrote output")
     check(first.running(), "the first copy ended when the second started")
+    # An X server ends a client's windows with its connection; Wine's desktop outlives a
+    # program.
+    if desktop.program == WINE:
+        check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
+        desktop.wait_for_balloon(ALREADY_RUNNING)
+    wait_for_rows(desktop, ISOLATED, timeout=10)
     end_with_escape(desktop, first)
 
 

@@ -17,53 +17,28 @@ from x11_tray_host import TrayMenu
 CASES = Cases()
 
 
-@CASES.add(WINE)
+@CASES.add(WINE, X11)
 def esc_with_a_modifier_passes_by(desktop):
-    """Ctrl+Esc and Shift+Esc belong to other programs (the Start menu; Ctrl+Shift+Esc is the
-    Task Manager): they reach the window that has the keyboard and the program runs on. Esc
-    alone ends it, and that window never sees it."""
+    """Ctrl+Esc and Shift+Esc belong to other programs (on Windows the Start menu;
+    Ctrl+Shift+Esc is the Task Manager): they reach the window that has the keyboard and the
+    program runs on. Esc alone ends it, saving the scene, and that window never sees it."""
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
-    desktop.probe_start("input", "1300", "100", "400", "300")
-    log = desktop.programs[-1].log.name
-
-    def lines(kind):
-        with open(log) as text:
-            return [line.split() for line in text if line.startswith(kind + " ")]
-    wait_for(lambda: lines("clock"), 60, "the input window to start")
-    desktop.click(1600, 350)
-    wait_for(lambda: lines("press"), 10, "the input window to take a click")
+    focused = desktop.open_keyboard_window(1300, 100, 400, 300)
     for keys in ("ctrl+Escape", "shift+Escape"):
-        count = len([key for key in lines("key") if key[1] == "27"])
+        count = focused.escapes()
         desktop.key(keys)
         try:
-            wait_for(lambda: len([key for key in lines("key") if key[1] == "27"]) > count, 10,
-                     f"{keys} to reach the input window")
+            wait_for(lambda: focused.escapes() > count, 10, f"{keys} to reach the window")
         except Failure:
             raise Failure(f"{keys} did not reach the window with the keyboard")
         # Whatever the program makes of the key, it has made of it once it runs passes again.
         desktop.wait_for_passes(2)
         check(program.running(), f"{keys} ended the program")
-    escapes = len([key for key in lines("key") if key[1] == "27"])
+    escapes = focused.escapes()
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
-    check(len([key for key in lines("key") if key[1] == "27"]) == escapes,
-          "Esc alone reached the window with the keyboard as well")
-
-
-@CASES.add(X11)
-def esc_ends_while_another_window_has_the_keyboard(desktop):
-    """Esc is taken whichever window has the focus and the scene is saved; Ctrl+Esc stays
-    the focused window's."""
-    desktop.probe("target", 1400, 800, 400, 200)
-    desktop.wait_for_window("probe target 0 0")
-    program = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, ISOLATED)
-    desktop.key("ctrl+Escape")
-    desktop.wait_for_window("probe target 0 1", timeout=10)
-    check(program.running(), "Ctrl+Esc ended the program")
-    end_with_escape(desktop, program)
-    check(desktop.windows("probe target 0 1"), "the focused window saw the plain Esc too")
+    check(focused.escapes() == escapes, "Esc alone reached the window with the keyboard as well")
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
 
 

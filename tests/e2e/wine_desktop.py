@@ -108,6 +108,25 @@ class WineTarget:
         self.desktop.wait_for_window(f"probe target {count} at {at[0]},{at[1]}", timeout)
 
 
+class WineKeyboardWindow:
+    """The probe's input window, given the keyboard with a click; its log tells the keys."""
+
+    def __init__(self, desktop, x, y, width, height):
+        desktop.probe_start("input", x, y, width, height)
+        self.log = desktop.programs[-1].log.name
+        wait_for(lambda: self.lines("clock"), 60, "the input window to start")
+        desktop.click(x + width * 3 // 4, y + height * 5 // 6)
+        wait_for(lambda: self.lines("press"), 10, "the input window to take a click")
+
+    def lines(self, kind):
+        with open(self.log) as text:
+            return [line.split() for line in text if line.startswith(kind + " ")]
+
+    def escapes(self):
+        """How many Esc keys the window has had, with a modifier or without."""
+        return len([key for key in self.lines("key") if key[1] == "27"])
+
+
 class WineDesktop(WineTray, XSession):
     program = WINE
 
@@ -252,6 +271,10 @@ class WineDesktop(WineTray, XSession):
         self.wait_for_window("probe target 0")
         return WineTarget(self)
 
+    def open_keyboard_window(self, x, y, width, height):
+        """A window of the probe at that screen rectangle, shown and given the keyboard."""
+        return WineKeyboardWindow(self, x, y, width, height)
+
     def open_full_screen(self):
         """A window of the probe over the whole screen that takes the foreground, shown."""
         self.probe_start("full-screen")
@@ -293,6 +316,10 @@ class WineDesktop(WineTray, XSession):
 
     def path(self, name):
         return os.path.join(self.work, name)
+
+    def own_folders(self):
+        """The folders the program keeps its files in."""
+        return [self.work]
 
     def program_windows(self):
         """The mapped, unnamed windows of the program (menus, drop-down lists) as

@@ -63,6 +63,17 @@ class X11Target:
         wait_for(pressed_there, timeout, f"press {count} on the probe's window at {at}")
 
 
+class X11KeyboardWindow:
+    """The probe's target window with the keyboard: its name counts the Esc keys."""
+
+    def __init__(self, desktop, window):
+        self.window = desktop.x.create_resource_object("window", int(window))
+
+    def escapes(self):
+        """How many Esc keys the window has had, with a modifier or without."""
+        return int(self.window.get_wm_name().split()[-1])
+
+
 class X11Desktop(XSession):
     program = X11
 
@@ -180,6 +191,12 @@ class X11Desktop(XSession):
         self.wait_for_window("probe target 0 0")
         return X11Target(self)
 
+    def open_keyboard_window(self, x, y, width, height):
+        """A window of the probe at that rectangle, shown; it takes the keyboard."""
+        self.probe("target", x, y, width, height)
+        window = self.wait_for_window("probe target 0 0")
+        return X11KeyboardWindow(self, window)
+
     def open_full_screen(self):
         """A window of the probe over the whole screen, marked full screen and active, shown."""
         self.probe("full-screen")
@@ -232,6 +249,11 @@ class X11Desktop(XSession):
 
     def path(self, name):
         return os.path.join(self.scenes, name)
+
+    def own_folders(self):
+        """The folders the program keeps its files in: the scenes, the lock and socket, and
+        the one it was started in."""
+        return [self.scenes, self.runtime, self.work]
 
 
 def selection_owned(desktop, name):
