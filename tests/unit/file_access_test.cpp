@@ -33,13 +33,17 @@ TEST_F(FileAccess, AReplaceKeepsThePermissionsAndLeavesAReadOnlyFile) {
         perms before;
         bool replaced;
     } cases[] = {
+        // All Windows keeps: the read-only attribute or not.
+        {perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+             perms::others_read | perms::others_write,
+         true},
+        {perms::owner_read | perms::group_read | perms::others_read, false},
+#ifndef _WIN32
         {perms::owner_read | perms::owner_write, true},
         {perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, true},
-#ifndef _WIN32
         {perms::owner_read | perms::owner_write | perms::group_read | perms::group_write, true},
         {perms::owner_read, false},
 #endif
-        {perms::owner_read | perms::group_read | perms::others_read, false},
     };
     const fs::path file = root / "scene.klot";
     for (const auto& c : cases) {

@@ -534,7 +534,8 @@ TEST_F(SaveLocation, AStartFileLargerThanWhatIsReadIsMovedAside) {
 TEST_F(SaveLocation, AReadOnlySaveFileIsNotReplacedAndTheExitSaysWhereTheSceneWent) {
     fs::create_directories(standardFile().parent_path());
     writeBytes(standardFile(), TWO_KLOTS);
-    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(standardFile(), readOnly);
     for (int number = 1; number <= 2; ++number) {
         store.clear();
