@@ -2,6 +2,7 @@
 // Exit, SIGTERM, SIGINT, SIGHUP and when the X connection ends, and the program exits with 0.
 
 #include "app/scene.h"
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/x11/x11_shell.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -136,11 +138,7 @@ void runLoop(Scene& scene) {
 }  // namespace
 
 std::optional<std::wstring> X11Platform::knownFolderPath() {
-    const gchar* folder = g_get_user_data_dir();
-    if (folder == nullptr || *folder == '\0') {
-        return std::nullopt;
-    }
-    return fromUtf8(folder);
+    return xdgDataHome(std::getenv("XDG_DATA_HOME"), g_get_home_dir());
 }
 
 void X11Platform::debugOutput(const std::wstring& text) {

@@ -34,6 +34,7 @@ public:
     void showNotice(const Notice& notice) override;
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;
+    std::optional<std::wstring> whyNotStartWithDesktop() override;
     std::optional<std::wstring> knownFolderPath() override;
     void debugOutput(const std::wstring& text) override;
 };
