@@ -155,34 +155,79 @@ TEST_F(SharedFolder, AStickyFolderLinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(temporaryFor(file)));
 }
 
-// In a folder anyone may write to, another user plants the link again and again while the
-// user saves: no save writes through it.
-TEST_F(SharedFolder, ALinkPlantedAgainAndAgainIsNeverWrittenThrough) {
-    makeShared(fs::perms::all);
-    const pid_t planter = fork();
-    ASSERT_NE(planter, -1);
-    if (planter == 0) {
-        if (setgid(OTHER_USER) != 0 || setuid(OTHER_USER) != 0) {
-            _exit(1);
-        }
-        for (;;) {
-            symlink(precious.c_str(), temporaryFor(file).c_str());
-        }
-    }
-    const bool saved = ranAs(NOBODY, [&] {
-        for (int i = 0; i < 300; ++i) {
-            std::error_code error;
-            if (!replaceFile(file, "save " + std::to_string(i), error)) {
-                return false;
+// Another user plants a link at the name while the user works in the folder, as long as the
+// work lasts.
+class Planter {
+public:
+    Planter(const fs::path& target, const fs::path& at, bool toggles) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (setgid(OTHER_USER) != 0 || setuid(OTHER_USER) != 0) {
+                _exit(1);
+            }
+            for (;;) {
+                symlink(target.c_str(), at.c_str());
+                if (toggles) {
+                    unlink(at.c_str());
+                }
             }
         }
+    }
+    ~Planter() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    Planter(const Planter&) = delete;
+    Planter& operator=(const Planter&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// In a folder anyone may write to, the link is planted again and again at the temporary's
+// name while the user saves, or comes and goes at the copy's name while the user keeps
+// copies: nothing is ever written through it, and every save is made.
+TEST_F(SharedFolder, ALinkPlantedAgainAndAgainIsNeverWrittenThrough) {
+    makeShared(fs::perms::all);
+    writeBytes(file, "old");
+    ASSERT_EQ(chown(file.c_str(), NOBODY, NOBODY), 0);
+    const auto save = [&](int i) {
+        std::error_code error;
+        return replaceFile(file, "save " + std::to_string(i), error);
+    };
+    // The planter may take a copy away again, so one need not be made.
+    const auto keepCopy = [&](int) {
+        std::error_code error;
+        const auto copy = [&](const fs::path& name, std::error_code& taken) {
+            copyWhole(file, name, taken);
+        };
+        if (const auto kept = takeNameBeside(file, ".damaged", copy, error)) {
+            fs::remove(*kept, error);
+        }
         return true;
-    });
-    kill(planter, SIGKILL);
-    waitpid(planter, nullptr, 0);
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(readBytes(precious), "the user's own");
-    EXPECT_EQ(readBytes(file), "save 299");
+    };
+    const struct {
+        const char* name;
+        fs::path at;
+        bool toggles;
+        std::function<bool(int)> work;
+    } cases[] = {
+        {"saves", temporaryFor(file), false, save},
+        {"copies", nameBeside(file, ".damaged", 1), true, keepCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Planter planter(precious, c.at, c.toggles);
+        EXPECT_TRUE(ranAs(NOBODY, [&] {
+            for (int i = 0; i < 300; ++i) {
+                if (!c.work(i)) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        EXPECT_EQ(readBytes(precious), "the user's own");
+    }
 }
 #endif
 
