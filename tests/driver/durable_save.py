@@ -15,14 +15,29 @@ import tempfile
 CALL = re.compile(r'^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)')
 
 
+# What ctest counts as skipped: a machine that lets no process trace another.
+SKIPPED = 77
+
+
+class CannotTrace(Exception):
+    pass
+
+
 def traced_calls(driver, work, target):
     log = os.path.join(work, "trace")
+    # LeakSanitizer does not run under a tracer.
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"),
                ASAN_OPTIONS="detect_leaks=0")
-    subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
-                    "trace=openat,rename,renameat,renameat2,fsync",
-                    driver, "--fresh", "--frames", "1", "--out", os.path.join(work, "frame.png"),
-                    "--save", target], env=env, check=True, stdout=subprocess.DEVNULL, timeout=120)
+    run = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
+                          "trace=openat,rename,renameat,renameat2,fsync",
+                          driver, "--fresh", "--frames", "1", "--out",
+                          os.path.join(work, "frame.png"), "--save", target],
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                         timeout=120)
+    if run.returncode != 0 and "ptrace" in run.stderr.lower():
+        raise CannotTrace(run.stderr.strip())
+    if run.returncode != 0:
+        raise RuntimeError(f"the traced driver failed: {run.stderr.strip()}")
     with open(log, encoding="utf-8", errors="replace") as lines:
         return [m.groups() for m in map(CALL.match, lines) if m]
 
@@ -56,7 +71,11 @@ def main(arguments):
         return 2
     with tempfile.TemporaryDirectory(prefix="klotterin-durable-") as work:
         target = os.path.join(work, "scene.klot")
-        found = faults(traced_calls(arguments[0], work, target), target)
+        try:
+            found = faults(traced_calls(arguments[0], work, target), target)
+        except CannotTrace as why:
+            print(f"skipped: strace cannot trace here ({why})")
+            return SKIPPED
     for fault in found:
         print("FAILED:", fault)
     if not found:
