@@ -76,8 +76,7 @@ std::string doubleQuoted(std::string_view inner) {
     std::string plain;
     for (size_t i = 0; i < inner.size(); ++i) {
         const char next = i + 1 < inner.size() ? inner[i + 1] : '\0';
-        if (inner[i] == '\\' && std::string_view("\"\\$`\n").find(next) != std::string_view::npos &&
-            next != '\0') {
+        if (inner[i] == '\\' && std::string_view("\"\\$`\n").find(next) != std::string_view::npos) {
             if (next != '\n') {
                 plain += next;
             }
@@ -112,10 +111,10 @@ std::string keyFileString(std::string_view value) {
     return plain;
 }
 
-// The command line's first word as GLib's shell parser reads it: blanks part words, a word
-// may begin with a comment, single quotes keep everything, double quotes keep all but a
-// backslash before " \ $ ` or a line end, and elsewhere a backslash keeps the next
-// character. Nothing when the line does not parse: an open quote, or no word at all.
+// The command line's first word as GLib's shell parser reads it: blanks part words, a # where
+// a word would begin comments out the rest of the line, single quotes keep everything, double
+// quotes keep all but a backslash before " \ $ ` or a line end, and elsewhere a backslash keeps the
+// next character. Nothing when the line does not parse: an open quote, or no word at all.
 std::optional<std::string> firstShellWord(std::string_view line) {
     std::optional<std::string> first;
     std::string word;
