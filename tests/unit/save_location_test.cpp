@@ -721,6 +721,51 @@ TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
     alarm(0);
 }
 
+// Another user's links beside the save file in a shared sticky folder, which the user cannot
+// remove, at the names of the copy kept aside and of the exit's temporary: the start keeps
+// its copy and the exit saves under the next names, and the user's file they point at stays
+// as it was. Run in a child as another user than the links' owner.
+TEST_F(SaveLocation, LinksPlantedInASharedFolderAreNeverWrittenThrough) {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs root";
+    }
+    const fs::path folder = standardFile().parent_path();
+    const fs::path precious = root / "precious";
+    fs::create_directories(folder);
+    for (const fs::path& open : {fs::path(root), root / "data", root / "work"}) {
+        fs::permissions(open, fs::perms::all);
+    }
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    const std::string damaged = replaced(TWO_KLOTS, "1 100 900", "1 nan 900");
+    writeBytes(standardFile(), damaged);
+    writeBytes(precious, "the user's own");
+    for (const fs::path& mine : {standardFile(), precious}) {
+        ASSERT_EQ(chown(mine.c_str(), NOBODY, NOBODY), 0);
+    }
+    fs::create_symlink(precious, kept(1));
+    fs::create_symlink(precious, temporaryFor(standardFile()));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
+            _exit(2);
+        }
+        scene.start(desktop);
+        scene.saveAtExit();
+        _exit(headless.messages.size() == 1 && store.klots.size() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readBytes(precious), "the user's own");
+    EXPECT_EQ(readBytes(kept(2)), damaged);
+    EXPECT_EQ(readSaveFile(readBytes(standardFile())).klots.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(kept(1)) && fs::is_symlink(temporaryFor(standardFile())));
+}
+
 // The save file may be there and yet not open for this user. It is moved aside, never
 // replaced unseen; run in a child without the root's right to read every file.
 TEST_F(SaveLocation, AStartFileThatCannotBeOpenedIsMovedAsideNotReplaced) {
