@@ -105,6 +105,11 @@ Failure loadScene(Scene& scene, const std::wstring* given) {
 void toggleStartWithDesktop(Scene& scene) {
     Platform& platform = scene.platform();
     const bool on = !platform.startsWithDesktop();
+    if (const std::optional<std::wstring> why =
+            on ? platform.whyNotStartWithDesktop() : std::nullopt) {
+        platform.showMessage(*why, START_WITH_DESKTOP_LABEL);
+        return;
+    }
     if (!platform.setStartWithDesktop(on)) {
         platform.showMessage(on ? START_WITH_DESKTOP_NOT_SET : START_WITH_DESKTOP_NOT_CLEARED,
                              START_WITH_DESKTOP_LABEL);

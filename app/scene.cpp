@@ -186,8 +186,8 @@ Scene::StepSave Scene::saveAtExitDuringStep() {
         return StepSave::MainThreadBusy;
     }
     keepShownPlaces();
-    stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
-    const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
+    stepSave_ = savePath.empty() ? ExitSave{} : writeExitSave();
+    const StepSave outcome = stepSave_.error ? StepSave::Failed : StepSave::Written;
     owner_.store(Owner::Saved);
     owner_.notify_all();
     return outcome;
@@ -348,15 +348,18 @@ void Scene::keepShownPlaces() {
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
     if (owner_ == Owner::Saved) {
-        if (stepSaveError_) {
-            platform_.showMessage(describeFailedSave(savePath, stepSaveError_),
-                                  SAVE_FAILED_CAPTION);
-        }
+        tellOfExitSave(stepSave_);
         return;
     }
     keepShownPlaces();
     if (!savePath.empty()) {
-        saveTo(savePath);
+        tellOfExitSave(writeExitSave());
+    }
+}
+
+void Scene::tellOfExitSave(const ExitSave& save) {
+    if (const std::optional<SaveMessage> message = describeExitSave(savePath, save)) {
+        platform_.showMessage(message->text, message->caption);
     }
 }
 
@@ -366,16 +369,24 @@ void Scene::saveAtSessionEnd() {
     }
     keepShownPlaces();
     if (!savePath.empty()) {
-        writeScene(savePath);
+        writeExitSave();
     }
 }
 
-std::error_code Scene::writeScene(const std::wstring& path) {
-    // The product folder is made whatever file is written; its parent too, which the system
-    // makes on Windows but not always elsewhere.
+// The product folder is made whatever file is written; its parent too, which the system
+// makes on Windows but not always elsewhere.
+SceneData Scene::sceneToSave() const {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
+    return arrangement_ ? *arrangement_ : sceneOnScreen();
+}
+
+std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code error;
-    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneOnScreen(), error);
+    writeSaveFile(path, sceneToSave(), error);
     return error;
+}
+
+ExitSave Scene::writeExitSave() {
+    return saveAtExitTo(savePath, sceneToSave());
 }

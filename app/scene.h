@@ -6,6 +6,7 @@
 #include "klots/mouse_interaction.h"
 #include "klots/palettes.h"
 #include "persist/save_file.h"
+#include "persist/save_location.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/frame_tiles.h"
@@ -136,6 +137,10 @@ private:
     void touch();
     // Sets the save folder and gives where the scene is looked for.
     SavePlace locateSaveFolder();
+    // The scene as a save writes it, with the save folder made.
+    SceneData sceneToSave() const;
+    ExitSave writeExitSave();
+    void tellOfExitSave(const ExitSave& save);
     void keepShownPlaces();
     // Draws the whole frame and presents it.
     void show();
@@ -166,8 +171,8 @@ private:
     // (Saving), it stays that thread's (Saved).
     enum class Owner { Busy, Stepping, Saving, Saved };
     std::atomic<Owner> owner_{Owner::Busy};
-    // Why the save of saveAtExitDuringStep failed, once it is Saved.
-    std::error_code stepSaveError_;
+    // How the save of saveAtExitDuringStep went, once it is Saved.
+    ExitSave stepSave_;
     // Where the scene is restored from and saved to, fixed at start; empty when the exit
     // saves nowhere.
     std::wstring saveFolder;

@@ -17,6 +17,8 @@ packages=(
   xcompmgr openbox trayer dbus python3-dbus python3-gi
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
+  # The system calls of a save, which show that it reaches the disk in order.
+  strace
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the
