@@ -120,8 +120,64 @@ endif()
 
 include(CPack)
 
-if(KLOTTERIN_TESTS)
-    # Makes the package from this build tree, unpacks it into a scratch root and checks what lands.
-    add_test(NAME release_package COMMAND ${_check_package} ${_lands})
-    set_tests_properties(release_package PROPERTIES LABELS package TIMEOUT 300)
+if(NOT KLOTTERIN_TESTS)
+    return()
 endif()
+
+# Makes the package from this build tree, unpacks it into a scratch root and checks what lands.
+add_test(NAME release_package COMMAND ${_check_package} ${_lands})
+# cpack builds the tree's preinstall step: one cpack at a time in a tree.
+set_tests_properties(release_package PROPERTIES LABELS package TIMEOUT 300 RESOURCE_LOCK cpack)
+if(WIN32)
+    return()
+endif()
+
+# The Debian package, made once for the checks of what Debian's tools say of it, of the
+# versions it names and of its install with apt.
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _architecture
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(_packages ${CMAKE_BINARY_DIR}/tests/package)
+set(_deb ${_packages}/klotterin_${PROJECT_VERSION}_${_architecture}.deb)
+add_test(NAME debian_package COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                                     -B ${_packages})
+set_tests_properties(debian_package PROPERTIES FIXTURES_SETUP klotterin_deb RESOURCE_LOCK cpack)
+foreach(tool lintian appstreamcli desktop-file-validate man)
+    find_program(KLOTTERIN_${tool} ${tool} REQUIRED)
+endforeach()
+add_test(NAME debian_package_checks COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check_debian.sh ${_deb})
+add_test(NAME debian_package_versions
+         COMMAND ${KLOTTERIN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/versions_agree.py
+                 ${PROJECT_VERSION} ${_deb} $<TARGET_FILE:klotterin>)
+add_test(NAME debian_package_apt
+         COMMAND ${KLOTTERIN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/apt_install.py ${_deb}
+                 ${CMAKE_BINARY_DIR}/tests/e2e/artifacts)
+set_tests_properties(debian_package_apt PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(debian_package_checks debian_package_versions debian_package_apt
+                     PROPERTIES FIXTURES_REQUIRED klotterin_deb)
+set_tests_properties(debian_package debian_package_checks debian_package_versions debian_package_apt
+                     PROPERTIES LABELS package TIMEOUT 300)
+
+# The Windows build's installer under Wine, with the end-to-end tests' probe and prefix.
+get_filename_component(_windows_build ${KLOTTERIN_WINDOWS_EXE} DIRECTORY)
+set(_installer_cases ${CMAKE_SOURCE_DIR}/tests/package/installer_cases.py)
+set(_installers ${_packages}/installers)
+add_test(NAME windows_installers
+         COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} make --cpack ${CMAKE_CPACK_COMMAND}
+                 --config ${_windows_build}/CPackConfig.cmake --version ${PROJECT_VERSION}
+                 --out ${_installers})
+set_tests_properties(windows_installers PROPERTIES FIXTURES_SETUP klotterin_installers
+                     LABELS "package;e2e" TIMEOUT 300)
+execute_process(COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} --list
+                OUTPUT_VARIABLE _installer_case_names OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_installer_cases})
+string(REPLACE "\n" ";" _installer_case_names "${_installer_case_names}")
+foreach(case IN LISTS _installer_case_names)
+    add_test(NAME installer_${case}
+             COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} --installers ${_installers}
+                     --version ${PROJECT_VERSION} --probe ${CMAKE_BINARY_DIR}/tests/e2e/probe.exe
+                     --template ${CMAKE_BINARY_DIR}/tests/e2e/wine-template
+                     --artifacts ${CMAKE_BINARY_DIR}/tests/e2e/artifacts ${case})
+    set_tests_properties(installer_${case} PROPERTIES LABELS "package;e2e" TIMEOUT 300
+                         FIXTURES_REQUIRED "klotterin_installers;klotterin_wine")
+endforeach()

@@ -17,6 +17,9 @@ packages=(
   xcompmgr openbox trayer dbus python3-dbus python3-gi
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
+  # The release packages and what Debian's tools say of them: the Windows installer, lintian,
+  # the AppStream and desktop entry checks, the manual page.
+  nsis lintian appstream desktop-file-utils man-db
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the
