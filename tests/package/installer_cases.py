@@ -86,8 +86,12 @@ class InstallerDesktop(Desktop):
         return os.path.join(self.install_dir, name)
 
     def scene(self):
-        with open(self.installed("gamestate.klot"), "rb") as scene:
-            return scene.read()
+        """The scene file in the install folder, None when there is none."""
+        try:
+            with open(self.installed("gamestate.klot"), "rb") as scene:
+                return scene.read()
+        except FileNotFoundError:
+            return None
 
     def start_installed(self):
         """Klotterin.exe as its Start menu entry starts it: in the install folder."""
@@ -171,8 +175,7 @@ def silent_upgrade_and_uninstall(desktop):
     check(not program.running(), "the upgrade left the earlier program running")
     check(program.process.returncode == 0,
           f"the program closed by the upgrade exited with {program.process.returncode}")
-    check(os.path.isfile(desktop.installed("gamestate.klot")),
-          "the program closed by the upgrade saved no scene")
+    check(desktop.scene(), "the program closed by the upgrade saved no scene")
     check_installed(desktop, desktop.version)
     for path in (desktop.installed("Klotterin.exe"), desktop.installer(desktop.version)):
         found = version_resource(desktop, path)
@@ -185,7 +188,7 @@ def silent_upgrade_and_uninstall(desktop):
     check(result.returncode == 0, f"the uninstaller failed ({result.returncode})")
     check_uninstalled(desktop)
     check(desktop.run_value() is None, "the uninstall left its own Run value")
-    check(desktop.scene() == scene, "the uninstall changed the scene")
+    check(desktop.scene() == scene, "the uninstall removed or changed the scene")
 
 
 def interactive_install_and_uninstall(desktop):
