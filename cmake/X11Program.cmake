@@ -1,5 +1,5 @@
-# klotterin: the X11 shell around the core, with its icons and sounds built in; what
-# `cmake --install` and the Debian package put where a desktop finds it is cmake/Packaging.cmake.
+# klotterin: the X11 shell around the core, with its icons and sounds built in, and what
+# `cmake --install` puts where a Linux desktop finds it.
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr gtk+-3.0
