@@ -111,8 +111,8 @@ scene is kept from one start to the next.")
         "usr/share/man/man1/klotterin.1.gz=gzip" "usr/share/doc/klotterin/README.md=text"
         "usr/share/doc/klotterin/copyright=text" "usr/share/doc/klotterin/changelog.gz=gzip")
     foreach(size IN LISTS _icon_sizes)
-        list(APPEND _lands
-             "usr/share/icons/hicolor/${size}x${size}/apps/klotterin.png=PNG image data, ${size} x ${size}")
+        set(kind "PNG image data, ${size} x ${size}")
+        list(APPEND _lands "usr/share/icons/hicolor/${size}x${size}/apps/klotterin.png=${kind}")
     endforeach()
 else()
     return()
@@ -138,13 +138,14 @@ execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _architecture
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(_packages ${CMAKE_BINARY_DIR}/tests/package)
 set(_deb ${_packages}/klotterin_${PROJECT_VERSION}_${_architecture}.deb)
-add_test(NAME debian_package COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-                                     -B ${_packages})
+add_test(NAME debian_package
+         COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -B ${_packages})
 set_tests_properties(debian_package PROPERTIES FIXTURES_SETUP klotterin_deb RESOURCE_LOCK cpack)
 foreach(tool lintian appstreamcli desktop-file-validate man)
     find_program(KLOTTERIN_${tool} ${tool} REQUIRED)
 endforeach()
-add_test(NAME debian_package_checks COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check_debian.sh ${_deb})
+add_test(NAME debian_package_checks
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check_debian.sh ${_deb})
 add_test(NAME debian_package_versions
          COMMAND ${KLOTTERIN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/versions_agree.py
                  ${PROJECT_VERSION} ${_deb} $<TARGET_FILE:klotterin>)

@@ -41,7 +41,8 @@ def run_installed(artifacts):
         desktop.terminate(program.process)
         code = program.wait(60)
         check(code == 0, f"the installed klotterin exited with {code} at SIGTERM")
-        check(os.path.isfile(desktop.path("gamestate.klot")), "the installed klotterin saved no scene")
+        check(os.path.isfile(desktop.path("gamestate.klot")),
+              "the installed klotterin saved no scene")
 
 
 def install_run_remove(package, artifacts):

@@ -33,7 +33,8 @@ def installer_name(version):
 
 
 def make_installers(cpack, config, version, out):
-    for made, extra in ((version, []), (EARLIER_VERSION, ["-D", f"CPACK_PACKAGE_VERSION={EARLIER_VERSION}"])):
+    earlier = ["-D", f"CPACK_PACKAGE_VERSION={EARLIER_VERSION}"]
+    for made, extra in ((version, []), (EARLIER_VERSION, earlier)):
         result = subprocess.run([cpack, "--config", config, "-G", "NSIS", "-B", out, *extra],
                                 capture_output=True, text=True, timeout=240)
         check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}")
@@ -60,8 +61,8 @@ class InstallerDesktop(Desktop):
         self.install_dir = os.path.join(self.user, "Local", "Programs", "Klotterin")
         self.shortcut = os.path.join(self.user, "Roaming", "Microsoft", "Windows", "Start Menu",
                                      "Programs", "Klotterin.lnk")
-        self.windows_install_dir = self.run_wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.strip() \
-            + "\\Programs\\Klotterin"
+        local = self.run_wine("cmd", "/c", "echo %LOCALAPPDATA%").stdout.strip()
+        self.windows_install_dir = local + "\\Programs\\Klotterin"
         return self
 
     def installer(self, version):
@@ -141,7 +142,8 @@ def check_installed(desktop, version):
     }
     values = desktop.values(UNINSTALL_KEY)
     check(values is not None, "no Uninstall key")
-    wrong = {name: values.get(name) for name, value in expected.items() if values.get(name) != value}
+    wrong = {name: values.get(name) for name, value in expected.items()
+             if values.get(name) != value}
     check(not wrong, f"the Uninstall key differs from {expected}: {wrong}")
 
 
