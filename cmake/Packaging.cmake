@@ -158,27 +158,34 @@ set_tests_properties(debian_package_checks debian_package_versions debian_packag
 set_tests_properties(debian_package debian_package_checks debian_package_versions debian_package_apt
                      PROPERTIES LABELS package TIMEOUT 300)
 
-# The Windows build's installer under Wine, with the end-to-end tests' probe and prefix.
-get_filename_component(_windows_build ${KLOTTERIN_WINDOWS_EXE} DIRECTORY)
+# The Windows builds' installers under Wine, with the end-to-end tests' probe and prefix.
+set(KLOTTERIN_WINDOWS_X64_EXE "${CMAKE_SOURCE_DIR}/build/windows-x64/Klotterin.exe" CACHE FILEPATH
+    "The 64-bit Klotterin.exe, whose build tree's installer the tests run")
 set(_installer_cases ${CMAKE_SOURCE_DIR}/tests/package/installer_cases.py)
-set(_installers ${_packages}/installers)
-add_test(NAME windows_installers
-         COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} make --cpack ${CMAKE_CPACK_COMMAND}
-                 --config ${_windows_build}/CPackConfig.cmake --version ${PROJECT_VERSION}
-                 --out ${_installers})
-set_tests_properties(windows_installers PROPERTIES FIXTURES_SETUP klotterin_installers
-                     LABELS "package;e2e" TIMEOUT 300)
 execute_process(COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} --list
                 OUTPUT_VARIABLE _installer_case_names OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_installer_cases})
 string(REPLACE "\n" ";" _installer_case_names "${_installer_case_names}")
-foreach(case IN LISTS _installer_case_names)
-    add_test(NAME installer_${case}
-             COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} --installers ${_installers}
-                     --version ${PROJECT_VERSION} --probe ${CMAKE_BINARY_DIR}/tests/e2e/probe.exe
-                     --template ${CMAKE_BINARY_DIR}/tests/e2e/wine-template
-                     --artifacts ${CMAKE_BINARY_DIR}/tests/e2e/artifacts ${case})
-    set_tests_properties(installer_${case} PROPERTIES LABELS "package;e2e" TIMEOUT 300
-                         FIXTURES_REQUIRED "klotterin_installers;klotterin_wine")
+set(_bits win32 win64)
+set(_exes ${KLOTTERIN_WINDOWS_EXE} ${KLOTTERIN_WINDOWS_X64_EXE})
+foreach(bits exe IN ZIP_LISTS _bits _exes)
+    get_filename_component(build ${exe} DIRECTORY)
+    set(installers ${_packages}/installers-${bits})
+    add_test(NAME ${bits}_installers
+             COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} make --cpack ${CMAKE_CPACK_COMMAND}
+                     --config ${build}/CPackConfig.cmake --version ${PROJECT_VERSION} --bits ${bits}
+                     --out ${installers})
+    set_tests_properties(${bits}_installers PROPERTIES FIXTURES_SETUP klotterin_${bits}_installers
+                         LABELS "package;e2e" TIMEOUT 300)
+    foreach(case IN LISTS _installer_case_names)
+        add_test(NAME installer_${bits}_${case}
+                 COMMAND ${KLOTTERIN_PYTHON} ${_installer_cases} --installers ${installers}
+                         --version ${PROJECT_VERSION} --bits ${bits}
+                         --probe ${CMAKE_BINARY_DIR}/tests/e2e/probe.exe
+                         --template ${CMAKE_BINARY_DIR}/tests/e2e/wine-template
+                         --artifacts ${CMAKE_BINARY_DIR}/tests/e2e/artifacts ${case})
+        set_tests_properties(installer_${bits}_${case} PROPERTIES LABELS "package;e2e" TIMEOUT 300
+                             FIXTURES_REQUIRED "klotterin_${bits}_installers;klotterin_wine")
+    endforeach()
 endforeach()

@@ -1,9 +1,9 @@
 """The Windows installer under Wine, run as a person and as a deployment tool would.
 
-    installer_cases.py make --cpack CPACK --config CPACK_CONFIG --version V --out DIR
-        makes the installer of that Windows build tree and one that says it is an earlier
-        version, into DIR
-    installer_cases.py --installers DIR --version V --probe PROBE --template DIR
+    installer_cases.py make --cpack CPACK --config CPACK_CONFIG --version V --bits B --out DIR
+        makes the installer of that Windows build tree (B: win32 or win64) and one that says
+        it is an earlier version, into DIR
+    installer_cases.py --installers DIR --version V --bits B --probe PROBE --template DIR
         [--artifacts DIR] CASE
         runs one case in a Wine prefix and on a display of its own
 
@@ -15,6 +15,7 @@ the uninstall has to leave that scene where it is.
 import argparse
 import glob
 import os
+import struct
 import subprocess
 import sys
 
@@ -26,29 +27,32 @@ UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 START_WITH_WINDOWS = 1014
 PROGRAM_FILES = ("Klotterin.exe", "README.md", "LICENSE", "Uninstall.exe")
+# The PE header's machine of the program each installer holds.
+MACHINES = {"win32": 0x14C, "win64": 0x8664}
 
 
-def installer_name(version):
-    return f"Klotterin-{version}-win32-setup.exe"
+def installer_name(version, bits):
+    return f"Klotterin-{version}-{bits}-setup.exe"
 
 
-def make_installers(cpack, config, version, out):
+def make_installers(cpack, config, version, bits, out):
     earlier = ["-D", f"CPACK_PACKAGE_VERSION={EARLIER_VERSION}"]
     for made, extra in ((version, []), (EARLIER_VERSION, earlier)):
         result = subprocess.run([cpack, "--config", config, "-G", "NSIS", "-B", out, *extra],
                                 capture_output=True, text=True, timeout=240)
         check(result.returncode == 0, f"cpack failed:\n{result.stdout}{result.stderr}")
-        check(os.path.isfile(os.path.join(out, installer_name(made))),
-              f"cpack made no {installer_name(made)}: {os.listdir(out)}")
+        check(os.path.isfile(os.path.join(out, installer_name(made, bits))),
+              f"cpack made no {installer_name(made, bits)}: {os.listdir(out)}")
 
 
 class InstallerDesktop(Desktop):
     """A Wine desktop with the installers, and the user's folders and registry as Windows
     programs see them."""
 
-    def __init__(self, installers, *args):
+    def __init__(self, installers, bits, *args):
         super().__init__(None, *args)
         self.installers = installers
+        self.bits = bits
         # The screen at each page a person saw, kept when the case fails.
         self.pages = []
 
@@ -66,7 +70,7 @@ class InstallerDesktop(Desktop):
         return self
 
     def installer(self, version):
-        return os.path.join(self.installers, installer_name(version))
+        return os.path.join(self.installers, installer_name(version, self.bits))
 
     def values(self, key):
         """The key's values as {name: text}; None when the key is not there."""
@@ -125,9 +129,19 @@ class InstallerDesktop(Desktop):
         super().keep_evidence()
 
 
+def machine(path):
+    with open(path, "rb") as program:
+        header = program.read(4096)
+    offset = struct.unpack_from("<I", header, 0x3C)[0]
+    return struct.unpack_from("<H", header, offset + 4)[0]
+
+
 def check_installed(desktop, version):
     missing = [name for name in PROGRAM_FILES if not os.path.isfile(desktop.installed(name))]
     check(not missing, f"not installed: {missing}")
+    found = machine(desktop.installed("Klotterin.exe"))
+    check(found == MACHINES[desktop.bits], f"the {desktop.bits} installer put in a program "
+          f"for machine {found:#x}")
     check(os.path.isfile(desktop.shortcut), "no Start menu entry")
     program = desktop.windows_install_dir + "\\Klotterin.exe"
     uninstaller = desktop.windows_install_dir + "\\Uninstall.exe"
@@ -239,22 +253,22 @@ CASES = [silent_upgrade_and_uninstall, interactive_install_and_uninstall]
 def main():
     if len(sys.argv) > 1 and sys.argv[1] == "make":
         parser = argparse.ArgumentParser()
-        for name in ("--cpack", "--config", "--version", "--out"):
+        for name in ("--cpack", "--config", "--version", "--bits", "--out"):
             parser.add_argument(name, required=True)
         args = parser.parse_args(sys.argv[2:])
         if not os.path.isfile(args.config):
-            print(f"no Windows build at {os.path.dirname(args.config)}: "
-                  "cmake --preset windows && cmake --build --preset windows")
+            print(f"no Windows build at {os.path.dirname(args.config)}: configure and build "
+                  "its preset (windows or windows-x64) first")
             return 1
         try:
-            make_installers(args.cpack, args.config, args.version, args.out)
+            make_installers(args.cpack, args.config, args.version, args.bits, args.out)
         except Failure as failure:
             print(failure)
             return 1
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true")
-    for name in ("--installers", "--version", "--probe", "--template"):
+    for name in ("--installers", "--version", "--bits", "--probe", "--template"):
         parser.add_argument(name)
     parser.add_argument("--artifacts")
     parser.add_argument("case", nargs="?")
@@ -264,9 +278,9 @@ def main():
         print("\n".join(cases))
         return 0
     try:
-        with InstallerDesktop(os.path.abspath(args.installers), args.version,
+        with InstallerDesktop(os.path.abspath(args.installers), args.bits, args.version,
                               os.path.abspath(args.probe), args.template, args.artifacts,
-                              f"installer-{args.case}") as desktop:
+                              f"installer-{args.bits}-{args.case}") as desktop:
             cases[args.case](desktop)
     except Failure as failure:
         print(f"FAILED: {failure}")
