@@ -1,5 +1,6 @@
 """The Debian package as a person installs it: apt installs it, the installed klotterin runs on
-a display of its own and saves its scene at SIGTERM, man finds its page, apt removes it again.
+a display of its own and saves its scene at SIGTERM, man finds its page, the icon theme finds
+its icon by name in every size, apt removes it again.
 
     apt_install.py PACKAGE.deb
 
@@ -13,11 +14,14 @@ import os
 import subprocess
 import sys
 
+import gi
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from harness import Failure, check  # noqa: E402
 from x11_harness import X11Desktop  # noqa: E402
 
 INSTALLED = "/usr/bin/klotterin"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 SKIP = 77
 
 
@@ -32,6 +36,20 @@ def installed():
     result = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "klotterin"],
                             capture_output=True, text=True)
     return "install ok installed" in result.stdout
+
+
+def icons_found():
+    """Where GTK's icon theme finds the icon named klotterin, by size, as a tray host or a
+    panel looks it up."""
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    theme = Gtk.IconTheme.new()
+    theme.set_custom_theme("hicolor")
+    found = {}
+    for size in ICON_SIZES:
+        icon = theme.lookup_icon("klotterin", size, 0)
+        found[size] = icon.get_filename() if icon else None
+    return found
 
 
 def run_installed(artifacts):
@@ -51,6 +69,10 @@ def install_run_remove(package, artifacts):
     check(os.access(INSTALLED, os.X_OK), f"apt installed no {INSTALLED}")
     page = subprocess.run(["man", "-w", "klotterin"], capture_output=True, text=True).stdout
     check(page.strip() == "/usr/share/man/man1/klotterin.1.gz", f"man finds {page!r}")
+    expected = {size: f"/usr/share/icons/hicolor/{size}x{size}/apps/klotterin.png"
+                for size in ICON_SIZES}
+    found = icons_found()
+    check(found == expected, f"the icon theme finds {found}")
     run_installed(artifacts)
     result = apt_get("remove", "klotterin")
     check(result.returncode == 0, f"apt-get remove failed:\n{result.stdout}{result.stderr}")

@@ -227,6 +227,7 @@ def interactive_install_and_uninstall(desktop):
     check(setup.wait(60) == 0, f"the installer exited with {setup.returncode}")
     desktop.wait_for_window("Klotterin", 60)
     check_installed(desktop, desktop.version)
+    check(desktop.run_value() is None, "the installer made the program start with Windows")
 
     other_copy = '"C:\\Tools\\Klotterin\\Klotterin.exe"'
     desktop.run_wine("reg", "add", RUN_KEY, "/v", "Klotterin", "/d", other_copy, "/f")
