@@ -152,11 +152,14 @@ add_test(NAME debian_package_versions
 add_test(NAME debian_package_apt
          COMMAND ${KLOTTERIN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/apt_install.py ${_deb}
                  ${CMAKE_BINARY_DIR}/tests/e2e/artifacts)
+add_test(NAME debian_package_manual
+         COMMAND ${KLOTTERIN_PYTHON} ${CMAKE_SOURCE_DIR}/tests/package/manual_covers_help.py ${_deb}
+                 $<TARGET_FILE:klotterin>)
 set_tests_properties(debian_package_apt PROPERTIES SKIP_RETURN_CODE 77)
-set_tests_properties(debian_package_checks debian_package_versions debian_package_apt
-                     PROPERTIES FIXTURES_REQUIRED klotterin_deb)
-set_tests_properties(debian_package debian_package_checks debian_package_versions debian_package_apt
-                     PROPERTIES LABELS package TIMEOUT 300)
+set(_debian_checks debian_package_checks debian_package_versions debian_package_manual
+    debian_package_apt)
+set_tests_properties(${_debian_checks} PROPERTIES FIXTURES_REQUIRED klotterin_deb)
+set_tests_properties(debian_package ${_debian_checks} PROPERTIES LABELS package TIMEOUT 300)
 
 # The Windows builds' installers under Wine, with the end-to-end tests' probe and prefix.
 set(KLOTTERIN_WINDOWS_X64_EXE "${CMAKE_SOURCE_DIR}/build/windows-x64/Klotterin.exe" CACHE FILEPATH
