@@ -182,6 +182,10 @@ def silent_upgrade_and_uninstall(desktop):
     check_installed(desktop, EARLIER_VERSION)
 
     program = desktop.start_installed()
+    # What the program keeps aside of a damaged scene stays as long as the scene does.
+    kept_aside = desktop.installed("gamestate.klot.damaged")
+    with open(kept_aside, "wb") as damaged:
+        damaged.write(b"gravity: on\nnot a scene\n")
     desktop.probe_run("command", str(START_WITH_WINDOWS))
     own_run_value = f'"{desktop.windows_install_dir}\\Klotterin.exe"'
     wait_for(lambda: desktop.run_value() == own_run_value, 30, "the Run value")
@@ -205,6 +209,9 @@ def silent_upgrade_and_uninstall(desktop):
     check_uninstalled(desktop)
     check(desktop.run_value() is None, "the uninstall left its own Run value")
     check(desktop.scene() == scene, "the uninstall removed or changed the scene")
+    check(os.path.isfile(kept_aside), "the uninstall removed a kept-aside copy")
+    with open(kept_aside, "rb") as damaged:
+        check(damaged.read() == b"gravity: on\nnot a scene\n", "a kept-aside copy changed")
 
 
 def interactive_install_and_uninstall(desktop):
