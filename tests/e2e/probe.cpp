@@ -9,6 +9,8 @@
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
 //                           and Q closes it
 //   probe text TITLE        prints the message text of the message box titled TITLE
+//   probe controls TITLE    prints the text of each visible control of the window titled
+//                           TITLE, a line each, in their order
 //   probe focus TITLE       exits 0 when keys typed now go to the window titled TITLE, and
 //                           prints the text of its control that takes them
 //   probe passes N          returns once the overlay's thread has looked at its messages N
@@ -481,6 +483,21 @@ int sendOldLeftRelease() {
     return SendInput(1, &input, sizeof(input)) == 1 ? 0 : 3;
 }
 
+// Prints the control's text as a line, UTF-8. GetWindowText would only read the caption of
+// another process's control.
+void printControlText(HWND control) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
+    std::vector<wchar_t> text(length + 1);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_NORMAL, 5000, &ignored);
+    std::vector<char> utf8(text.size() * 3 + 1);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    std::printf("%s\n", utf8.data());
+}
+
 // The window is the foreground window, and the keyboard focus of its thread is on it or on
 // one of its controls.
 int printFocus(const char* title) {
@@ -496,17 +513,24 @@ int printFocus(const char* title) {
     if (thread.hwndFocus != window && !IsChild(window, thread.hwndFocus)) {
         return 2;
     }
-    // GetWindowText would only read the caption of another process's control.
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
-    std::vector<wchar_t> text(length + 1);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXT, text.size(),
-                        reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &ignored);
-    std::vector<char> utf8(text.size() * 3 + 1);
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
-                        nullptr, nullptr);
-    std::printf("%s\n", utf8.data());
+    printControlText(thread.hwndFocus);
+    return 0;
+}
+
+BOOL CALLBACK printVisibleControl(HWND control, LPARAM) {
+    if (IsWindowVisible(control)) {
+        printControlText(control);
+    }
+    return TRUE;
+}
+
+// The visible controls of the window titled TITLE, in their order, each a line of its text.
+int printControls(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    if (!window) {
+        return 2;
+    }
+    EnumChildWindows(window, printVisibleControl, 0);
     return 0;
 }
 
@@ -582,6 +606,9 @@ int main(int argc, char** argv) {
         GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
         std::printf("%s\n", text);
         return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "controls") == 0) {
+        return printControls(argv[2]);
     }
     if (argc == 6 && std::strcmp(argv[1], "input") == 0) {
         return runInput(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
