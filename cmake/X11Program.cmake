@@ -1,5 +1,4 @@
-# klotterin: the X11 shell around the core, and what `cmake --install` puts where a Linux
-# desktop finds it.
+# klotterin: the X11 shell around the core (the install rules are in cmake/Packaging.cmake).
 
 pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr)
 
