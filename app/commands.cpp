@@ -2,7 +2,7 @@
 
 #include "app/platform.h"
 #include "app/save_messages.h"
-#include "app/scene.h"
+#include "app/scene_commands.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 
@@ -23,15 +23,15 @@ constexpr const wchar_t* START_WITH_DESKTOP_NOT_CLEARED =
 // Esc ends the program from anywhere, also while a box or a dialog is open. Such a box then
 // closes as its system sees fit (Wine's as if its default button had been pressed), so once
 // the program is quitting its answer is no choice of the user's and the command does nothing.
-bool confirmed(Scene& scene, const wchar_t* text, const wchar_t* caption) {
+bool confirmed(SceneCommands& scene, const wchar_t* text, const wchar_t* caption) {
     return scene.platform().askYesNo(text, caption) && scene.running();
 }
 
-std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstring> path) {
+std::optional<std::wstring> chosen(const SceneCommands& scene, std::optional<std::wstring> path) {
     return scene.running() ? path : std::nullopt;
 }
 
-void resetScene(Scene& scene) {
+void resetScene(SceneCommands& scene) {
     if (!confirmed(scene, L"Are you sure you want to reset your klots? This cannot be undone.",
                    L"Reset Your Klots?")) {
         return;
@@ -44,7 +44,7 @@ bool fileExists(const std::wstring& path) {
     return std::filesystem::exists(toFilePath(path), error);
 }
 
-void saveSceneAs(Scene& scene) {
+void saveSceneAs(SceneCommands& scene) {
     const auto path = chosen(scene, scene.platform().chooseSaveFile());
     if (!path) {
         return;
@@ -57,7 +57,7 @@ void saveSceneAs(Scene& scene) {
     scene.saveTo(*path);
 }
 
-void loadScene(Scene& scene) {
+void loadScene(SceneCommands& scene) {
     const auto path = chosen(scene, scene.platform().chooseOpenFile());
     if (!path) {
         return;
@@ -80,7 +80,7 @@ void loadScene(Scene& scene) {
 
 // A stale entry (another program, or this one moved) reads as none: choosing the item writes
 // this program's.
-void toggleStartWithDesktop(Scene& scene) {
+void toggleStartWithDesktop(SceneCommands& scene) {
     Platform& platform = scene.platform();
     const bool on = !platform.startsWithDesktop();
     if (!platform.setStartWithDesktop(on)) {
@@ -101,7 +101,7 @@ const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start with Windows";
 const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start at login";
 #endif
 
-void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
+void buildTrayMenu(const SceneCommands& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     const MenuItem gravity = scene.gravityOn() ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
                                                : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
     const MenuItem debug = scene.debugOverlayOn()
@@ -130,7 +130,7 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     std::copy(std::begin(menu), std::end(menu), std::begin(items));
 }
 
-void dispatchCommand(Scene& scene, uint32_t id) {
+void dispatchCommand(SceneCommands& scene, uint32_t id) {
     scene.wake();
     switch (id) {
         case CMD_BASIC_COLORS:

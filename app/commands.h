@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class Scene;
+class SceneCommands;
 
 // Ids of the tray menu items and the thumbnail button.
 enum CommandId : uint32_t {
@@ -45,7 +45,7 @@ extern const wchar_t* const START_WITH_DESKTOP_LABEL;
 // The tray menu as it must show now: its gravity and overlay labels follow the state, the
 // palette of the klots is marked, and the start with the desktop is checked while the entry
 // there names this program.
-void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
+void buildTrayMenu(const SceneCommands& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
 
 // A menu choice or the thumbnail button; an id that is no command is shown in an alert.
-void dispatchCommand(Scene& scene, uint32_t id);
+void dispatchCommand(SceneCommands& scene, uint32_t id);

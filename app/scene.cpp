@@ -157,18 +157,16 @@ bool Scene::needsPass() const {
 }
 
 void Scene::runPass(float seconds) {
-    if (!needsPass() || owner_ == Owner::Saved) {
+    if (!needsPass() || saveDuringStep_.taken()) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
-    owner_.store(Owner::Stepping);
+    saveDuringStep_.beginStep();
     physics.step(seconds);
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Busy)) {
-        // Another thread is saving the scene for an end that will not wait for this pass.
-        owner_.wait(Owner::Saving);
+    if (!saveDuringStep_.endStep()) {
+        // Another thread saved the scene for an end that will not wait for this pass.
         return;
     }
     // The frame shows where the step left the world: Box2D may have put it to sleep within
@@ -178,16 +176,10 @@ void Scene::runPass(float seconds) {
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
-        return StepSave::MainThreadBusy;
-    }
-    keepShownPlaces();
-    stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
-    const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
-    owner_.store(Owner::Saved);
-    owner_.notify_all();
-    return outcome;
+    return saveDuringStep_.save([this] {
+        keepShownPlaces();
+        return savePath.empty() ? std::error_code{} : writeScene(savePath);
+    });
 }
 
 bool Scene::redraw() {
@@ -345,9 +337,9 @@ void Scene::keepShownPlaces() {
 
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
-    if (owner_ == Owner::Saved) {
-        if (stepSaveError_) {
-            platform_.showMessage(describeFailedSave(savePath, stepSaveError_),
+    if (saveDuringStep_.taken()) {
+        if (saveDuringStep_.error()) {
+            platform_.showMessage(describeFailedSave(savePath, saveDuringStep_.error()),
                                   SAVE_FAILED_CAPTION);
         }
         return;
@@ -359,7 +351,7 @@ void Scene::saveAtExit() {
 }
 
 void Scene::saveAtSessionEnd() {
-    if (owner_ == Owner::Saved) {
+    if (saveDuringStep_.taken()) {
         return;
     }
     keepShownPlaces();

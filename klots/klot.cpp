@@ -55,7 +55,7 @@ bool Klot::contains(int32_t x, int32_t y) const {
 // stands within a few millionths of a pixel of an edge; a load, which lays an assembly out on
 // the grid, then showed it a pixel from where it was shown and saved.
 void Klot::syncFromBody(int32_t screenHeight) {
-    if (!hasBody() || !body->IsEnabled() || isHeld()) {
+    if (!hasBody() || !body->IsEnabled() || isPinnedToPreview()) {
         return;
     }
     const PixelPoint q = PixelPoint::fromMetres(body->GetPosition(), screenHeight);
@@ -82,19 +82,19 @@ Klot* Klot::anchor() const {
     return nullptr;
 }
 
-bool Klot::isHeld() const {
+bool Klot::isPinnedToPreview() const {
     const Klot* a = anchor();
-    return a != nullptr && a->held;
+    return a != nullptr && a->pinnedToPreview;
 }
 
-void Klot::setHeld() {
+void Klot::pinToPreview() {
     if (Klot* a = anchor()) {
-        a->held = true;
+        a->pinnedToPreview = true;
     }
 }
 
-void Klot::clearHeld() {
+void Klot::unpinFromPreview() {
     if (Klot* a = anchor()) {
-        a->held = false;
+        a->pinnedToPreview = false;
     }
 }

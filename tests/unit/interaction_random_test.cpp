@@ -47,9 +47,9 @@ PixelPoint randomCursor(Xorshift& rng, const KlotStore& store,
     if (rng.chance(50)) {
         return {last.x + rng.between(-12, 12), last.y + rng.between(-12, 12)};
     }
-    if (interaction.held() != nullptr && rng.chance(50)) {
+    if (interaction.grabbed() != nullptr && rng.chance(50)) {
         const Klot* k = interaction.snap().to != nullptr && rng.chance(50) ? interaction.snap().to
-                                                                           : interaction.held();
+                                                                           : interaction.grabbed();
         for (int hops = rng.below(3); hops > 0; --hops) {
             const Klot* next[] = {k->left, k->right, k->above, k->below};
             if (const Klot* n = next[rng.below(4)]) {
@@ -163,7 +163,8 @@ TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
 std::string stuckState(const KlotStore& store, const MouseInteraction& interaction,
                        const PhysicsWorld& physics) {
     std::string fault;
-    if (interaction.holds() || interaction.held() != nullptr || interaction.snap().to != nullptr) {
+    if (interaction.holds() || interaction.grabbed() != nullptr ||
+        interaction.snap().to != nullptr) {
         fault += "still in an interaction; ";
     }
     if (physics.mouseJoint != nullptr) {
@@ -174,8 +175,9 @@ std::string stuckState(const KlotStore& store, const MouseInteraction& interacti
             fault += "a klot still looks lifted or carried; ";
         } else if (k->drawPos != k->pos) {
             fault += "a klot still shown at a preview; ";
-        } else if (k->isHeld() || (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
-            fault += "a klot still held or frozen; ";
+        } else if (k->isPinnedToPreview() ||
+                   (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
+            fault += "a klot still pinned or frozen; ";
         } else {
             continue;
         }

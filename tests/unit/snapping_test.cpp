@@ -160,7 +160,7 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
         if (c.after == Mode::Drag) {
             EXPECT_EQ(interaction.snap().to, nullptr);
             EXPECT_EQ(target->body->GetType(), b2_dynamicBody);
-            EXPECT_FALSE(dragged->isHeld());
+            EXPECT_FALSE(dragged->isPinnedToPreview());
             EXPECT_NE(physics.mouseJoint, nullptr) << "the drag goes on";
             EXPECT_EQ(dragged->drawPos, dragged->pos) << "drawn at its body again";
         }
