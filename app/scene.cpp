@@ -235,13 +235,16 @@ void Scene::show() {
     redraw();
 }
 
-// An event the interaction took, or any event while it holds an assembly, changes the scene.
+// An event the interaction took, or any event while it holds an assembly or that ends its
+// hold, changes the scene: a join by a pull ends the hold on a move that is passed on, and the
+// joined klots need a pass to be shown in their place.
 bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
+    const bool held = interaction.holds();
     const bool consumed = interaction.handle(event, point);
-    if (consumed || interaction.holds()) {
+    if (consumed || held || interaction.holds()) {
         touch();
     }
     return consumed;

@@ -142,3 +142,29 @@ std::string invariantFaults(const KlotStore& store, const MouseInteraction& inte
     }
     return fault.str();
 }
+
+std::string buttonsUpFaults(const KlotStore& store, const MouseInteraction& interaction,
+                            const PhysicsWorld& physics) {
+    std::string fault;
+    if (interaction.holds() || interaction.grabbed() != nullptr ||
+        interaction.snap().to != nullptr) {
+        fault += "still in an interaction; ";
+    }
+    if (physics.mouseJoint != nullptr) {
+        fault += "a joint still pulls; ";
+    }
+    for (const auto& k : store.klots) {
+        if (k->dragState != DragState::Normal) {
+            fault += "a klot still looks lifted or carried; ";
+        } else if (k->drawPos != k->pos) {
+            fault += "a klot still shown at a preview; ";
+        } else if (k->isPinnedToPreview() ||
+                   (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
+            fault += "a klot still pinned or frozen; ";
+        } else {
+            continue;
+        }
+        break;
+    }
+    return fault;
+}
