@@ -40,6 +40,8 @@ struct Win32Shell {
     // two threads tearing the process down at once crashed it under Wine.
     std::atomic<bool> ending{false};
     NOTIFYICONDATAW trayIcon{};
+    // When the last balloon was asked for, in GetTickCount's milliseconds.
+    DWORD balloonAskedAt = 0;
     HMENU popupMenu = nullptr;
     // The product name, zero-filled: the tip of the tray icon and the thumbnail button.
     wchar_t tipText[128]{};
@@ -179,8 +181,13 @@ void releaseTaskbarList(Win32Shell& shell);
 void addTrayIcon(Win32Shell& shell);
 void removeTrayIcon(Win32Shell& shell);
 void showTrayMenu(Win32Shell& shell);
-// A balloon from the tray icon.
+// A balloon from the tray icon. Where the shell draws it over the icon (Wine does, for 10 s at
+// least, and takes no click on it), it goes as soon as the pointer comes onto it: the icon
+// under it then answers the click the pointer came for. A timer watches the pointer meanwhile.
 void showTrayBalloon(Win32Shell& shell, const Notice& notice);
+constexpr UINT_PTR TRAY_BALLOON_TIMER = 2;
+constexpr UINT TRAY_BALLOON_LOOK_MS = 50;
+void watchTrayBalloon(Win32Shell& shell);
 
 // How the program ends: at the end of the Windows session no message box may be shown, so a
 // failed save goes unsaid.

@@ -385,6 +385,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
         case WM_TIMER:
             if (wParam == FULL_SCREEN_TIMER) {
                 lookAgainForFullScreen(shell);
+            } else if (wParam == TRAY_BALLOON_TIMER) {
+                watchTrayBalloon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:

@@ -18,7 +18,7 @@ import time
 # Keeps the source tree free of compiled copies.
 sys.dont_write_bytecode = True
 
-from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
+from harness import (BACKGROUND_PROBE, BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
                      MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
                      SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
                      dense_scenes, isolated_rows, make_template_prefix, read_scene, rgb, row_box,
@@ -189,6 +189,30 @@ def first_start_says_hello(desktop):
     check(not shown, f"a start from the save file showed the balloons {shown}")
     marks = desktop.tray_menu_marks()
     check(marks == [MENU_AMETHYST], f"the saved Amethyst scene's menu marks the items {marks}")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def the_tray_icon_answers_while_the_hello_shows(desktop):
+    """Wine draws the first start's hello over the tray for 10 s at least and takes no click on
+    it: the pointer that comes onto it takes it away at once, and the icon then answers."""
+    row_scene((600, 400, 1, RED)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    icon = desktop.tray_icon()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.wait_until_gone("Klotterin")
+    os.remove(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    balloon = wait_for(desktop.shown_balloon, 10, "the hello's place")
+    desktop.xdotool("mousemove", (balloon[0] + balloon[2]) // 2, (balloon[1] + balloon[3]) // 2)
+    # Within Wine's shortest showing of a balloon, which would take it away by itself.
+    wait_for(lambda: desktop.shown_balloon() is None, 8,
+             "the hello to go as the pointer came onto it", interval=0.1)
+    menu_id, _ = desktop.open_tray_menu()
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
@@ -1529,6 +1553,7 @@ CASES = {case.__name__: case for case in (
     steps_aside_on_one_monitor_only,
     single_instance,
     first_start_says_hello,
+    the_tray_icon_answers_while_the_hello_shows,
     start_with_windows_writes_and_removes_the_run_value,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
