@@ -100,6 +100,7 @@ public:
 
     size_t klotCount() const { return store.klots.size(); }
 
+    // The commands' part.
     Platform& platform() const override { return platform_; }
     void respawn() override;
     void replaceWith(const SceneData& data) override;

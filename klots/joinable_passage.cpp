@@ -20,10 +20,6 @@ float centreY(const b2Fixture* shape) {
 
 }  // namespace
 
-Klot* klotOf(b2Fixture* shape) {
-    return reinterpret_cast<Klot*>(shape->GetUserData().pointer);
-}
-
 bool JoinablePassage::passesThrough(b2Fixture* dragged, b2Fixture* other) const {
     const Klot* k = klotOf(dragged);
     const Klot* o = klotOf(other);

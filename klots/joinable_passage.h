@@ -2,8 +2,6 @@
 
 #include "physics/physics_world.h"
 
-struct Klot;
-
 // A lifted klot passes through a klot of another assembly that it could join above or below:
 // one that lies more than a grid step above or below it when their boxes begin to touch, the
 // facing links of both free. The boxes are taller than the grid, so a klot held in the snap
@@ -14,6 +12,3 @@ class JoinablePassage : public DragPassage {
 public:
     bool passesThrough(b2Fixture* dragged, b2Fixture* other) const override;
 };
-
-// The klot a shape of a klot body was made for; null for a bound.
-Klot* klotOf(b2Fixture* shape);

@@ -1,6 +1,7 @@
 #include "klots/klot.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 
 #include <cmath>
 
@@ -28,6 +29,10 @@ int32_t gridSteps(float metres, int32_t step) {
 
 Klot* anchorOf(b2Body* body) {
     return reinterpret_cast<Klot*>(body->GetUserData().pointer);
+}
+
+Klot* klotOf(b2Fixture* shape) {
+    return reinterpret_cast<Klot*>(shape->GetUserData().pointer);
 }
 
 b2Vec2 bodyPointFor(PixelPoint face, int32_t screenHeight) {

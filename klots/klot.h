@@ -55,6 +55,8 @@ struct Klot {
 
 // The anchor klot a body's user data names; null for a bound.
 Klot* anchorOf(b2Body* body);
+// The klot a shape of a klot's body was made for; null for a bound.
+Klot* klotOf(b2Fixture* shape);
 
 // Where a klot's point must be in the world for syncFromBody to read `face` back exactly,
 // so that building a body for an assembly at rest does not move it. Exact for faces on
