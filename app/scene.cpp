@@ -160,18 +160,16 @@ bool Scene::needsPass() const {
 }
 
 void Scene::runPass(float seconds) {
-    if (!needsPass() || owner_ == Owner::Saved) {
+    if (!needsPass() || saveDuringStep_.taken()) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
-    owner_.store(Owner::Stepping);
+    saveDuringStep_.beginStep();
     physics.step(seconds);
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Busy)) {
-        // Another thread is saving the scene for an end that will not wait for this pass.
-        owner_.wait(Owner::Saving);
+    if (!saveDuringStep_.endStep()) {
+        // Another thread saved the scene for an end that will not wait for this pass.
         return;
     }
     // The frame shows where the step left the world: Box2D may have put it to sleep within
@@ -181,16 +179,10 @@ void Scene::runPass(float seconds) {
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
-        return StepSave::MainThreadBusy;
-    }
-    keepShownPlaces();
-    stepSave_ = savePath.empty() ? ExitSave{} : writeExitSave();
-    const StepSave outcome = stepSave_.error ? StepSave::Failed : StepSave::Written;
-    owner_.store(Owner::Saved);
-    owner_.notify_all();
-    return outcome;
+    return saveDuringStep_.save([this] {
+        keepShownPlaces();
+        return savePath.empty() ? ExitSave{} : writeExitSave();
+    });
 }
 
 bool Scene::redraw() {
@@ -245,13 +237,16 @@ void Scene::show() {
     redraw();
 }
 
-// An event the interaction took, or any event while it holds an assembly, changes the scene.
+// An event the interaction took, or any event while it holds an assembly or that ends its
+// hold, changes the scene: a join by a pull ends the hold on a move that is passed on, and the
+// joined klots need a pass to be shown in their place.
 bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
+    const bool held = interaction.holds();
     const bool consumed = interaction.handle(event, point);
-    if (consumed || interaction.holds()) {
+    if (consumed || held || interaction.holds()) {
         touch();
     }
     return consumed;
@@ -347,8 +342,8 @@ void Scene::keepShownPlaces() {
 
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
-    if (owner_ == Owner::Saved) {
-        tellOfExitSave(stepSave_);
+    if (saveDuringStep_.taken()) {
+        tellOfExitSave(saveDuringStep_.saved());
         return;
     }
     keepShownPlaces();
@@ -364,7 +359,7 @@ void Scene::tellOfExitSave(const ExitSave& save) {
 }
 
 void Scene::saveAtSessionEnd() {
-    if (owner_ == Owner::Saved) {
+    if (saveDuringStep_.taken()) {
         return;
     }
     keepShownPlaces();

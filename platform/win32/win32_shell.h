@@ -45,6 +45,8 @@ struct Win32Shell {
     std::optional<Notice> waitingNotice;
     // The icon of the tray and the thumbnail button, at the system's small icon size.
     HICON smallIcon = nullptr;
+    // When the last balloon was asked for, in GetTickCount's milliseconds.
+    DWORD balloonAskedAt = 0;
     HMENU popupMenu = nullptr;
     // The hidden topmost window that owns the tray menu, the boxes and the file dialogs: they
     // come above the topmost klots, and the foreground they take goes back to it, never to
@@ -199,8 +201,13 @@ constexpr UINT_PTR TRAY_ICON_TIMER = 2;
 constexpr UINT TRAY_ICON_RETRY_MS = 1000;
 void removeTrayIcon(Win32Shell& shell);
 void showTrayMenu(Win32Shell& shell);
-// A balloon from the tray icon.
+// A balloon from the tray icon. Where the shell draws it over the icon (Wine does, for 10 s at
+// least, and takes no click on it), it goes as soon as the pointer comes onto it: the icon
+// under it then answers the click the pointer came for. A timer watches the pointer meanwhile.
 void showTrayBalloon(Win32Shell& shell, const Notice& notice);
+constexpr UINT_PTR TRAY_BALLOON_TIMER = 3;
+constexpr UINT TRAY_BALLOON_LOOK_MS = 50;
+void watchTrayBalloon(Win32Shell& shell);
 
 // A message box in front of the topmost klots and of the foreground window, whichever
 // program has it (after a start at logon, another one's): owned by the hidden owner, or by

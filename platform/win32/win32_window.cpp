@@ -400,6 +400,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
                 lookAgainForFullScreen(shell);
             } else if (wParam == TRAY_ICON_TIMER) {
                 addTrayIcon(shell);
+            } else if (wParam == TRAY_BALLOON_TIMER) {
+                watchTrayBalloon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:

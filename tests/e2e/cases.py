@@ -203,6 +203,30 @@ def first_start_says_hello(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
 
+def the_tray_icon_answers_while_the_hello_shows(desktop):
+    """Wine draws the first start's hello over the tray for 10 s at least and takes no click on
+    it: the pointer that comes onto it takes it away at once, and the icon then answers."""
+    row_scene((600, 400, 1, RED)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    icon = desktop.tray_icon()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.wait_until_gone("Klotterin")
+    os.remove(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    balloon = wait_for(desktop.shown_balloon, 10, "the hello's place")
+    desktop.xdotool("mousemove", (balloon[0] + balloon[2]) // 2, (balloon[1] + balloon[3]) // 2)
+    # Within Wine's shortest showing of a balloon, which would take it away by itself.
+    wait_for(lambda: desktop.shown_balloon() is None, 8,
+             "the hello to go as the pointer came onto it", interval=0.1)
+    menu_id, _ = desktop.open_tray_menu()
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
 def start_with_windows_writes_and_removes_the_run_value(desktop):
     """The item's check mark says whether the Run value starts this program; choosing it
     writes or removes the value, and a moved program's entry shows unchecked until chosen."""
@@ -475,6 +499,70 @@ def left_drag_moves_and_joins(desktop):
           f"the target row moved: {saved.klots[2:]}")
     check(saved.links[0][3] == 2 and saved.links[2][1] == 0,
           f"the dropped row is not linked above the target: {saved.links}")
+
+
+def nudge_to_the_preview(desktop, lifted, area, arrived, pointer, preview):
+    """Waits for the lifted row led to `arrived`, in the snap window above a row it may join,
+    to come there or to show there the preview, then nudges the pointer a pixel down and waits
+    for the preview: the snap is looked for as the pointer moves, and the pointer may have
+    stopped before the row came into the window."""
+    def there():
+        found = find_row(desktop.screenshot(), lifted, area)
+        return found if near(found, arrived, 1) or found == preview else None
+    wait_for(there, 30, "the lifted row above the other one", interval=0.1)
+    desktop.move(pointer, (pointer[0], pointer[1] + 1), steps=1)
+    wait_for_row_at(desktop, lifted, area, preview, 0,
+                    "the row shown snapped 21 pixels above the other one")
+
+
+def a_diagonal_join_never_pushes_its_target(desktop):
+    """A hand's way to a join: a klot pulled in 30 quick steps along a diagonal to just above
+    another one, gravity off, held still, nudged and let go. The target never moves, and the
+    release joins the two as the preview showed them."""
+    row_scene((600, 400, 1, RED), (900, 600, 1, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(600, 400, 1, RED), (900, 600, 1, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (850, 500, 1000, 598)
+    desktop.press((607, 409))
+    desktop.move((607, 409), (907, 584), steps=30, pause=0.01)
+    nudge_to_the_preview(desktop, lifted, area, (900, 575), (907, 584), (900, 579))
+    desktop.release()
+    wait_for_rows(desktop, [(900, 582, 1, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[1][:2] == (900, 600), f"the target was pushed to {saved.klots[1][:2]}")
+    check(saved.klots[0][:2] == (900, 582) and saved.links[0][3] == 1,
+          f"the klots were not joined as shown: {saved.klots}, {saved.links}")
+
+
+def a_join_by_the_pull_rests_unlifted(desktop):
+    """Two rows, gravity off: the red one lowered onto the blue one in steps after the preview
+    shows, so that the pull joins them while the button is still down. With the button up the
+    red row shows in its own colour on the grid above the blue one, not lifted or where the
+    preview was."""
+    row_scene((230, 300, 3, RED), (530, 300, 3, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(230, 300, 3, RED), (530, 300, 3, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (450, 150, 650, 298)
+    desktop.press((230, 308))
+    desktop.move((230, 308), (560, 220), steps=25)
+    desktop.move((560, 220), (560, 282), steps=20)
+    nudge_to_the_preview(desktop, lifted, area, (560, 274), (560, 282), (560, 279))
+    for start, end in ((283, 287), (287, 290), (290, 295)):
+        desktop.move((560, start), (560, end), steps=1)
+        desktop.wait_for_passes(24)
+    desktop.release()
+    wait_for_rows(desktop, [(560, 282, 3, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
+    check([k[:2] for k in saved.klots] ==
+          [(560, 282), (545, 282), (530, 282), (530, 300), (515, 300), (500, 300)],
+          f"the rows are not where they were joined: {saved.klots}")
 
 
 def drag_follows_one_jump_of_the_pointer(desktop):
@@ -1632,11 +1720,14 @@ CASES = {case.__name__: case for case in (
     steps_aside_on_one_monitor_only,
     single_instance,
     first_start_says_hello,
+    the_tray_icon_answers_while_the_hello_shows,
     start_with_windows_writes_and_removes_the_run_value,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,
     left_drag_moves_and_joins,
+    a_diagonal_join_never_pushes_its_target,
+    a_join_by_the_pull_rests_unlifted,
     drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
     klots_off_screen_load_on_screen,

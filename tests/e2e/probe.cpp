@@ -35,6 +35,8 @@
 //   probe end-session       tells the overlay window that the session ends, waiting at most
 //                           5 s for each answer
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
+//   probe balloon           prints the screen rectangle of the balloon that shows, "left top
+//                           right bottom" (exit 2 if none)
 //   probe tooltips          prints a line for each tool of every tooltip window (the shell's
 //                           balloons and icon tips among them): "balloon" or "tip", "shown"
 //                           or "hidden", then the text with its line breaks as \n,
@@ -366,6 +368,21 @@ std::string toolText(HANDLE process, HWND window, WPARAM index) {
     return text;
 }
 
+// The screen rectangle of the first balloon that shows, as "left top right bottom"; 2 when
+// none shows.
+int printShownBalloon() {
+    for (HWND window = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); window;
+         window = FindWindowExW(nullptr, window, TOOLTIPS_CLASSW, nullptr)) {
+        RECT r{};
+        if (IsWindowVisible(window) && (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0 &&
+            GetWindowRect(window, &r)) {
+            std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+            return 0;
+        }
+    }
+    return 2;
+}
+
 BOOL CALLBACK printTooltip(HWND window, LPARAM) {
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
@@ -580,6 +597,9 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "tooltips") == 0) {
         EnumWindows(printTooltip, 0);
         return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "balloon") == 0) {
+        return printShownBalloon();
     }
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);

@@ -22,6 +22,7 @@ import dbus
 from Xlib import X
 
 from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, find_row, folder_state,
+                   a_diagonal_join_never_pushes_its_target, a_join_by_the_pull_rests_unlifted,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
@@ -888,6 +889,8 @@ CASES = {case.__name__: case for case in (
     half_transparent_klots_blend_under_a_compositor,
     follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
+    a_diagonal_join_never_pushes_its_target,
+    a_join_by_the_pull_rests_unlifted,
     no_sound_device_is_silence,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
