@@ -42,17 +42,16 @@ ForegroundFacts factsOf(Window window) {
         return facts;
     }
     facts.window = {x, y, x + attributes.width, y + attributes.height};
+    facts.client = facts.window;
     facts.isDesktop =
         window == shell.root ||
         hasItem(windowItems(window, "_NET_WM_WINDOW_TYPE", XA_ATOM), "_NET_WM_WINDOW_TYPE_DESKTOP");
     const std::vector<unsigned long> pid = windowItems(window, "_NET_WM_PID", XA_CARDINAL);
     facts.isOwn =
         window == shell.overlay || (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
-    // What the window manager says stands where Windows' shell says a full-screen program
-    // runs; a window covering the monitor counts whatever it says.
-    if (hasItem(windowItems(window, "_NET_WM_STATE", XA_ATOM), "_NET_WM_STATE_FULLSCREEN")) {
-        facts.shell = ShellAttention::Busy;
-    }
+    // A window covering the monitor counts whatever the window manager says of it.
+    facts.statedFullScreen =
+        hasItem(windowItems(window, "_NET_WM_STATE", XA_ATOM), "_NET_WM_STATE_FULLSCREEN");
     return facts;
 }
 

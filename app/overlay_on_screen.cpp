@@ -1,0 +1,39 @@
+#include "app/overlay_on_screen.h"
+
+namespace {
+
+bool inside(const ScreenRect& r, PixelPoint p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+bool OverlayOnScreen::shows(size_t tile) const {
+    return tile < tiles.size() && tiles[tile].visible && !tiles[tile].cloaked && !mainMinimized;
+}
+
+std::optional<size_t> OverlayOnScreen::tileAt(PixelPoint point) const {
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        if (inside(tiles[i].rect, point)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool OverlayOnScreen::takesPress(PixelPoint point, bool klotDrawn) const {
+    const std::optional<size_t> tile = tileAt(point);
+    if (!klotDrawn || !tile || !shows(*tile)) {
+        return false;
+    }
+    for (const ScreenRect& above : windowsAbove) {
+        if (inside(above, point)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OverlayOnScreen::pressPastTheHooksMeansGone(size_t tile, bool klotDrawn) const {
+    return klotDrawn && shows(tile);
+}
