@@ -1,5 +1,8 @@
 #include "app/overlay_on_screen.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 bool inside(const ScreenRect& r, PixelPoint p) {
@@ -26,12 +29,9 @@ bool OverlayOnScreen::takesPress(PixelPoint point, bool klotDrawn) const {
     if (!klotDrawn || !tile || !shows(*tile)) {
         return false;
     }
-    for (const ScreenRect& above : windowsAbove) {
-        if (inside(above, point)) {
-            return false;
-        }
-    }
-    return true;
+    const size_t above = std::min(tiles[*tile].windowsAboveIt, windowsAbove.size());
+    return std::none_of(windowsAbove.begin(), windowsAbove.begin() + static_cast<ptrdiff_t>(above),
+                        [&](const ScreenRect& window) { return inside(window, point); });
 }
 
 bool OverlayOnScreen::pressPastTheHooksMeansGone(size_t tile, bool klotDrawn) const {

@@ -15,11 +15,13 @@ struct OverlayOnScreen {
         bool visible = false;
         // Kept off the screen by the compositor (DWM cloaks another virtual desktop's windows).
         bool cloaked = false;
+        // How many of the windows above, from the top, lie above this tile.
+        size_t windowsAboveIt = 0;
     };
     std::vector<Tile> tiles;
     // The main window, which owns every tile's window, is minimised: they are hidden with it.
     bool mainMinimized = false;
-    // Where other programs' windows above the overlay take presses.
+    // Where other windows above the overlay take presses, the topmost first.
     std::vector<ScreenRect> windowsAbove;
 
     // Whether the tile shows: visible, not cloaked, the main window not minimised.

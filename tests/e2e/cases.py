@@ -1062,6 +1062,134 @@ def release_told_late_lets_nothing_go(desktop):
     check_saved_as_shown(desktop, program, at_rest)
 
 
+def wait_for_hooks(desktop, what):
+    try:
+        wait_for(lambda: desktop.probe_run("hooks").returncode == 0, 30, what)
+    except Failure:
+        raise Failure(f"the hooks were not installed again: {what}")
+
+
+def drop_hooks(desktop):
+    check(desktop.probe_run("hooks", "drop").returncode == 4, "the hooks could not be removed")
+
+
+def removed_hooks_come_back_at_a_press_on_a_klot(desktop):
+    """Windows removes a low-level hook that kept it waiting too long, and says nothing: a press
+    on a klot then reaches the overlay's window. The program installs both hooks again, and the
+    next drag and Esc act as before."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    drop_hooks(desktop)
+    desktop.click(*MOVER_GRIP)
+    wait_for_hooks(desktop, "after a press on a klot reached the overlay's window")
+    desktop.press(MOVER_GRIP)
+    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
+    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
+                    "the row dragged through the hooks installed again")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_release_the_hook_never_sees_lets_go(desktop):
+    """A drag whose release no hook is told of, as Windows tells a hook nothing of input to a
+    window of higher integrity: the program finds the button up on the device and lets go of the
+    row where the pointer was last seen. The release is sent past the X server, whose grab of
+    the pressed button would give it to the overlay's window, onto a window above the overlay,
+    as the elevated one would be."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    desktop.probe_start("topmost", "1600", "800", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    drop_hooks(desktop)
+    desktop.xdotool("mousemove", 1700, 900)
+    check(desktop.probe_run("left-release").returncode == 0, "no release could be sent")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6,
+                              "the row let go where the pointer was last seen")
+    desktop.release()
+    desktop.click(at_rest[0] + 5, at_rest[1] + 10)
+    wait_for_hooks(desktop, "for the Esc that ends the program")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_session_lock_lets_go(desktop):
+    """The session locks during a drag: the release comes on the lock screen, which no hook
+    sees, so the row is let go at the lock, the button still down."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("session-lock").returncode == 0, "no overlay window to tell")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6, "the row let go at the lock")
+    desktop.release()
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_minimised_start_shows_and_plays(desktop):
+    """A start "Run: Minimized", as a shortcut may say (start /min): the overlay shows all the
+    same and its klots take presses."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start("/min")
+    desktop.wait_for_window("Klotterin", 60)
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.press(MOVER_GRIP)
+    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
+    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_minimised_overlay_comes_back(desktop):
+    """Another program minimises the overlay: it shows again at once, and its klots take
+    presses as before, so none that is unseen takes one."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe_start("target", "1300", "100", "400", "300")
+    desktop.wait_for_window("probe target 0")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    check(desktop.probe_run("minimise-overlay").returncode == 0, "no overlay window to minimise")
+    desktop.wait_for_passes(2)
+    wait_for_rows(desktop, [klot], timeout=15)
+    desktop.click(1505, 210)
+    desktop.click(1650, 350)
+    try:
+        desktop.wait_for_window("probe target 1 at 350,250", timeout=10)
+    except Failure:
+        raise Failure("the window below did not count the press beside the klot as its first: "
+                      "a press on the klot shown again reached it")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def a_hidden_overlay_takes_no_press(desktop):
+    """Another program hides the overlay's windows: nobody sees the klots, so a press where one
+    was drawn is the window's below."""
+    klot = (1500, 200, 1, RED)
+    row_scene(klot).write(desktop.path(SAVE_FILE))
+    desktop.probe_start("target", "1300", "100", "400", "300")
+    desktop.wait_for_window("probe target 0")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    check(desktop.probe_run("hide-overlay").returncode == 0, "no overlay window to hide")
+    wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+             "the klot to vanish with its window", interval=0.5)
+    # What the hide told the overlay's windows is handled before two more looks at its queue.
+    desktop.wait_for_passes(2)
+    desktop.click(1505, 210)
+    try:
+        desktop.wait_for_window("probe target 1 at 205,110", timeout=10)
+    except Failure:
+        raise Failure("the press on the hidden klot did not reach the window below")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
 def esc_during_a_drag(desktop):
     program, held = start_and_hold_the_moved_row(desktop)
     desktop.key("Escape")
@@ -1495,6 +1623,12 @@ CASES = {case.__name__: case for case in (
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
     release_told_late_lets_nothing_go,
+    removed_hooks_come_back_at_a_press_on_a_klot,
+    a_release_the_hook_never_sees_lets_go,
+    a_session_lock_lets_go,
+    a_minimised_start_shows_and_plays,
+    a_hidden_overlay_takes_no_press,
+    a_minimised_overlay_comes_back,
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,

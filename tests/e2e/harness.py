@@ -375,9 +375,13 @@ class Desktop(XSession):
 
     # ---- the program -------------------------------------------------------------------
 
-    def start(self):
+    def start(self, *launcher):
+        """Starts the program in the work folder, through Wine's start with those options where
+        given (its exit code is the program's then)."""
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen(["wine", self.exe], cwd=self.work, env=self.env,
+        command = ["wine", "start", "/wait", "/d", self.windows_path(self.work), *launcher,
+                   "/unix", self.exe] if launcher else ["wine", self.exe]
+        process = subprocess.Popen(command, cwd=self.work, env=self.env,
                                    stdout=log, stderr=subprocess.STDOUT)
         program = Program(process, log)
         self.programs.append(program)

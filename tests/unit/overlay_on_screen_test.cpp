@@ -7,11 +7,12 @@
 
 namespace {
 
-// Two monitors' tiles side by side, and another program's window above the left one.
+// Two monitors' tiles side by side, and two other windows: one above both tiles, one between
+// the second tile and the first in the z-order, reaching over both.
 OverlayOnScreen twoTiles() {
     OverlayOnScreen facts;
-    facts.tiles = {{{0, 0, 1920, 1080}, true, false}, {{1920, 0, 3840, 1080}, true, false}};
-    facts.windowsAbove = {{100, 100, 300, 300}};
+    facts.tiles = {{{0, 0, 1920, 1080}, true, false, 1}, {{1920, 0, 3840, 1080}, true, false, 2}};
+    facts.windowsAbove = {{100, 100, 300, 300}, {1800, 600, 2100, 700}};
     return facts;
 }
 
@@ -48,6 +49,12 @@ const PressCase PRESSES[] = {
      {2500, 500},
      true,
      true},
+    {"under a window that lies below this tile", [](OverlayOnScreen&) {}, {1850, 650}, true, true},
+    {"under the same window on the tile it lies above",
+     [](OverlayOnScreen&) {},
+     {2050, 650},
+     true,
+     false},
     {"outside every tile", [](OverlayOnScreen&) {}, {3840, 500}, true, false},
     {"before the first look: no tiles known",
      [](OverlayOnScreen& f) { f.tiles.clear(); },
