@@ -848,6 +848,9 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     desktop.wait_for_window("probe target 0")
     wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
              "the topmost window to show over the klot", interval=0.5)
+    # Under Wine no other program's window tells the overlay it came: the moves that come
+    # before a press ask it to look, and this asks it before the press.
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
     desktop.click(1505, 210)
     try:
         desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
@@ -857,6 +860,26 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+def a_click_through_window_above_leaves_the_klots_theirs(desktop):
+    """A window of another program above the overlay that is transparent to input (an overlay
+    of its own, WS_EX_TRANSPARENT) blocks no press: the klot under it is dragged."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.probe_start("click-through", "300", "250", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
+    desktop.press(MOVER_GRIP)
+    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
+    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
+                    "the row under the click-through window following the pointer")
+    desktop.release()
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                              "the row resting where it was let go")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
 
 
 def esc_with_a_modifier_passes_by(desktop):
@@ -1614,6 +1637,7 @@ CASES = {case.__name__: case for case in (
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
     a_window_above_the_overlay_takes_its_presses,
+    a_click_through_window_above_leaves_the_klots_theirs,
     esc_with_a_modifier_passes_by,
     esc_ends_a_long_pass_at_once,
     dense_files_show_and_start_again,

@@ -4,6 +4,10 @@
 //                           the left presses it receives and names the last one's point in
 //                           the window: "probe target 0", "probe target 1 at 50,50", ...
 //   probe topmost X Y W H   the same window, topmost: it comes above the overlay
+//   probe click-through X Y W H  the topmost window at half strength, transparent to input
+//                           (WS_EX_LAYERED | WS_EX_TRANSPARENT)
+//   probe look-again        has the overlay look at the windows on the screen now, and returns
+//                           once it has
 //   probe full-screen       a borderless window covering the primary monitor that takes the
 //                           foreground; its title counts the left presses and the Esc presses
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
@@ -107,9 +111,12 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// A layered window shows at half strength.
 int runTarget(int x, int y, int width, int height, DWORD extendedStyle) {
-    if (!openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y, width,
-                    height, extendedStyle)) {
+    HWND hwnd = openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y,
+                           width, height, extendedStyle);
+    if (!hwnd || ((extendedStyle & WS_EX_LAYERED) != 0 &&
+                  !SetLayeredWindowAttributes(hwnd, 0, 128, LWA_ALPHA))) {
         return 3;
     }
     return runMessageLoop();
@@ -497,9 +504,20 @@ int main(int argc, char** argv) {
         return printVersion(argv[2]);
     }
     const bool topmost = argc == 6 && std::strcmp(argv[1], "topmost") == 0;
-    if (topmost || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
+    const bool clickThrough = argc == 6 && std::strcmp(argv[1], "click-through") == 0;
+    if (topmost || clickThrough || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
+        const DWORD style = clickThrough ? WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_TRANSPARENT
+                            : topmost    ? WS_EX_TOPMOST
+                                         : 0;
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
+                         std::atoi(argv[5]), style);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "look-again") == 0) {
+        DWORD_PTR ignored = 0;
+        return overlay &&
+                       SendMessageTimeoutW(overlay, WM_USER + 2, 0, 0, SMTO_NORMAL, 30000, &ignored)
+                   ? 0
+                   : 2;
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
         return runFullScreen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -557,7 +575,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
+        "usage: probe command ID | target X Y W H | topmost X Y W H | click-through X Y W H | "
+        "look-again | full-screen [X Y W H] | "
         "text TITLE | focus TITLE | passes N | at-rest | old-left-release | escape-past-hook | "
         "hooks [drop] | hide-overlay | minimise-overlay | left-release | session-lock | "
         "input X Y W H | forget-tray-icon | taskbar-created | version FILE | resolution W H | "
