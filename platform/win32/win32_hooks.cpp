@@ -312,12 +312,7 @@ void compareWithDevice(Win32Shell& shell) {
 // The hook thread's window, which takes raw input and the end-to-end tests' message: wParam 1
 // removes both hooks, 0 only asks; the answer is 1 while both are installed.
 LRESULT CALLBACK deviceWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
     static const UINT dropHooksMessage = RegisterWindowMessageW(DROP_HOOKS_MESSAGE);
     if (shell != nullptr) {
         HookThreads::Own& own = *shell->hooks.own;

@@ -186,6 +186,9 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
 // one monitor where none can be listed.
 Desktop measureDesktop();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The shell a window of the program was made with (CreateWindowExW's last argument); null for
+// the messages before WM_NCCREATE.
+Win32Shell* shellOfWindow(HWND hwnd, UINT message, LPARAM lParam);
 
 // The window of the tile that holds the screen point, nothing where no tile does: the main
 // thread's own, which the hook thread reads under the screen lock.

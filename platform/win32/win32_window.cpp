@@ -26,12 +26,7 @@ constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
 // A press or release that went past the hooks comes to the window under the pointer,
 // whichever monitor's that is. The shell comes with the window's first message.
 LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
     if (shell != nullptr && (message == WM_SHOWWINDOW || message == WM_SIZE)) {
         askForALook(*shell);
     }
@@ -471,13 +466,17 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
 
 // The shell given to CreateWindowExW is kept with the window at its first message (no
 // message before WM_NCCREATE carries it) and read back for every later one.
-LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+Win32Shell* shellOfWindow(HWND hwnd, UINT message, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
     if (shell == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -871,13 +871,8 @@ def a_click_through_window_above_leaves_the_klots_theirs(desktop):
     desktop.probe_start("click-through", "300", "250", "300", "200")
     desktop.wait_for_window("probe target 0")
     check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
-    desktop.press(MOVER_GRIP)
-    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                    "the row under the click-through window following the pointer")
-    desktop.release()
-    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
-                              "the row resting where it was let go")
+    at_rest = drag_the_mover(desktop, "the row under the click-through window following "
+                             "the pointer")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
 
@@ -1045,11 +1040,22 @@ def start_and_hold_the_moved_row(desktop):
     row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [MOVER, BYSTANDER])
+    return program, hold_the_mover(desktop, "the lifted row following the pointer")
+
+
+def hold_the_mover(desktop, what):
+    """Drags the red row up and to the right and holds it there; returns where it shows."""
     desktop.press(MOVER_GRIP)
     desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                           "the lifted row following the pointer")
-    return program, held
+    return wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3, what)
+
+
+def drag_the_mover(desktop, what):
+    """The same, then lets it go; returns where it rests."""
+    hold_the_mover(desktop, what)
+    desktop.release()
+    return wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                           "the row resting where it was let go")
 
 
 def check_saved_as_shown(desktop, program, red_row_at):
@@ -1106,13 +1112,7 @@ def removed_hooks_come_back_at_a_press_on_a_klot(desktop):
     drop_hooks(desktop)
     desktop.click(*MOVER_GRIP)
     wait_for_hooks(desktop, "after a press on a klot reached the overlay's window")
-    desktop.press(MOVER_GRIP)
-    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                    "the row dragged through the hooks installed again")
-    desktop.release()
-    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
-                              "the row resting where it was let go")
+    at_rest = drag_the_mover(desktop, "the row dragged through the hooks installed again")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
 
@@ -1156,61 +1156,44 @@ def a_minimised_start_shows_and_plays(desktop):
     program = desktop.start("/min")
     desktop.wait_for_window("Klotterin", 60)
     wait_for_rows(desktop, [MOVER, BYSTANDER])
-    desktop.press(MOVER_GRIP)
-    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                    "the lifted row following the pointer")
-    desktop.release()
-    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
-                              "the row resting where it was let go")
+    at_rest = drag_the_mover(desktop, "the lifted row following the pointer")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
 
 
-def a_minimised_overlay_comes_back(desktop):
-    """Another program minimises the overlay: it shows again at once, and its klots take
-    presses as before, so none that is unseen takes one."""
-    klot = (1500, 200, 1, RED)
-    row_scene(klot).write(desktop.path(SAVE_FILE))
-    desktop.probe_start("target", "1300", "100", "400", "300")
-    desktop.wait_for_window("probe target 0")
-    program = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, [klot])
-    check(desktop.probe_run("minimise-overlay").returncode == 0, "no overlay window to minimise")
-    desktop.wait_for_passes(2)
-    wait_for_rows(desktop, [klot], timeout=15)
-    desktop.click(1505, 210)
-    desktop.click(1650, 350)
-    try:
-        desktop.wait_for_window("probe target 1 at 350,250", timeout=10)
-    except Failure:
-        raise Failure("the window below did not count the press beside the klot as its first: "
-                      "a press on the klot shown again reached it")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
-
-
-def a_hidden_overlay_takes_no_press(desktop):
-    """Another program hides the overlay's windows: nobody sees the klots, so a press where one
-    was drawn is the window's below."""
-    klot = (1500, 200, 1, RED)
-    row_scene(klot).write(desktop.path(SAVE_FILE))
-    desktop.probe_start("target", "1300", "100", "400", "300")
-    desktop.wait_for_window("probe target 0")
-    program = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, [klot])
-    check(desktop.probe_run("hide-overlay").returncode == 0, "no overlay window to hide")
-    wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
-             "the klot to vanish with its window", interval=0.5)
-    # What the hide told the overlay's windows is handled before two more looks at its queue.
-    desktop.wait_for_passes(2)
-    desktop.click(1505, 210)
-    try:
-        desktop.wait_for_window("probe target 1 at 205,110", timeout=10)
-    except Failure:
-        raise Failure("the press on the hidden klot did not reach the window below")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+def overlay_after(doing, name, shown):
+    """Another program acts on the overlay's windows (probe `doing`): minimised, the overlay
+    shows again at once and its klots take presses as before; hidden, nobody sees the klots, so
+    a press where one was drawn is the window's below. Either way no unseen klot takes one."""
+    def case(desktop):
+        klot = (1500, 200, 1, RED)
+        row_scene(klot).write(desktop.path(SAVE_FILE))
+        desktop.probe_start("target", "1300", "100", "400", "300")
+        desktop.wait_for_window("probe target 0")
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, [klot])
+        check(desktop.probe_run(doing).returncode == 0, f"no overlay window for {doing}")
+        # What the overlay's windows were told is handled before two more looks at its queue.
+        desktop.wait_for_passes(2)
+        if shown:
+            wait_for_rows(desktop, [klot], timeout=15)
+        else:
+            wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+                     "the klot to vanish with its window", interval=0.5)
+        desktop.click(1505, 210)
+        desktop.click(1650, 350)
+        count = 1 if shown else 2
+        try:
+            desktop.wait_for_window(f"probe target {count} at 350,250", timeout=10)
+        except Failure:
+            raise Failure(f"after {doing} the window below did not count the press beside the "
+                          f"klot as press {count}: " +
+                          ("a press on the klot shown reached it" if shown else
+                           "the press on the unseen klot did not reach it"))
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    case.__name__ = name
+    return case
 
 
 def esc_during_a_drag(desktop):
@@ -1651,8 +1634,8 @@ CASES = {case.__name__: case for case in (
     a_release_the_hook_never_sees_lets_go,
     a_session_lock_lets_go,
     a_minimised_start_shows_and_plays,
-    a_hidden_overlay_takes_no_press,
-    a_minimised_overlay_comes_back,
+    overlay_after("hide-overlay", "a_hidden_overlay_takes_no_press", shown=False),
+    overlay_after("minimise-overlay", "a_minimised_overlay_comes_back", shown=True),
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,
