@@ -83,6 +83,7 @@ struct HookThreads {
 };
 
 struct Win32Shell {
+    // Set before the hook threads start; read by every thread after.
     Scene* scene = nullptr;
     HINSTANCE instance = nullptr;
     HWND hwnd = nullptr;
