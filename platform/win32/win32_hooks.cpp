@@ -29,13 +29,12 @@ namespace {
 constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
 
 // Thread messages to the hook thread: a release that went past the hook (wParam the window
-// message, lParam its time), both hooks installed anew, both removed, and all let go.
+// message, lParam its time), both hooks installed anew, and all let go (lParam the time).
 constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
 constexpr UINT WM_INSTALL_HOOKS_AGAIN = WM_APP + 1;
-constexpr UINT WM_DROP_HOOKS = WM_APP + 2;
-constexpr UINT WM_LET_GO = WM_APP + 3;
+constexpr UINT WM_LET_GO = WM_APP + 2;
 // From the hook procedures to their own thread: a taken press holds, so the device is watched.
-constexpr UINT WM_WATCH_DEVICE = WM_APP + 4;
+constexpr UINT WM_WATCH_DEVICE = WM_APP + 3;
 
 // How often the device's buttons are compared with the held presses, and how often moves ask
 // the main thread to look at the windows again.
