@@ -69,7 +69,7 @@ bool takesPress(const Win32Shell& shell, POINT physical, PixelPoint inFrame) {
     }
     const bool klotDrawn = shell.scene->hitMap().covers(inFrame.x, inFrame.y);
     const std::lock_guard<std::mutex> lock(shell.screenLock);
-    return shell.onScreen.takesPress({physical.x, physical.y}, klotDrawn);
+    return shell.onScreen.takesPress(inFrame, {physical.x, physical.y}, klotDrawn);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
