@@ -114,7 +114,7 @@ void MouseInteraction::forget() {
 // mode still says it is grabbed, and splitting the snap target would leave the preview's
 // candidates in a piece that keeps a body of its own through the commit. Such a split is
 // refused; any other assembly may be split during a preview or a carry.
-bool MouseInteraction::boundToInteraction(Klot* k) const {
+bool MouseInteraction::onJointOrSnapTarget(Klot* k) const {
     const PhysicsWorld& physics = store_.world;
     const bool onJoint =
         physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
@@ -161,7 +161,7 @@ bool MouseInteraction::onRightDown(PixelPoint c) {
     if (k == nullptr) {
         return false;
     }
-    if (boundToInteraction(k)) {
+    if (onJointOrSnapTarget(k)) {
         return true;
     }
     split(store_, k);

@@ -67,7 +67,7 @@ private:
     void becomeIdle();
     // The target of a preview, made static for it, dynamic again.
     void freeTarget();
-    bool boundToInteraction(Klot* k) const;
+    bool onJointOrSnapTarget(Klot* k) const;
     void restWhenNoButtonIsPressed();
 
     KlotStore& store_;

@@ -1044,6 +1044,9 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     desktop.wait_for_window("probe target 0")
     wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
              "the topmost window to show over the klot", interval=0.5)
+    # Under Wine no other program's window tells the overlay it came: the moves that come
+    # before a press ask it to look, and this asks it before the press.
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
     desktop.click(1505, 210)
     try:
         desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
@@ -1053,6 +1056,21 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+def a_click_through_window_above_leaves_the_klots_theirs(desktop):
+    """A window of another program above the overlay that is transparent to input (an overlay
+    of its own, WS_EX_TRANSPARENT) blocks no press: the klot under it is dragged."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.probe_start("click-through", "300", "250", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
+    at_rest = drag_the_mover(desktop, "the row under the click-through window following "
+                             "the pointer")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
 
 
 def esc_with_a_modifier_passes_by(desktop):
@@ -1277,11 +1295,22 @@ def start_and_hold_the_moved_row(desktop):
     row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [MOVER, BYSTANDER])
+    return program, hold_the_mover(desktop, "the lifted row following the pointer")
+
+
+def hold_the_mover(desktop, what):
+    """Drags the red row up and to the right and holds it there; returns where it shows."""
     desktop.press(MOVER_GRIP)
     desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                           "the lifted row following the pointer")
-    return program, held
+    return wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3, what)
+
+
+def drag_the_mover(desktop, what):
+    """The same, then lets it go; returns where it rests."""
+    hold_the_mover(desktop, what)
+    desktop.release()
+    return wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                           "the row resting where it was let go")
 
 
 def check_saved_as_shown(desktop, program, red_row_at):
@@ -1315,6 +1344,111 @@ def release_told_late_lets_nothing_go(desktop):
                               "the row resting where it was let go")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
+
+
+def wait_for_hooks(desktop, what):
+    try:
+        wait_for(lambda: desktop.probe_run("hooks").returncode == 0, 30, what)
+    except Failure:
+        raise Failure(f"the hooks were not installed again: {what}")
+
+
+def drop_hooks(desktop):
+    check(desktop.probe_run("hooks", "drop").returncode == 4, "the hooks could not be removed")
+
+
+def removed_hooks_come_back_at_a_press_on_a_klot(desktop):
+    """Windows removes a low-level hook that kept it waiting too long, and says nothing: a press
+    on a klot then reaches the overlay's window. The program installs both hooks again, and the
+    next drag and Esc act as before."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    drop_hooks(desktop)
+    desktop.click(*MOVER_GRIP)
+    wait_for_hooks(desktop, "after a press on a klot reached the overlay's window")
+    at_rest = drag_the_mover(desktop, "the row dragged through the hooks installed again")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_release_the_hook_never_sees_lets_go(desktop):
+    """A drag whose release no hook is told of, as Windows tells a hook nothing of input to a
+    window of higher integrity: the program finds the button up on the device and lets go of the
+    row where the pointer was last seen. The release is sent past the X server, whose grab of
+    the pressed button would give it to the overlay's window, onto a window above the overlay,
+    as the elevated one would be."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    desktop.probe_start("topmost", "1600", "800", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    drop_hooks(desktop)
+    desktop.xdotool("mousemove", 1700, 900)
+    check(desktop.probe_run("left-release").returncode == 0, "no release could be sent")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6,
+                              "the row let go where the pointer was last seen")
+    desktop.release()
+    desktop.click(at_rest[0] + 5, at_rest[1] + 10)
+    wait_for_hooks(desktop, "for the Esc that ends the program")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_session_lock_lets_go(desktop):
+    """The session locks during a drag: the release comes on the lock screen, which no hook
+    sees, so the row is let go at the lock, the button still down."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("session-lock").returncode == 0, "no overlay window to tell")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6, "the row let go at the lock")
+    desktop.release()
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_minimised_start_shows_and_plays(desktop):
+    """A start "Run: Minimized", as a shortcut may say (start /min): the overlay shows all the
+    same and its klots take presses."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start("/min")
+    desktop.wait_for_window("Klotterin", 60)
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    at_rest = drag_the_mover(desktop, "the lifted row following the pointer")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def overlay_after(doing, name, shown):
+    """Another program acts on the overlay's windows (probe `doing`): minimised, the overlay
+    shows again at once and its klots take presses as before; hidden, nobody sees the klots, so
+    a press where one was drawn is the window's below. Either way no unseen klot takes one."""
+    def case(desktop):
+        klot = (1500, 200, 1, RED)
+        row_scene(klot).write(desktop.path(SAVE_FILE))
+        desktop.probe_start("target", "1300", "100", "400", "300")
+        desktop.wait_for_window("probe target 0")
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, [klot])
+        check(desktop.probe_run(doing).returncode == 0, f"no overlay window for {doing}")
+        # What the overlay's windows were told is handled before two more looks at its queue.
+        desktop.wait_for_passes(2)
+        if shown:
+            wait_for_rows(desktop, [klot], timeout=15)
+        else:
+            wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+                     "the klot to vanish with its window", interval=0.5)
+        desktop.click(1505, 210)
+        desktop.click(1650, 350)
+        count = 1 if shown else 2
+        try:
+            desktop.wait_for_window(f"probe target {count} at 350,250", timeout=10)
+        except Failure:
+            raise Failure(f"after {doing} the window below did not count the press beside the "
+                          f"klot as press {count}: " +
+                          ("a press on the klot shown reached it" if shown else
+                           "the press on the unseen klot did not reach it"))
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    case.__name__ = name
+    return case
 
 
 def esc_during_a_drag(desktop):
@@ -1748,6 +1882,7 @@ CASES = {case.__name__: case for case in (
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
     a_window_above_the_overlay_takes_its_presses,
+    a_click_through_window_above_leaves_the_klots_theirs,
     esc_with_a_modifier_passes_by,
     esc_ends_a_long_pass_at_once,
     dense_files_show_and_start_again,
@@ -1760,6 +1895,12 @@ CASES = {case.__name__: case for case in (
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
     release_told_late_lets_nothing_go,
+    removed_hooks_come_back_at_a_press_on_a_klot,
+    a_release_the_hook_never_sees_lets_go,
+    a_session_lock_lets_go,
+    a_minimised_start_shows_and_plays,
+    overlay_after("hide-overlay", "a_hidden_overlay_takes_no_press", shown=False),
+    overlay_after("minimise-overlay", "a_minimised_overlay_comes_back", shown=True),
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,
