@@ -39,6 +39,9 @@ public:
     // that failed. Nothing else writes or removes it.
     virtual bool startsWithDesktop() = 0;
     virtual bool setStartWithDesktop(bool on) = 0;
+    // Why the desktop could not start this program from where it is, as a message, if it
+    // could not: asked before an entry is written. Where any path can be started, never.
+    virtual std::optional<std::wstring> whyNotStartWithDesktop() { return std::nullopt; }
 
     // The per-user application-data folder, without a trailing separator.
     virtual std::optional<std::wstring> knownFolderPath() = 0;

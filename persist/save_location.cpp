@@ -1,6 +1,7 @@
 #include "persist/save_location.h"
 
 #include "persist/file_access.h"
+#include "persist/file_calls.h"
 
 #include <filesystem>
 #include <string>
@@ -11,9 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Trouble = UnreadSaveFile::Trouble;
-
-// Enough for any run of damages; past it, nothing more is kept rather than an old copy lost.
-constexpr int MAX_NAMES_BESIDE = 99;
 
 // The standard save file first; the working-directory names are the same file when the
 // save folder is the working directory.
@@ -57,17 +55,11 @@ std::optional<Trouble> troubleWith(const std::optional<SceneData>& scene, bool i
     return isStandard ? std::optional(Trouble::NoScene) : std::nullopt;
 }
 
-fs::path besideName(const fs::path& file, const std::string& suffix, int number) {
-    fs::path name = file;
-    name += number == 1 ? suffix : suffix + "-" + std::to_string(number);
-    return name;
-}
-
 // The first of NAME.SUFFIX, NAME.SUFFIX-2 … that nothing holds, so that nothing there is
 // ever overwritten.
 std::optional<fs::path> freeNameBeside(const fs::path& file, const std::string& suffix) {
     for (int number = 1; number <= MAX_NAMES_BESIDE; ++number) {
-        const fs::path name = besideName(file, suffix, number);
+        const fs::path name = nameBeside(file, suffix, number);
         std::error_code ignored;
         if (!fs::exists(fs::symlink_status(name, ignored))) {
             return name;
@@ -76,19 +68,29 @@ std::optional<fs::path> freeNameBeside(const fs::path& file, const std::string& 
     return std::nullopt;
 }
 
-std::optional<std::wstring> keepAside(const std::wstring& path, bool move, std::error_code& error) {
+// A file larger than what is read is moved, not copied: a copy would take as long and as
+// much room as all of it, a sparse file's holes included.
+bool movesAside(const fs::path& file, Trouble trouble) {
+    std::error_code unknown;
+    const uintmax_t size = fs::file_size(file, unknown);
+    return trouble == Trouble::CannotOpen || (!unknown && size > MAX_SAVE_FILE_BYTES);
+}
+
+std::optional<std::wstring> keepAside(const std::wstring& path, Trouble trouble,
+                                      std::error_code& error) {
     const fs::path file = toFilePath(path);
-    const std::optional<fs::path> kept = freeNameBeside(file, ".damaged");
-    if (!kept) {
-        error = std::make_error_code(std::errc::file_exists);
-        return std::nullopt;
-    }
-    if (move) {
-        fs::rename(file, *kept, error);
-    } else {
-        copyWhole(file, *kept, error);
-    }
-    return error ? std::nullopt : std::optional(fromFilePath(*kept));
+    const bool move = movesAside(file, trouble);
+    const std::optional<fs::path> kept = takeNameBeside(
+        file, ".damaged",
+        [&](const fs::path& name, std::error_code& taken) {
+            if (move) {
+                renameToFreeName(file, name, taken);
+            } else {
+                copyWhole(file, name, taken);
+            }
+        },
+        error);
+    return kept ? std::optional(fromFilePath(*kept)) : std::nullopt;
 }
 
 // A file whose bytes could not be kept is not saved over in this run: the exit saves beside
@@ -144,7 +146,7 @@ RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirecto
     }
     for (UnreadSaveFile& file : restored.unread) {
         if (file.path == restored.savePath) {
-            file.keptAs = keepAside(file.path, file.trouble == Trouble::CannotOpen, file.keepError);
+            file.keptAs = keepAside(file.path, file.trouble, file.keepError);
             if (!file.keptAs) {
                 restored.savePath = saveInsteadOf(file.path);
                 file.savedInstead = restored.savePath;
@@ -152,4 +154,17 @@ RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirecto
         }
     }
     return restored;
+}
+
+ExitSave saveAtExitTo(const std::wstring& path, const SceneData& scene) {
+    ExitSave save;
+    if (writeSaveFile(path, scene, save.error) || !isReadOnlyRefusal(save.error)) {
+        return save;
+    }
+    save.error.clear();
+    save.besideReadOnly = saveInsteadOf(path);
+    if (!save.besideReadOnly->empty()) {
+        writeSaveFile(*save.besideReadOnly, scene, save.error);
+    }
+    return save;
 }

@@ -73,3 +73,13 @@ struct RestoredScene {
 // damage so never costs an earlier copy. When they cannot be kept, the file is not saved
 // over: the exit saves to the first free name of NAME.new, NAME.new-2 … instead.
 RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirectoryCandidates);
+
+// An exit's save of the scene to path. A file made read-only is not replaced: the scene goes
+// beside it to the first free name of NAME.new, NAME.new-2 … instead, as for a file whose
+// bytes could not be kept aside (besideReadOnly, empty when every name is taken and the scene
+// goes nowhere). Why the save failed in error.
+struct ExitSave {
+    std::optional<std::wstring> besideReadOnly;
+    std::error_code error;
+};
+ExitSave saveAtExitTo(const std::wstring& path, const SceneData& scene);

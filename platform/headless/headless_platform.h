@@ -48,6 +48,8 @@ public:
     // whether the system lets it be written or removed.
     bool startEntry = false;
     bool startEntryChangeable = true;
+    // Why the desktop could not start this program, if it could not.
+    std::optional<std::wstring> startRefusal;
 
     // What the scene asked for.
     int framesPresented = 0;
@@ -71,6 +73,7 @@ public:
     void showNotice(const Notice& notice) override;
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;
+    std::optional<std::wstring> whyNotStartWithDesktop() override;
     std::optional<std::wstring> knownFolderPath() override;
     WorkingDirectory workingDirectory() override;
     void debugOutput(const std::wstring& text) override;

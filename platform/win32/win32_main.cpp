@@ -126,8 +126,8 @@ void shutDown(Win32Shell& shell, Ending ending) {
     }
 }
 
-void endProcess() {
-    endInputThreads();
+void endProcess(const Win32Shell& shell) {
+    endInputThreads(shell);
     TerminateProcess(GetCurrentProcess(), 0);
     // TerminateProcess of the process itself does not return.
     ExitProcess(0);
@@ -159,7 +159,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     // Ends here, before the shell and the scene go out of scope, and at once: the scene is
     // saved, and a process torn down piece by piece was killed by a fault in Wine now and then
     // (exit by signal 11).
-    endProcess();
+    endProcess(shell);
 }
 
 #endif  // _WIN32

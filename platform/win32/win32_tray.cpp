@@ -28,6 +28,34 @@ bool runsElevated() {
     return elevated;
 }
 
+// The longest a shell keeps a balloon, with the wait before it shows: Wine's 30 s and 2 s.
+constexpr DWORD BALLOON_LONGEST_MS = 35000;
+
+bool hasClass(HWND window, const wchar_t* name) {
+    wchar_t found[64]{};
+    return window != nullptr && GetClassNameW(window, found, ARRAYSIZE(found)) > 0 &&
+           lstrcmpiW(found, name) == 0;
+}
+
+// A balloon of the taskbar's tray (a tooltip drawn as a balloon, owned by the taskbar) under
+// the point. Windows 10 and 11 show notices as toasts, which are none.
+bool trayBalloonAt(POINT point) {
+    HWND window = WindowFromPoint(point);
+    return hasClass(window, TOOLTIPS_CLASSW) &&
+           (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0 &&
+           hasClass(GetWindow(window, GW_OWNER), L"Shell_TrayWnd");
+}
+
+// A balloon without text is none: the shell takes the shown one away.
+void hideTrayBalloon(const Win32Shell& shell) {
+    NOTIFYICONDATAW none{};
+    none.cbSize = sizeof(none);
+    none.hWnd = shell.hwnd;
+    none.uID = shell.trayIcon.uID;
+    none.uFlags = NIF_INFO;
+    Shell_NotifyIconW(NIM_MODIFY, &none);
+}
+
 }  // namespace
 
 void letShellMessagesThrough(const Win32Shell& shell) {
@@ -135,6 +163,19 @@ void showTrayBalloon(Win32Shell& shell, const Notice& notice) {
     lstrcpynW(balloon.szInfoTitle, notice.title, ARRAYSIZE(balloon.szInfoTitle));
     lstrcpynW(balloon.szInfo, notice.text, ARRAYSIZE(balloon.szInfo));
     Shell_NotifyIconW(NIM_MODIFY, &balloon);
+    shell.balloonAskedAt = GetTickCount();
+    SetTimer(shell.hwnd, TRAY_BALLOON_TIMER, TRAY_BALLOON_LOOK_MS, nullptr);
+}
+
+void watchTrayBalloon(Win32Shell& shell) {
+    POINT cursor{};
+    const bool over = GetCursorPos(&cursor) && trayBalloonAt(cursor);
+    if (over) {
+        hideTrayBalloon(shell);
+    }
+    if (over || GetTickCount() - shell.balloonAskedAt > BALLOON_LONGEST_MS) {
+        KillTimer(shell.hwnd, TRAY_BALLOON_TIMER);
+    }
 }
 
 void removeTrayIcon(Win32Shell& shell) {

@@ -6,6 +6,8 @@
 #include "render/coarse_shape.h"
 #include "render/hit_map.h"
 
+#include <wtsapi32.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -26,11 +28,18 @@ constexpr const wchar_t* HIDDEN_OWNER_CLASS = L"Klotterin owner";
 // Windows; Wine 8 activates the window all the same unless told here.
 constexpr LRESULT CLICKS_DO_NOT_ACTIVATE = MA_NOACTIVATE;
 
-// A release that went past the hook comes to the window under the pointer, whichever
-// monitor's that is.
+// A press or release that went past the hooks comes to the window under the pointer,
+// whichever monitor's that is. The shell comes with the window's first message.
 LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
-        noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
+    if (shell != nullptr && (message == WM_SHOWWINDOW || message == WM_SIZE)) {
+        askForALook(*shell);
+    }
+    if (shell != nullptr && (message == WM_LBUTTONUP || message == WM_RBUTTONUP)) {
+        noteReleasePastHook(*shell, message, static_cast<DWORD>(GetMessageTime()));
+    }
+    if (shell != nullptr && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+        notePressPastHook(*shell, hwnd, lParam);
     }
     if (message == WM_MOUSEACTIVATE) {
         return CLICKS_DO_NOT_ACTIVATE;
@@ -179,7 +188,7 @@ HWND tileWindow(const Win32Shell& shell, size_t index, const ScreenRect& rect) {
     return CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                            TILE_CLASS, L"Klotterin", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
                            rect.width(), rect.height(), shell.hwnd, nullptr, shell.instance,
-                           nullptr);
+                           const_cast<Win32Shell*>(&shell));
 }
 
 // A window and its surface for each tile of the screen the scene plays on, every monitor of
@@ -221,7 +230,7 @@ void followScreen(Win32Shell& shell) {
     if (fitScreen(shell, desktop)) {
         shell.scene->changeDesktop(desktop);
         // A full-screen program on some monitors only is looked for on the new ones.
-        checkForFullScreen(shell);
+        lookAgain(shell);
     }
 }
 
@@ -268,7 +277,8 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     GdiFlush();
     loadSmallIcon(shell);
     addTrayIcon(shell);
-    watchForFullScreen(shell);
+    WTSRegisterSessionNotification(shell.hwnd, NOTIFY_FOR_THIS_SESSION);
+    watchTheScreen(shell);
 }
 
 namespace {
@@ -358,8 +368,33 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-            noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+            noteReleasePastHook(shell, message, static_cast<DWORD>(GetMessageTime()));
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            notePressPastHook(shell, hwnd, lParam);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_SYSCOMMAND:
+            // The overlay is never minimised: its klots would still take presses unseen.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_SIZE:
+        case WM_SHOWWINDOW:
+            askForALook(shell);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_WTSSESSION_CHANGE:
+            if (wParam == WTS_SESSION_LOCK || wParam == WTS_CONSOLE_DISCONNECT ||
+                wParam == WTS_REMOTE_DISCONNECT) {
+                letGoOfEverything(shell);
+            }
+            return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMSUSPEND) {
+                letGoOfEverything(shell);
+            }
+            return TRUE;
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) {
                 takeEscapePastHook(shell);
@@ -392,14 +427,16 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             dispatchCommand(*shell.scene, commandFrom(wParam));
             return 0;
         case WM_ACTIVATEAPP:
-        case WM_FOREGROUND_CHANGED:
-            checkForFullScreen(shell);
+        case WM_LOOK_AGAIN:
+            lookAgain(shell);
             return 0;
         case WM_TIMER:
             if (wParam == FULL_SCREEN_TIMER) {
                 lookAgainForFullScreen(shell);
             } else if (wParam == TRAY_ICON_TIMER) {
                 addTrayIcon(shell);
+            } else if (wParam == TRAY_BALLOON_TIMER) {
+                watchTrayBalloon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:
@@ -448,13 +485,17 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
 
 // The shell given to CreateWindowExW is kept with the window at its first message (no
 // message before WM_NCCREATE carries it) and read back for every later one.
-LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+Win32Shell* shellOfWindow(HWND hwnd, UINT message, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
     if (shell == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -12,8 +12,8 @@ from first_start import ISOLATED, check_spawned_scene
 from pictures import rgb, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, read_save_file, read_text, save_file_of, wait_for_file
-from x_session import end_with_escape
 from x11_desktop import as_user, send_expecting
+from x_session import end_with_escape
 
 CASES = Cases()
 

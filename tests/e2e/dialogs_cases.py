@@ -10,9 +10,9 @@ from registry import WINE, X11, Cases
 from save_file import (BLUE, RED, SAVE_FILE, YELLOW, read_save_file, rows_of, save_file_of,
                        wait_for_file)
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
-from x_session import end_with_escape
 from x11_desktop import choose
 from x11_tray_host import TrayMenu
+from x_session import end_with_escape
 
 CASES = Cases()
 

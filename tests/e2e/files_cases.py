@@ -3,6 +3,7 @@ something else stands in its place or the disk is full."""
 
 import contextlib
 import os
+import re
 import stat
 import subprocess
 
@@ -10,8 +11,8 @@ from checks import check, wait_for
 from first_start import ISOLATED, SPAWNED, check_spawned_scene
 from pictures import find_row, wait_for_rows
 from registry import WINE, Cases, Skipped
-from save_file import (BLUE, RED, SAVE_FILE, folder_state, read_bytes, read_save_file,
-                       rows_of, save_file_of)
+from save_file import (BLUE, RED, SAVE_FILE, folder_state, read_bytes, read_save_file, rows_of,
+                       save_file_of)
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
@@ -254,3 +255,51 @@ def named_pipe_in_the_save_files_place(desktop):
     os.mkfifo(desktop.path(SAVE_FILE))
     exit_says_what_stands_in_the_save_files_place(desktop, "Is a named pipe, not a file.")
     check(stat.S_ISFIFO(os.stat(desktop.path(SAVE_FILE)).st_mode), "the named pipe is gone")
+
+
+@CASES.add(WINE)
+def exit_save_is_made_new_and_forced_to_disk(desktop):
+    """The exit's temporary is created new (CREATE_NEW), never opened as a file that is there,
+    and put in the save file's place written through (MOVEFILE_WRITE_THROUGH): as the trace of
+    Wine's file calls shows."""
+    desktop.env["WINEDEBUG"] = "-all,trace+file"
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
+    quoted = lambda path: desktop.windows_path(path).replace("\\", "\\\\")
+    temporary = quoted(desktop.path(SAVE_FILE + ".tmp"))
+    target = quoted(desktop.path(SAVE_FILE))
+    with open(program.log.name, errors="replace") as log:
+        trace = log.read()
+    creations = re.findall(r'CreateFileW L"' + re.escape(temporary) + r'" (.*)', trace)
+    check(creations and all("GENERIC_WRITE" in c and "creation 1 " in c for c in creations),
+          f"the temporary was not created new: {creations}")
+    moves = re.findall(r'MoveFileWithProgressW \(L"' + re.escape(temporary) + r'",L"' +
+                       re.escape(target) + r'",[^,]*,[^,]*,([0-9a-f]+)\)', trace)
+    check(len(moves) == 1 and int(moves[0], 16) == 0x9,
+          f"the rename was not one replace written through: flags {moves}")
+
+
+@CASES.add(WINE)
+def read_only_save_file_is_not_replaced(desktop):
+    """A save file made read-only loads; the exit saves beside it and says so."""
+    scene = save_file_of((415, 300, 2, RED))
+    scene.write(desktop.path(SAVE_FILE))
+    os.chmod(desktop.path(SAVE_FILE), 0o444)
+    before = read_bytes(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(415, 300, 2, RED)])
+    desktop.key("Escape")
+    desktop.wait_for_dialog("Klotterin Save File")
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    expected = (f"The save file\n{path}\nis read-only, so it is not replaced: the scene is saved "
+                f"beside it to\n{path}.new")
+    text = desktop.message_text("Klotterin Save File")
+    check(text == expected, f"the box says {text!r}, not {expected!r}")
+    desktop.key("Return")
+    check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
+    check(read_bytes(desktop.path(SAVE_FILE)) == before, "the read-only file was replaced")
+    check(read_save_file(desktop.path(SAVE_FILE + ".new")).klots == scene.klots,
+          "the scene saved beside is not the scene shown")

@@ -6,8 +6,8 @@ from monitors_cases import TWO_MONITORS, TWO_WORK_AREAS
 from pictures import PROBE_COLOUR, find_row, shade, wait_for_row_at, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
-from x_session import SCREEN_WIDTH, end_with_escape
 from x11_desktop import start_over_monitors
+from x_session import SCREEN_WIDTH, end_with_escape
 
 CASES = Cases()
 

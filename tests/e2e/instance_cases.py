@@ -12,8 +12,8 @@ from first_start import ALREADY_RUNNING, ISOLATED
 from pictures import wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import folder_state, read_text
-from x_session import end_with_escape
 from x11_desktop import choose, send_expecting
+from x_session import end_with_escape
 
 CASES = Cases()
 

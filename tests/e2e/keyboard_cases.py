@@ -4,15 +4,15 @@ keys with it that belong to other programs."""
 import os
 
 from checks import Failure, check, wait_for
+from dragged_row import (BYSTANDER, MOVED_BOX, MOVED_TO, MOVER, check_saved_as_shown,
+                         start_and_hold_the_moved_row)
 from first_start import ISOLATED, check_spawned_scene
 from pictures import wait_for_row_at, wait_for_rows
-from pointer_cases import (BYSTANDER, MOVED_BOX, MOVED_TO, MOVER, check_saved_as_shown,
-                           start_and_hold_the_moved_row)
 from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
-from x_session import end_with_escape
 from x11_tray_host import TrayMenu
+from x_session import end_with_escape
 
 CASES = Cases()
 

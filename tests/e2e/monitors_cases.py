@@ -7,8 +7,8 @@ from checks import Failure, check, wait_for
 from pictures import PROBE_COLOUR, REST_PASSES, find_row, rgb, shade, wait_for_row_at
 from registry import WINE, X11, Cases
 from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
 from x11_desktop import check_overlay_covers, start_over_monitors, use_monitors
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
 
 CASES = Cases()
 

@@ -3,13 +3,14 @@ klots, a compositing manager's blending or the shape without one, above every wi
 
 from Xlib import X
 
-from checks import check, wait_for
+from checks import Failure, check, wait_for
+from dragged_row import BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover
 from first_start import ISOLATED
 from pictures import PROBE_COLOUR, row_box, shade, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import GREEN, RED, SAVE_FILE, YELLOW, SaveFile, save_file_of
-from x_session import BACKGROUND_PROBE, end_with_escape
 from x11_desktop import selection_owned
+from x_session import BACKGROUND_PROBE, end_with_escape
 
 CASES = Cases()
 
@@ -56,6 +57,57 @@ def the_overlay_never_takes_the_foreground(desktop):
     foreground_is_not_the_overlay("after a box")
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+@CASES.add(WINE)
+def a_minimised_start_shows_and_plays(desktop):
+    """A start "Run: Minimized", as a shortcut may say (start /min): the overlay shows all the
+    same and its klots take presses."""
+    save_file_of(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start("/min")
+    desktop.wait_for_window("Klotterin", 60)
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    at_rest = drag_the_mover(desktop, "the lifted row following the pointer")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def overlay_after(doing, name, shown):
+    """Another program acts on the overlay's windows (probe `doing`): minimised, the overlay
+    shows again at once and its klots take presses as before; hidden, nobody sees the klots, so
+    a press where one was drawn is the window's below. Either way no unseen klot takes one."""
+    def case(desktop):
+        klot = (1500, 200, 1, RED)
+        save_file_of(klot).write(desktop.path(SAVE_FILE))
+        below = desktop.open_target(1300, 100, 400, 300)
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, [klot])
+        check(desktop.probe_run(doing).returncode == 0, f"no overlay window for {doing}")
+        # What the overlay's windows were told is handled before two more looks at its queue.
+        desktop.wait_for_passes(2)
+        if shown:
+            wait_for_rows(desktop, [klot], timeout=15)
+        else:
+            wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+                     "the klot to vanish with its window", interval=0.5)
+        desktop.click(1505, 210)
+        desktop.click(1650, 350)
+        count = 1 if shown else 2
+        try:
+            below.wait_for_press(count, at=(350, 250))
+        except Failure:
+            raise Failure(f"after {doing} the window below did not count the press beside the "
+                          f"klot as press {count}: " +
+                          ("a press on the klot shown reached it" if shown else
+                           "the press on the unseen klot did not reach it"))
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    case.__name__ = name
+    return case
+
+
+CASES.add(WINE)(overlay_after("hide-overlay", "a_hidden_overlay_takes_no_press", shown=False))
+CASES.add(WINE)(overlay_after("minimise-overlay", "a_minimised_overlay_comes_back", shown=True))
 
 
 def close_to(colour, want, tolerance):

@@ -5,9 +5,9 @@ import random
 import time
 
 from checks import Failure, check, wait_for
+from dragged_row import BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover
 from first_start import ISOLATED, SPAWNED
-from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, shade, wait_for_row_at,
-                      wait_for_rows)
+from pictures import PROBE_COLOUR, find_row, near, shade, wait_for_row_at, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import BLUE, GREEN, RED, SAVE_FILE, SaveFile, read_save_file, save_file_of
 
@@ -87,6 +87,72 @@ def no_sound_device_is_silence(desktop):
         output = log.read()
     check("ALSA" not in output and "none_here" not in output,
           f"the program reported the missing device: {output[-600:]!r}")
+
+
+def nudge_to_the_preview(desktop, lifted, area, arrived, pointer, preview):
+    """Waits for the lifted row led to `arrived`, in the snap window above a row it may join,
+    to come there or to show there the preview, then nudges the pointer a pixel down and waits
+    for the preview: the snap is looked for as the pointer moves, and the pointer may have
+    stopped before the row came into the window."""
+    def there():
+        found = find_row(desktop.screenshot(), lifted, area)
+        return found if near(found, arrived, 1) or found == preview else None
+    wait_for(there, 30, "the lifted row above the other one", interval=0.1)
+    desktop.move(pointer, (pointer[0], pointer[1] + 1), steps=1)
+    wait_for_row_at(desktop, lifted, area, preview, 0,
+                    "the row shown snapped 21 pixels above the other one")
+
+
+@CASES.add(WINE, X11)
+def a_diagonal_join_never_pushes_its_target(desktop):
+    """A hand's way to a join: a klot pulled in 30 quick steps along a diagonal to just above
+    another one, gravity off, held still, nudged and let go. The target never moves, and the
+    release joins the two as the preview showed them."""
+    save_file_of((600, 400, 1, RED), (900, 600, 1, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(600, 400, 1, RED), (900, 600, 1, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (850, 500, 1000, 598)
+    desktop.press((607, 409))
+    desktop.move((607, 409), (907, 584), steps=30, pause=0.01)
+    nudge_to_the_preview(desktop, lifted, area, (900, 575), (907, 584), (900, 579))
+    desktop.release()
+    wait_for_rows(desktop, [(900, 582, 1, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.klots[1][:2] == (900, 600), f"the target was pushed to {saved.klots[1][:2]}")
+    check(saved.klots[0][:2] == (900, 582) and saved.links[0][3] == 1,
+          f"the klots were not joined as shown: {saved.klots}, {saved.links}")
+
+
+@CASES.add(WINE, X11)
+def a_join_by_the_pull_rests_unlifted(desktop):
+    """Two rows, gravity off: the red one lowered onto the blue one in steps after the preview
+    shows, so that the pull joins them while the button is still down. With the button up the
+    red row shows in its own colour on the grid above the blue one, not lifted or where the
+    preview was."""
+    save_file_of((230, 300, 3, RED), (530, 300, 3, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(230, 300, 3, RED), (530, 300, 3, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (450, 150, 650, 298)
+    desktop.press((230, 308))
+    desktop.move((230, 308), (560, 220), steps=25)
+    desktop.move((560, 220), (560, 282), steps=20)
+    nudge_to_the_preview(desktop, lifted, area, (560, 274), (560, 282), (560, 279))
+    for start, end in ((283, 287), (287, 290), (290, 295)):
+        desktop.move((560, start), (560, end), steps=1)
+        desktop.wait_for_passes(24)
+    desktop.release()
+    wait_for_rows(desktop, [(560, 282, 3, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
+    check([k[:2] for k in saved.klots] ==
+          [(560, 282), (545, 282), (530, 282), (530, 300), (515, 300), (500, 300)],
+          f"the rows are not where they were joined: {saved.klots}")
 
 
 @CASES.add(WINE)
@@ -180,6 +246,9 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     desktop.wait_for_window("probe target 0")
     wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
              "the topmost window to show over the klot", interval=0.5)
+    # Under Wine no other program's window tells the overlay it came: the moves that come
+    # before a press ask it to look, and this asks it before the press.
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
     desktop.click(1505, 210)
     try:
         desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
@@ -191,54 +260,18 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
 
 
-MOVER = (415, 300, 2, RED)
-
-
-BYSTANDER = (1215, 600, 3, GREEN)
-
-
-MOVER_GRIP = (420, 310)
-
-
-MOVED_TO = (615, 200)
-
-
-MOVED_BOX = (500, 100, 800, 320)
-
-
-def start_and_hold_the_moved_row(desktop):
-    """Starts on a scene of two rows and drags the red one up and to the right, holding it
-    there at rest; returns the program and where the row shows."""
+@CASES.add(WINE)
+def a_click_through_window_above_leaves_the_klots_theirs(desktop):
+    """A window of another program above the overlay that is transparent to input (an overlay
+    of its own, WS_EX_TRANSPARENT) blocks no press: the klot under it is dragged."""
     save_file_of(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [MOVER, BYSTANDER])
-    desktop.press(MOVER_GRIP)
-    desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                           "the lifted row following the pointer")
-    return program, held
-
-
-def check_saved_as_shown(desktop, program, red_row_at):
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
-    shown = save_file_of((*red_row_at, 2, RED), BYSTANDER)
-    saved = read_save_file(desktop.path(SAVE_FILE))
-    check((saved.klots, saved.links) == (shown.klots, shown.links),
-          f"the default save file holds {saved.klots}, not the scene shown: {shown.klots}")
-
-
-@CASES.add(WINE)
-def release_told_late_lets_nothing_go(desktop):
-    """Under Wine the hook is told some events late, after newer ones: a release stamped before
-    the press that holds the row leaves it held, and the row's own release lets it go."""
-    program, held = start_and_hold_the_moved_row(desktop)
-    check(desktop.probe_run("old-left-release").returncode == 0, "no release could be sent")
-    desktop.wait_for_passes(REST_PASSES)
-    check(near(find_row(desktop.screenshot(), shade(RED, 1.5), MOVED_BOX), held, 3),
-          "a release older than the press let go of the row")
-    desktop.release()
-    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
-                              "the row resting where it was let go")
+    desktop.probe_start("click-through", "300", "250", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
+    at_rest = drag_the_mover(desktop, "the row under the click-through window following "
+                             "the pointer")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
 

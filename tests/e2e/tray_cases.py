@@ -2,20 +2,21 @@
 desktop, and the icon kept through a restart of the shell or the panel."""
 
 import os
+import shutil
 
 from Xlib import X
 
 from checks import check, wait_for
-from first_start import ALREADY_RUNNING, HELLO, ISOLATED
+from first_start import ALREADY_RUNNING, HELLO, ISOLATED, check_spawned_scene
 from pictures import ICON_CORAL, rgb, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import RED, SAVE_FILE, read_save_file, save_file_of
 from wine_desktop import APPROVAL_KEY, RUN_KEY
 from wine_tray import (MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
                        MENU_START_WITH_WINDOWS)
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
 from x11_desktop import selection_owned
 from x11_tray_host import TrayMenu
+from x_session import BACKGROUND_PROBE, SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
 
 CASES = Cases()
 
@@ -167,6 +168,31 @@ def thumbnail_button_waits_for_its_taskbar_button(desktop):
 
 
 # The tray menu's labels in their order; separators as "-".
+@CASES.add(WINE)
+def the_tray_icon_answers_while_the_hello_shows(desktop):
+    """Wine draws the first start's hello over the tray for 10 s at least and takes no click on
+    it: the pointer that comes onto it takes it away at once, and the icon then answers."""
+    save_file_of((600, 400, 1, RED)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    icon = desktop.tray_icon()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.wait_until_gone("Klotterin")
+    os.remove(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    balloon = wait_for(desktop.shown_balloon, 10, "the hello's place")
+    desktop.xdotool("mousemove", (balloon[0] + balloon[2]) // 2, (balloon[1] + balloon[3]) // 2)
+    # Within Wine's shortest showing of a balloon, which would take it away by itself.
+    wait_for(lambda: desktop.shown_balloon() is None, 8,
+             "the hello to go as the pointer came onto it", interval=0.1)
+    menu_id, _ = desktop.open_tray_menu()
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
 TRAY_MENU = ["Basic Colors", "Amethyst", "Topaz", "Peridot", "-", "Turn Gravity ON",
              "Turn Debug Draw ON", "-", "Reset", "Save", "Load", "-", "Start at login", "-",
              "Exit"]
@@ -287,3 +313,34 @@ def tray_icon_in_an_xembed_tray(desktop):
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.gravity and saved.klots[0][1] > 200, f"gravity and the fall were not saved: "
           f"{saved.gravity}, {saved.klots}")
+
+
+@CASES.add(X11)
+def relative_folders_and_a_path_the_desktop_cannot_start(desktop):
+    """Relative XDG_DATA_HOME and XDG_CONFIG_HOME are ignored for their defaults below the
+    home, never taken below the working directory; and a copy of the program under a path
+    with a percent sign gets no autostart entry, but a box that says why."""
+    tray = TrayMenu(desktop)
+    tray.env.update(XDG_DATA_HOME="data", XDG_CONFIG_HOME="config")
+    entry = autostart_entry(desktop)
+    program = tray.start_program(desktop)
+    tray.click("Start at login")
+    wait_for(lambda: os.path.exists(entry), 30, "the autostart entry under the home")
+    tray.click("Exit")
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    check_spawned_scene(read_save_file(os.path.join(desktop.home, ".local", "share", "Klotterin",
+                                                SAVE_FILE)))
+    check(not os.path.exists(os.path.join(desktop.work, "data")) and
+          not os.path.exists(os.path.join(desktop.work, "config")),
+          "a relative folder was taken below the working directory")
+
+    os.remove(entry)
+    odd = os.path.join(desktop.root, "100%", "klotterin")
+    os.makedirs(os.path.dirname(odd))
+    shutil.copy2(desktop.exe, odd)
+    desktop.exe = odd
+    program = tray.start_program(desktop)
+    tray.click("Start at login")
+    desktop.wait_for_window("Start at login")
+    check(not os.path.exists(entry), "an entry the desktop cannot start was written")
+    end_with_escape(desktop, program)

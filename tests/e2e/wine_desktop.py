@@ -240,17 +240,21 @@ class WineDesktop(WineTray, XSession):
         window_class, title, topmost = result.stdout.rstrip("\r\n").split("\t")
         return window_class, title, topmost == "topmost"
 
-    def start(self, cwd=None):
-        """Starts the program in the working directory, or in cwd."""
+    def start(self, *launcher, cwd=None):
+        """Starts the program in the work folder, or in cwd, through Wine's start with those
+        options where given (its exit code is the program's then)."""
+        folder = cwd or self.work
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen(["wine", self.exe], cwd=cwd or self.work, env=self.env,
+        command = ["wine", "start", "/wait", "/d", self.windows_path(folder), *launcher,
+                   "/unix", self.exe] if launcher else ["wine", self.exe]
+        process = subprocess.Popen(command, cwd=folder, env=self.env,
                                    stdout=log, stderr=subprocess.STDOUT)
         program = WineProgram(process, log)
         self.programs.append(program)
         return program
 
     def start_and_wait_for_window(self, cwd=None):
-        program = self.start(cwd)
+        program = self.start(cwd=cwd)
         self.wait_for_window("Klotterin", 60)
         return program
 

@@ -104,6 +104,12 @@ class WineTray:
             found.append((kind, shown == "shown", text))
         return found
 
+    def shown_balloon(self):
+        """The screen rectangle (left, top, right, bottom) of the balloon that shows, or
+        None."""
+        result = self.probe_run("balloon")
+        return tuple(int(v) for v in result.stdout.split()) if result.returncode == 0 else None
+
     def wait_for_balloon(self, text, timeout=30):
         """Waits for a balloon with this text to show from the tray."""
         wait_for(lambda: ("balloon", True, text.replace("\n", "\\n")) in self.tooltips(),
