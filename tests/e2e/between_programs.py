@@ -31,8 +31,7 @@ def shown_and_saved(desktop, scene_bytes):
         out.write(scene_bytes)
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ROWS)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     with open(desktop.path(SAVE_FILE), "rb") as saved:
         return saved.read()
 

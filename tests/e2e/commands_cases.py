@@ -13,7 +13,6 @@ from pictures import rgb, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, read_save_file, read_text, save_file_of, wait_for_file
 from x11_desktop import as_user, send_expecting
-from x_session import end_with_escape
 
 CASES = Cases()
 
@@ -144,7 +143,7 @@ def signals_save_the_scene(desktop):
         # A signal whose default ends the process has ended it before kill returns.
         status, error = desktop.send("--debug", "off")
         check(status == 0 and program.running(), f"signal {number} ended the program: {error}")
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
 @CASES.add(WINE)

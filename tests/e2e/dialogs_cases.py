@@ -12,7 +12,6 @@ from save_file import (BLUE, RED, SAVE_FILE, YELLOW, read_save_file, rows_of, sa
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
 from x11_desktop import choose
 from x11_tray_host import TrayMenu
-from x_session import end_with_escape
 
 CASES = Cases()
 
@@ -40,8 +39,7 @@ def reset_asks_first(desktop):
     picture = desktop.screenshot()
     still = [row for row in ISOLATED if not row_mismatches(picture, *row)]
     check(len(still) <= len(ISOLATED) // 4, f"Reset kept the old scene: {len(still)} rows stay")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(len(saved.assemblies()) == 100, "the new scene does not have 100 rows")
     check([c for x, y, c in saved.klots][:20] !=
@@ -101,8 +99,7 @@ def save_and_load_dialogs(desktop):
           "the scene before the load still shows")
 
     # Exit writes the default save file, whatever file was saved or loaded before.
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots == loaded.klots and saved.links == loaded.links,
           "the default save file does not hold the loaded scene")
@@ -133,8 +130,7 @@ def long_names_in_the_save_dialog(desktop):
         check(desktop.windows("Save As"), "the Save dialog closed after the message")
     check(not any(entry.startswith("kkk") for entry in os.listdir(desktop.work)),
           "a file was written under a shortened name")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
 
 
@@ -160,8 +156,7 @@ def load_of_garbage_keeps_the_scene(desktop):
     desktop.key("Return")
     desktop.wait_until_gone("Load Failed")
     wait_for_rows(desktop, rows_of(scene), timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots == scene.klots and saved.links == scene.links,
           "the default save file does not hold the scene shown before the load")
@@ -188,8 +183,7 @@ def save_a_copy_elsewhere_then_esc(desktop):
              "the copy in the other folder")
     check_spawned_scene(read_save_file(os.path.join(elsewhere, "copy.klot")))
     check(not os.path.exists(desktop.path(SAVE_FILE)), "a save file exists before the exit")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     check(sorted(os.listdir(elsewhere)) == ["copy.klot"],
           f"the exit wrote into the folder of the Save: {sorted(os.listdir(elsewhere))}")
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
@@ -207,8 +201,7 @@ def unknown_command_alert(desktop):
     desktop.wait_until_gone("Klotterin Alert")
     check(program.running(), "the program ended after the alert")
     wait_for_rows(desktop, ISOLATED, timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 @CASES.add(X11)
@@ -237,6 +230,6 @@ def save_and_load_through_the_dialogs(desktop):
     desktop.xdotool("type", "--delay", 30, "other.klot")
     choose(desktop, "Open")
     wait_for_rows(desktop, other)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
     check(read_save_file(desktop.path(SAVE_FILE)).klots == save_file_of(*other).klots,
           "the loaded scene was not saved at the exit")

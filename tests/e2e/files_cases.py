@@ -48,8 +48,7 @@ def fill_leaving(folder, free):
 def exit_saves_and_next_start_loads(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(not saved.gravity and not saved.debug, "a first start saved a switch on")
     check_spawned_scene(saved)
@@ -96,8 +95,7 @@ def klots_off_screen_load_on_screen(desktop):
     on_floor = found is not None and SCREEN_HEIGHT - 40 <= found[1] + 18 <= SCREEN_HEIGHT
     check(on_floor and found[0] == 600,
           f"the klot from below the floor shows at {found}, not on the floor")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.links == save_file_of(right, below).links, f"the links changed: {saved.links}")
     check(saved.klots[0][:2] == (SCREEN_WIDTH - 15, 400) and
@@ -120,8 +118,7 @@ def start_in_the_system_folder_saves_in_local_app_data(desktop):
     before = [folder_state(folder) for folder in system_folders]
     program = desktop.start_and_wait_for_window(cwd=system_folders[0])
     wait_for_rows(desktop, ISOLATED)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     check([folder_state(folder) for folder in system_folders] == before,
           "the start from the system folder changed it")
     users = os.path.join(desktop.prefix, "drive_c", "users")
@@ -154,8 +151,7 @@ def damaged_start_file_is_kept_aside_and_named(desktop):
     desktop.key("Return")
     desktop.wait_until_gone("Klotterin Save File")
     wait_for_rows(desktop, rows_of(scene))
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots == scene.klots and saved.links == scene.links,
           f"the exit saved {saved.klots}, not the scene read")
@@ -212,8 +208,7 @@ def full_disk_never_costs_the_file(desktop):
         desktop.key("Return")
         desktop.wait_until_gone("Klotterin Save File")
         wait_for_rows(desktop, ISOLATED)
-        desktop.key("Escape")
-        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        desktop.end_program(program)
         check(read_bytes(desktop.path(SAVE_FILE)) == huge, "the file not kept was saved over")
         check_spawned_scene(read_save_file(desktop.path(SAVE_FILE + ".new")))
 
@@ -227,8 +222,7 @@ def full_disk_never_costs_the_file(desktop):
         desktop.key("Return")
         desktop.wait_until_gone("Klotterin Save File")
         wait_for_rows(desktop, ISOLATED)
-        desktop.key("Escape")
-        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        desktop.end_program(program)
         saved = read_bytes(desktop.path(SAVE_FILE))
         check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
 
@@ -265,8 +259,7 @@ def exit_save_is_made_new_and_forced_to_disk(desktop):
     desktop.env["WINEDEBUG"] = "-all,trace+file"
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
     quoted = lambda path: desktop.windows_path(path).replace("\\", "\\\\")
     temporary = quoted(desktop.path(SAVE_FILE + ".tmp"))

@@ -7,7 +7,7 @@ from pictures import PROBE_COLOUR, find_row, shade, wait_for_row_at, wait_for_ro
 from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import start_over_monitors
-from x_session import SCREEN_WIDTH, end_with_escape
+from x_session import SCREEN_WIDTH
 
 CASES = Cases()
 
@@ -132,4 +132,4 @@ def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
     desktop.xdotool("mousemove", *rest)
     wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
              "the klots to come back as they were", interval=0.5)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)

@@ -13,7 +13,6 @@ from pictures import wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import folder_state, read_text
 from x11_desktop import choose, send_expecting
-from x_session import end_with_escape
 
 CASES = Cases()
 
@@ -44,7 +43,7 @@ def second_instance_exits_at_once(desktop):
         check(len(desktop.windows("Klotterin")) == 1, "the second copy left a window")
         desktop.wait_for_balloon(ALREADY_RUNNING)
     wait_for_rows(desktop, ISOLATED, timeout=10)
-    end_with_escape(desktop, first)
+    desktop.end_program(first)
 
 
 @CASES.add(WINE)
@@ -90,7 +89,7 @@ def the_lock_keeps_to_a_folder_of_the_users_own(desktop):
     socket_path = os.path.join(deep, "klotterin", "socket")
     send_expecting(desktop, ["--quit"], 3,
                    f"klotterin: no copy of Klotterin can be reached at {socket_path}\n", env=env)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
     with open(program.log.name) as log:
         check(f"klotterin: commands cannot reach this copy: {socket_path}: the path is too long "
               "for a socket\n" in log.read(), "the copy did not say that it takes no commands")

@@ -12,7 +12,6 @@ from registry import WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
 from x11_tray_host import TrayMenu
-from x_session import end_with_escape
 
 CASES = Cases()
 
@@ -36,8 +35,7 @@ def esc_with_a_modifier_passes_by(desktop):
         desktop.wait_for_passes(2)
         check(program.running(), f"{keys} ended the program")
     escapes = focused.escapes()
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     check(focused.escapes() == escapes, "Esc alone reached the window with the keyboard as well")
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
 
@@ -153,7 +151,7 @@ def esc_while_a_box_or_dialog_is_open(desktop):
         wait_for_rows(desktop, rows)
         tray.click(label)
         desktop.wait_for_window(title)
-        end_with_escape(desktop, program)
+        desktop.end_program(program)
         check(not desktop.windows(title), f"the {title!r} window stayed")
         saved = read_save_file(desktop.path(SAVE_FILE))
         check(saved.klots == save_file_of(*rows).klots, f"Esc in {title!r} did not save the scene")

@@ -8,7 +8,7 @@ from pictures import PROBE_COLOUR, REST_PASSES, find_row, rgb, shade, wait_for_r
 from registry import WINE, X11, Cases
 from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import check_overlay_covers, start_over_monitors, use_monitors
-from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
 
@@ -84,8 +84,7 @@ def plays_on_two_monitors(desktop):
     check(picture.count(background, 1920, 0, 3200, 1080) ==
           1280 * 1080, "klots still show where the second monitor was")
     desktop.xdotool("mousemove", found[0][0] + 5, found[0][1] + 8)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     # Nothing was touched since the monitor went: the exit keeps the scene as it was arranged
     # on two monitors, each row on the second one's floor.
     saved = read_save_file(desktop.path(SAVE_FILE))
@@ -127,8 +126,7 @@ def plays_left_of_the_primary(desktop):
         found = find_row(picture, colour, (x - 100, 250, x + 100, 350))
         check(found == (x, 300), f"a row shows at {found}, not at ({x}, 300) of the screen")
     desktop.xdotool("mousemove", 1280 + 415 - 5, 308)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     with open(desktop.path(SAVE_FILE), "rb") as saved:
         check(saved.read() == file, "the exit did not write the file that was read")
 
@@ -143,8 +141,7 @@ def plays_left_of_the_primary(desktop):
                               "the dragged row resting where it was let go")
     if desktop.program == WINE:
         press_a_window_above_the_row(desktop, dropped)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots[0][:2] == (415, 300) and abs(saved.klots[2][0] + 700) <= 6,
           f"the rows were not saved where they were left: {saved.klots}")
@@ -195,8 +192,7 @@ def klots_follow_a_new_resolution(desktop):
     save_file_of(*rows, gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     arranged = desktop.wait_for_rest()
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     with open(desktop.path(SAVE_FILE), "rb") as before:
         arranged_file = before.read()
 
@@ -217,8 +213,7 @@ def klots_follow_a_new_resolution(desktop):
     # Wine's desktop takes the keyboard's focus along when it changes size; a click on the bare
     # desktop gives it back, so the key reaches Wine at all.
     desktop.click(1900, 20)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     with open(desktop.path(SAVE_FILE), "rb") as after:
         check(after.read() == arranged_file,
               "the scene saved after the change and back differs from the one before")
@@ -246,7 +241,7 @@ def the_floor_follows_the_work_area(desktop):
     wait_for(lambda: (lambda p: p.pixel(1505, 900 - 8) == rgb(RED) and
                       p.pixel(1205, 900 - 8) == rgb(BLUE))(desktop.screenshot()),
              30, "both rows to rest on the raised floor", interval=0.3)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     # Untouched since, the scene is saved as it was arranged before the floor rose: a klot
     # stands 17 pixels above the floor it rests on, give or take the pixel of a settling pile.
@@ -277,7 +272,7 @@ def the_floor_stands_on_a_dock(desktop):
     dock.wait(30)
     wait_for(lambda: resting_on(SCREEN_HEIGHT), 30, "both rows to fall when the dock goes",
              interval=0.3)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
 @CASES.add(X11, screen=(3200, 1080))
@@ -294,7 +289,7 @@ def plays_on_every_monitor(desktop):
     # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
     check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
           "klots show in the strip no monitor shows")
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     # A klot stands 17 pixels above the floor it rests on; a fallen row comes to rest anywhere in
     # a band of Box2D's a third of a pixel deep, which may straddle a pixel's edge.

@@ -10,7 +10,7 @@ from pictures import PROBE_COLOUR, row_box, shade, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import GREEN, RED, SAVE_FILE, YELLOW, SaveFile, save_file_of
 from x11_desktop import selection_owned
-from x_session import BACKGROUND_PROBE, end_with_escape
+from x_session import BACKGROUND_PROBE
 
 CASES = Cases()
 
@@ -55,8 +55,7 @@ def the_overlay_never_takes_the_foreground(desktop):
     desktop.key("Return")
     desktop.wait_until_gone("Klotterin Alert")
     foreground_is_not_the_overlay("after a box")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 @CASES.add(WINE)
@@ -100,8 +99,7 @@ def overlay_after(doing, name, shown):
                           f"klot as press {count}: " +
                           ("a press on the klot shown reached it" if shown else
                            "the press on the unseen klot did not reach it"))
-        desktop.key("Escape")
-        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+        desktop.end_program(program)
     case.__name__ = name
     return case
 
@@ -140,7 +138,7 @@ def half_transparent_klots_blend_under_a_compositor(desktop):
                 not any(p == carried for p in pixels))
     wait_for(blended_pixels, 30, f"the carried klots blended to {blended}", interval=0.5)
     desktop.release(button=3)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
 @CASES.add(X11)
@@ -163,7 +161,7 @@ def follows_the_compositor_going(desktop):
     wait_for_rows(desktop, [klot], timeout=10)
     desktop.click(1350, 150)
     desktop.wait_for_window("probe target 1 0", timeout=10)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
 @CASES.add(X11)
@@ -185,4 +183,4 @@ def stays_on_top_under_a_window_manager(desktop):
         wait_for_rows(desktop, [klot], timeout=15)
         desktop.click(1350, 150)
         desktop.wait_for_window(f"probe {kind} 1 0", timeout=10)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)

@@ -54,8 +54,7 @@ def left_drag_moves_and_joins(desktop):
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
     check(saved.klots[0][:2] == (815, 582) and saved.klots[1][:2] == (800, 582),
@@ -118,8 +117,7 @@ def a_diagonal_join_never_pushes_its_target(desktop):
     nudge_to_the_preview(desktop, lifted, area, (900, 575), (907, 584), (900, 579))
     desktop.release()
     wait_for_rows(desktop, [(900, 582, 1, RED)], timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots[1][:2] == (900, 600), f"the target was pushed to {saved.klots[1][:2]}")
     check(saved.klots[0][:2] == (900, 582) and saved.links[0][3] == 1,
@@ -146,8 +144,7 @@ def a_join_by_the_pull_rests_unlifted(desktop):
         desktop.wait_for_passes(24)
     desktop.release()
     wait_for_rows(desktop, [(560, 282, 3, RED)], timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
     check([k[:2] for k in saved.klots] ==
@@ -168,8 +165,7 @@ def drag_follows_one_jump_of_the_pointer(desktop):
     wait_for_row_at(desktop, shade(RED, 1.5), (1300, 700, 1600, 900), (1415, 800), 3,
                     "the lifted row under the pointer")
     desktop.release()
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(near(saved.klots[0][:2], (1415, 800), 6),
           f"the row was not left under the pointer: {saved.klots[0][:2]}")
@@ -194,8 +190,7 @@ def right_press_splits_and_carries(desktop):
     # Opaque again once the program has taken the release; then at rest where it was let go.
     wait_for_row_at(desktop, GREEN, (950, 180, 1060, 320), (1000, 268), 6,
                     "the carried klots resting where they were let go")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.assemblies() == [[0, 1], [2]],
           f"the column was not split under the middle klot: {saved.assemblies()}")
@@ -230,8 +225,7 @@ def presses_pass_through_where_nothing_is_drawn(desktop):
     except Failure:
         raise Failure("the window below did not count the press beside the klot as its "
                       "second: a press on a klot reached it")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 @CASES.add(WINE)
@@ -254,8 +248,7 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
         desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
     except Failure:
         raise Failure("the press on the topmost window over a klot did not reach it")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
 
@@ -324,8 +317,7 @@ def storm_of_input_then_a_fresh_start(desktop):
     check(desktop.probe_run("command", "1008").returncode == 0, "no Klotterin window")
     after_storm = desktop.wait_for_rest()
     started = time.monotonic()
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     took = time.monotonic() - started
     check(took < 2.0, f"the program took {took:.1f} s to end after Esc")
     # The ended program's window can outlive it a moment, and would be taken for the new one's.

@@ -16,7 +16,7 @@ from wine_tray import (MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY
                        MENU_START_WITH_WINDOWS)
 from x11_desktop import selection_owned
 from x11_tray_host import TrayMenu
-from x_session import BACKGROUND_PROBE, SCREEN_HEIGHT, SCREEN_WIDTH, end_with_escape
+from x_session import BACKGROUND_PROBE, SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
 
@@ -48,8 +48,7 @@ def first_start_says_hello(desktop):
     check(not shown, f"a start from the save file showed the balloons {shown}")
     marks = desktop.tray_menu_marks()
     check(marks == [MENU_AMETHYST], f"the saved Amethyst scene's menu marks the items {marks}")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 @CASES.add(WINE)
@@ -163,8 +162,7 @@ def thumbnail_button_waits_for_its_taskbar_button(desktop):
                  f"gravity button {added} to be added")
     desktop.wait_for_passes(5)
     check(not desktop.windows("Error"), "a box showed beside the thumbnail button")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 # The tray menu's labels in their order; separators as "-".
@@ -175,8 +173,7 @@ def the_tray_icon_answers_while_the_hello_shows(desktop):
     save_file_of((600, 400, 1, RED)).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     icon = desktop.tray_icon()
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     desktop.wait_until_gone("Klotterin")
     os.remove(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
@@ -189,8 +186,7 @@ def the_tray_icon_answers_while_the_hello_shows(desktop):
     menu_id, _ = desktop.open_tray_menu()
     desktop.click(*BACKGROUND_PROBE)
     wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
 
 
 TRAY_MENU = ["Basic Colors", "Amethyst", "Topaz", "Peridot", "-", "Turn Gravity ON",
@@ -309,7 +305,7 @@ def tray_icon_in_an_xembed_tray(desktop):
     wait_for(lambda: desktop.screenshot().pixel(1505, 210) != rgb(RED), 30,
              "the klot to fall with gravity on", interval=0.3)
     open_xembed_menu(desktop, centre)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.gravity and saved.klots[0][1] > 200, f"gravity and the fall were not saved: "
           f"{saved.gravity}, {saved.klots}")
@@ -343,4 +339,4 @@ def relative_folders_and_a_path_the_desktop_cannot_start(desktop):
     tray.click("Start at login")
     desktop.wait_for_window("Start at login")
     check(not os.path.exists(entry), "an entry the desktop cannot start was written")
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
