@@ -60,7 +60,7 @@ def stands_aside_for_a_full_screen_window(desktop):
           "the scene changed while the program stood aside")
 
 
-@CASES.add(WINE, screen=(3200, 1080))
+@CASES.add(WINE, size=(3200, 1080))
 def steps_aside_on_one_monitor_only(desktop):
     """Two monitors under Wine and a borderless window over the second one only, as a game in
     full screen there: the second monitor's klots vanish, a press where one was drawn and Esc
@@ -111,7 +111,7 @@ def steps_aside_on_one_monitor_only(desktop):
     check(program.wait(30) == 0, "Esc did not end the program once the window had closed")
 
 
-@CASES.add(X11, screen=(3200, 1080))
+@CASES.add(X11, size=(3200, 1080))
 def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
     """A full-screen window on the second of two monitors: the overlay over both stands aside
     whole, and comes back as it was once the window closes."""

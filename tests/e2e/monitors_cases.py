@@ -26,7 +26,7 @@ def on_floor(found, floor):
     return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
 
 
-@CASES.add(WINE, screen=(3200, 1080))
+@CASES.add(WINE, size=(3200, 1080))
 def plays_on_two_monitors(desktop):
     """Two monitors side by side under Wine: rows with gravity come to rest on each monitor's
     own floor, a row saved in the strip below the shorter monitor among them; nothing shows in
@@ -100,7 +100,7 @@ LEFT_OF_PRIMARY = (("R", "1920/508x1080/286+1280+0", "screen"),
                    ("L", "1280/339x1024/271+0+0", "none"))
 
 
-@CASES.add(WINE, X11, screen=(3200, 1080))
+@CASES.add(WINE, X11, size=(3200, 1080))
 def plays_left_of_the_primary(desktop):
     """A monitor left of the primary (1920 x 1080, and 1280 x 1024 left of it at negative x):
     the overlay covers both, a one-monitor save file's row shows on the primary where it did
@@ -275,7 +275,7 @@ def the_floor_stands_on_a_dock(desktop):
     desktop.end_program(program)
 
 
-@CASES.add(X11, screen=(3200, 1080))
+@CASES.add(X11, size=(3200, 1080))
 def plays_on_every_monitor(desktop):
     """Two monitors side by side of different heights, none marked primary: the overlay covers
     both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none

@@ -14,20 +14,21 @@ class Skipped(Exception):
 
 
 class Case:
-    def __init__(self, run, screen):
+    def __init__(self, run, options):
         self.run = run
-        # The X screen's size, when it is not the harness's 1920 x 1080.
-        self.screen = screen
+        # What the case's desktop is made with beyond the usual: a screen's size, say.
+        self.options = options
 
 
 class Cases:
     def __init__(self):
         self.by_program = {program: {} for program in PROGRAMS}
 
-    def add(self, *programs, screen=None):
-        """A decorator: the case runs, under its own name, on each program given."""
+    def add(self, *programs, name=None, **options):
+        """A decorator: the case runs on each program given, under its own name or the one
+        given, on a desktop made with those options."""
         def register(run):
             for program in programs:
-                self.by_program[program][run.__name__] = Case(run, screen)
+                self.by_program[program][name or run.__name__] = Case(run, options)
             return run
         return register

@@ -32,8 +32,8 @@ def desktop_for(args, case):
     exe = os.path.abspath(args.exe)
     if args.program == WINE:
         return WineDesktop(exe, args.version, os.path.abspath(args.probe), args.template,
-                           args.artifacts, args.case, case.screen)
-    return X11Desktop(exe, args.artifacts, args.case, case.screen)
+                           args.artifacts, args.case, **case.options)
+    return X11Desktop(exe, args.artifacts, args.case, **case.options)
 
 
 def main():
