@@ -3,6 +3,7 @@
 
 #include "app/scene.h"
 #include "persist/utf8.h"
+#include "platform/wayland/wayland_run.h"
 #include "platform/x11/x11_shell.h"
 
 #include <X11/extensions/Xrandr.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -148,6 +150,14 @@ void X11Platform::debugOutput(const std::wstring& text) {
 }
 
 int main(int argc, char** argv) {
+    const ShellChoice choice = chooseShell(gatherShellFacts(argc, argv));
+    if (!choice.shell) {
+        std::fprintf(stderr, "klotterin: %s\n", std::string(choice.refusal).c_str());
+        return 1;
+    }
+    if (*choice.shell == ShellKind::Wayland) {
+        return runWaylandShell(argc, argv);
+    }
     if (!takeInstanceLock()) {
         knockOnRunningCopy();
         return 1;

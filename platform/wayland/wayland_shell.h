@@ -1,0 +1,99 @@
+#pragma once
+
+// The Wayland shell: one connection (the toolkit's, so that its boxes, dialogs and the tray
+// share the one loop), the compositor's globals, an overlay surface per output, the pointer,
+// and the watch of full-screen windows. Every listener reaches its part through its user
+// data; the shell is made in the run function and owned there.
+
+#include "app/desktop.h"
+#include "app/platform.h"
+#include "platform/wayland/wayland_output.h"
+#include "platform/wayland/wayland_pointer.h"
+#include "platform/wayland/wayland_progress.h"
+#include "platform/wayland/wayland_toplevels.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Scene;
+struct wl_compositor;
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct zwlr_foreign_toplevel_manager_v1;
+struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+
+class WaylandShell {
+public:
+    struct Globals {
+        wl_compositor* compositor = nullptr;
+        wl_shm* shm = nullptr;
+        zwlr_layer_shell_v1* layerShell = nullptr;
+        zxdg_output_manager_v1* outputManager = nullptr;
+        wl_seat* seat = nullptr;
+        zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
+    };
+
+    explicit WaylandShell(wl_display* display);
+    ~WaylandShell();
+    WaylandShell(const WaylandShell&) = delete;
+    WaylandShell& operator=(const WaylandShell&) = delete;
+
+    // The globals bound and every output described; false (after saying why on stderr) when
+    // the compositor lacks what the overlay needs.
+    bool connect();
+    // Runs the scene until it quits: the surfaces follow the outputs, passes are paced by the
+    // compositor's frames.
+    void run(Scene& scene);
+
+    const Globals& globals() const { return globals_; }
+    Scene* scene() const { return scene_; }
+
+    // A tile of the scene's frame changed: each output that shows it shows the change.
+    void presentTile(size_t tile, const ScreenRect& changed);
+
+    // From the parts: an output came, changed or went; a frame was drawn; a present's time;
+    // the toplevels' states changed.
+    void outputsChanged() { desktopStale_ = true; }
+    void frameDone();
+    void presented(std::chrono::steady_clock::duration took);
+    void toplevelsChanged();
+    // The output of a surface; nothing for a surface that is not the overlay's.
+    WaylandOutput* outputOfSurface(const wl_surface* surface) const;
+    // The output object's index among the outputs played on; nothing for another.
+    std::optional<size_t> playedIndexOf(const wl_output* output) const;
+
+private:
+    static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                         uint32_t version);
+    static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+
+    // The outputs as they are now, the surfaces placed on them, and the scene told.
+    void followOutputs();
+    std::vector<WaylandOutput*> readyOutputs() const;
+    std::chrono::steady_clock::duration refreshPeriod() const;
+    // Whether the compositor can take a frame: no surface waits for one it asked for (or has
+    // waited past all reason: a compositor may hold back the frames of an output it does not
+    // show).
+    bool canTakeFrame(std::chrono::steady_clock::time_point now) const;
+    void runLoop();
+
+    wl_display* display_;
+    wl_registry* registry_ = nullptr;
+    Globals globals_;
+    std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+    // The outputs played on, in the order of the desktop's monitors.
+    std::vector<WaylandOutput*> played_;
+    std::unique_ptr<WaylandPointer> pointer_;
+    std::unique_ptr<ToplevelWatch> toplevels_;
+    Scene* scene_ = nullptr;
+    Desktop desktop_;
+    bool desktopStale_ = false;
+    ProgressFile progress_;
+};
