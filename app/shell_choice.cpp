@@ -1,6 +1,6 @@
 #include "app/shell_choice.h"
 
-ShellChoice chooseShell(const ShellFacts& facts) {
+ShellDecision chooseShell(const ShellFacts& facts) {
     const bool waylandPossible = facts.waylandSession && facts.layerShellOffered;
     if (facts.requested == ShellKind::Wayland && !waylandPossible) {
         return {std::nullopt, facts.waylandSession

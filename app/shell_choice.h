@@ -17,13 +17,13 @@ struct ShellFacts {
     bool layerShellOffered = false;
 };
 
-struct ShellChoice {
+struct ShellDecision {
     std::optional<ShellKind> shell;
     // Why none can run, when shell is empty.
     std::string_view refusal;
 };
 
-ShellChoice chooseShell(const ShellFacts& facts);
+ShellDecision chooseShell(const ShellFacts& facts);
 
 // The shell a command-line argument asks for; nothing for any other argument.
 std::optional<ShellKind> requestedShell(std::string_view argument);

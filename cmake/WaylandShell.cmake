@@ -3,6 +3,8 @@
 # protocols from Debian's wlroots source package). The test's virtual pointer uses the same.
 
 pkg_check_modules(KLOTTERIN_WAYLAND REQUIRED IMPORTED_TARGET wayland-client gtk+-wayland-3.0)
+# sway's IPC answers in JSON.
+find_package(nlohmann_json 3 REQUIRED)
 pkg_get_variable(_wayland_protocols wayland-protocols pkgdatadir)
 pkg_get_variable(_wayland_scanner wayland-scanner wayland_scanner)
 if(NOT _wayland_protocols OR NOT _wayland_scanner)
@@ -42,4 +44,4 @@ target_link_libraries(klotterin_wayland_protocols PUBLIC PkgConfig::KLOTTERIN_WA
 file(GLOB KLOTTERIN_WAYLAND_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/platform/wayland/*.cpp)
 target_sources(klotterin PRIVATE ${KLOTTERIN_WAYLAND_SOURCES})
-target_link_libraries(klotterin PRIVATE klotterin_wayland_protocols)
+target_link_libraries(klotterin PRIVATE klotterin_wayland_protocols nlohmann_json::nlohmann_json)

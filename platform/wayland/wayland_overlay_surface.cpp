@@ -182,6 +182,7 @@ void OverlaySurface::flush() {
         static const wl_callback_listener listener{onFrameDone};
         wl_callback_add_listener(frameCallback_, &listener, this);
         frameAskedAt_ = started;
+        shell_.frameAsked();
     }
     wl_surface_commit(surface_);
     shell_.presented(std::chrono::steady_clock::now() - started);

@@ -1,6 +1,7 @@
 #include "platform/wayland/wayland_run.h"
 
 #include "app/scene.h"
+#include "platform/linux/tray_icon.h"
 #include "platform/wayland/wayland_platform.h"
 #include "platform/wayland/wayland_shell.h"
 #include "platform/x11/x11_shell.h"
@@ -40,9 +41,22 @@ bool layerShellOffered() {
     return offered;
 }
 
-gboolean onSignal(gpointer scene) {
-    static_cast<Scene*>(scene)->quit();
-    closeOpenDialogs();
+// What ends the program from outside and what Esc ends from inside a menu reach these.
+struct Ending {
+    Scene& scene;
+    WaylandPlatform& platform;
+    TrayIcon* tray = nullptr;
+
+    void closeOpen() {
+        platform.dialogs().closeAll();
+        tray->close();
+    }
+};
+
+gboolean onSignal(gpointer ending) {
+    auto* end = static_cast<Ending*>(ending);
+    end->scene.quit();
+    end->closeOpen();
     return G_SOURCE_CONTINUE;
 }
 
@@ -78,15 +92,25 @@ int runWaylandShell(int argc, char** argv) {
     }
     WaylandPlatform platform(wayland);
     Scene scene(platform);
+    Ending ending{scene, platform};
+    TrayIcon tray(scene, [&ending] {
+        if (ending.scene.onEscape()) {
+            ending.closeOpen();
+        }
+    });
+    ending.tray = &tray;
+    // The knock of a second start reaches the scene through the X11 shell's listener.
     shell.scene = &scene;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        g_unix_signal_add(signal, onSignal, &scene);
+        g_unix_signal_add(signal, onSignal, &ending);
     }
-    addTrayIcon();
+    tray.show();
+    wayland.start(scene);
+    tray.refresh();
     listenForKnocks();
-    wayland.run(scene);
+    wayland.run();
 
-    stopSounds();
+    platform.sounds().stop();
     scene.saveAtExit();
     return 0;
 }

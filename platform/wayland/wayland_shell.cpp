@@ -2,6 +2,7 @@
 
 #include "app/outputs.h"
 #include "app/scene.h"
+#include "platform/linux/glib_loop.h"
 #include "platform/wayland/wayland_sway_ipc.h"
 
 #include <glib.h>
@@ -43,24 +44,6 @@ ScreenRect shifted(const ScreenRect& r, int32_t dx, int32_t dy) {
 bool inside(const ScreenRect& inner, const ScreenRect& outer) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
-}
-
-gboolean onTimeout(gpointer fired) {
-    *static_cast<bool*>(fired) = true;
-    return G_SOURCE_REMOVE;
-}
-
-// Blocks in the toolkit's loop until an event (Wayland, D-Bus, a signal) or the time is up.
-void waitUntil(Clock::time_point when) {
-    const auto milliseconds =
-        std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-    bool fired = false;
-    const guint timeout =
-        g_timeout_add(static_cast<guint>(std::max<long>(milliseconds, 1)), onTimeout, &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) {
-        g_source_remove(timeout);
-    }
 }
 
 }  // namespace
@@ -246,10 +229,6 @@ void WaylandShell::presentTile(size_t tile, const ScreenRect& changed) {
     wl_display_flush(display_);
 }
 
-void WaylandShell::frameDone() {
-    progress_.framed();
-}
-
 void WaylandShell::presented(std::chrono::steady_clock::duration took) {
     progress_.presented(took);
 }
@@ -266,67 +245,75 @@ void WaylandShell::toplevelsChanged() {
     scene_->standAsideOver(inFrame);
 }
 
-Clock::duration WaylandShell::refreshPeriod() const {
+PassPacer::Time WaylandShell::refreshPeriod() const {
     const int32_t millihertz = played_.empty() ? 0 : played_.front()->refreshMillihertz();
     const double hertz = millihertz >= 20000 && millihertz <= 500000 ? millihertz / 1000.0 : 60.0;
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hertz));
+    return std::chrono::duration_cast<PassPacer::Time>(std::chrono::duration<double>(1.0 / hertz));
 }
 
-bool WaylandShell::canTakeFrame(Clock::time_point now) const {
-    const Clock::duration patience = PATIENT_PERIODS * refreshPeriod();
-    return std::none_of(played_.begin(), played_.end(), [&](WaylandOutput* output) {
-        return output->overlay().framePending() &&
-               now - output->overlay().frameAskedAt() < patience;
-    });
+std::optional<Clock::time_point> WaylandShell::oldestFrameAsked() const {
+    std::optional<Clock::time_point> oldest;
+    for (WaylandOutput* output : played_) {
+        const OverlaySurface& overlay = output->overlay();
+        if (overlay.framePending() && (!oldest || overlay.frameAskedAt() < *oldest)) {
+            oldest = overlay.frameAskedAt();
+        }
+    }
+    return oldest;
 }
 
-void WaylandShell::run(Scene& scene) {
+void WaylandShell::frameAsked() {
+    if (pacer_) {
+        pacer_->displayBusy();
+    }
+}
+
+void WaylandShell::frameDone() {
+    progress_.framed();
+    if (pacer_ && !oldestFrameAsked()) {
+        pacer_->displayCanTakeFrame();
+    }
+}
+
+void WaylandShell::start(Scene& scene) {
     scene_ = &scene;
     followOutputs();
-    runLoop();
-    scene_ = nullptr;
 }
 
 // Passes paced by the compositor's frames while anything moves; a wait with no timer when
 // nothing does.
-void WaylandShell::runLoop() {
-    const auto dispatchPending = [&] {
-        while (g_main_context_iteration(nullptr, FALSE) && scene_->running()) {
-        }
-    };
-    dispatchPending();
-    Clock::time_point previous = Clock::now();
-    Clock::time_point nextPass = previous;
-    while (scene_->running()) {
-        dispatchPending();
+void WaylandShell::run() {
+    pacer_.emplace(refreshPeriod());
+    for (dispatchPending(*scene_); scene_->running(); dispatchPending(*scene_)) {
         if (desktopStale_) {
             followOutputs();
         }
-        if (!scene_->running()) {
-            break;
+        const PassPacer::Step step =
+            pacer_->next(scene_->needsPass() && !played_.empty(), steadyNow());
+        switch (step.action) {
+            case PassPacer::Step::Action::Rest:
+                progress_.rest(true);
+                g_main_context_iteration(nullptr, TRUE);
+                break;
+            case PassPacer::Step::Action::WaitForDisplay: {
+                const std::optional<Clock::time_point> asked = oldestFrameAsked();
+                const PassPacer::Time patience = PATIENT_PERIODS * refreshPeriod();
+                if (!asked || steadyNow() >= asked->time_since_epoch() + patience) {
+                    pacer_->displayCanTakeFrame();
+                } else {
+                    waitForEventOrUntil(asked->time_since_epoch() + patience);
+                }
+                break;
+            }
+            case PassPacer::Step::Action::WaitUntil:
+                waitForEventOrUntil(step.until);
+                break;
+            case PassPacer::Step::Action::Pass:
+                scene_->runPass(step.worldSeconds);
+                progress_.passed();
+                wl_display_flush(display_);
+                break;
         }
-        if (!scene_->needsPass() || played_.empty()) {
-            progress_.rest(true);
-            g_main_context_iteration(nullptr, TRUE);
-            // Time spent waiting is no time the world missed.
-            previous = Clock::now();
-            nextPass = previous;
-            continue;
-        }
-        const Clock::time_point now = Clock::now();
-        if (!canTakeFrame(now)) {
-            waitUntil(now + refreshPeriod());
-            continue;
-        }
-        // A pass that drew nothing asked for no frame: the refresh period paces it.
-        if (now < nextPass) {
-            waitUntil(nextPass);
-            continue;
-        }
-        nextPass = std::max(nextPass + refreshPeriod(), now);
-        scene_->runPass(std::chrono::duration<float>(now - previous).count());
-        previous = now;
-        progress_.passed();
-        wl_display_flush(display_);
     }
+    pacer_.reset();
 }

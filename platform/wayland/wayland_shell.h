@@ -6,6 +6,7 @@
 // data; the shell is made in the run function and owned there.
 
 #include "app/desktop.h"
+#include "app/pass_pacer.h"
 #include "app/platform.h"
 #include "platform/wayland/wayland_output.h"
 #include "platform/wayland/wayland_pointer.h"
@@ -48,9 +49,11 @@ public:
     // The globals bound and every output described; false (after saying why on stderr) when
     // the compositor lacks what the overlay needs.
     bool connect();
+    // The surfaces placed on the outputs there are, and the scene started for them.
+    void start(Scene& scene);
     // Runs the scene until it quits: the surfaces follow the outputs, passes are paced by the
     // compositor's frames.
-    void run(Scene& scene);
+    void run();
 
     const Globals& globals() const { return globals_; }
     Scene* scene() const { return scene_; }
@@ -61,6 +64,7 @@ public:
     // From the parts: an output came, changed or went; a frame was drawn; a present's time;
     // the toplevels' states changed.
     void outputsChanged() { desktopStale_ = true; }
+    void frameAsked();
     void frameDone();
     void presented(std::chrono::steady_clock::duration took);
     void toplevelsChanged();
@@ -77,12 +81,10 @@ private:
     // The outputs as they are now, the surfaces placed on them, and the scene told.
     void followOutputs();
     std::vector<WaylandOutput*> readyOutputs() const;
-    std::chrono::steady_clock::duration refreshPeriod() const;
-    // Whether the compositor can take a frame: no surface waits for one it asked for (or has
-    // waited past all reason: a compositor may hold back the frames of an output it does not
-    // show).
-    bool canTakeFrame(std::chrono::steady_clock::time_point now) const;
-    void runLoop();
+    PassPacer::Time refreshPeriod() const;
+    // The oldest frame asked for that the compositor has not drawn yet: a compositor may hold
+    // back the frames of an output it does not show, so passes wait for one only so long.
+    std::optional<std::chrono::steady_clock::time_point> oldestFrameAsked() const;
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
@@ -96,4 +98,5 @@ private:
     Desktop desktop_;
     bool desktopStale_ = false;
     ProgressFile progress_;
+    std::optional<PassPacer> pacer_;
 };

@@ -1,27 +1,24 @@
 #ifdef _WIN32
 
+#include "app/pass_pacer.h"
 #include "app/scene.h"
 #include "platform/win32/win32_shell.h"
 
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
-LONGLONG readCounter() {
+// The performance counter's time, in whole nanoseconds as far as its frequency allows.
+PassPacer::Time readClock(const Win32Shell& shell) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-// Seconds since the previous call.
-float measureFrameTime(Win32Shell& shell) {
-    LONGLONG now = readCounter();
-    const auto frameTime = static_cast<float>(static_cast<double>(now - shell.previousCounter) /
-                                              shell.counterFrequency);
-    shell.previousCounter = now;
-    return frameTime;
+    const auto frequency = static_cast<LONGLONG>(shell.counterFrequency);
+    const LONGLONG seconds = now.QuadPart / frequency;
+    const LONGLONG rest = now.QuadPart % frequency;
+    return std::chrono::seconds(seconds) + PassPacer::Time(rest * 1'000'000'000LL / frequency);
 }
 
 // Every message waiting, hooks and sent messages included, so no input queues up behind a
@@ -43,9 +40,8 @@ void waitForMessages(DWORD milliseconds) {
     MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-// Counts of the performance counter between two refreshes of the display; 60 Hz where the
-// display does not say.
-LONGLONG refreshPeriod(const Win32Shell& shell) {
+// The time between two refreshes of the display; 60 Hz where the display does not say.
+PassPacer::Time refreshPeriod() {
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     DWORD hertz = 0;
@@ -56,46 +52,39 @@ LONGLONG refreshPeriod(const Win32Shell& shell) {
     if (hertz <= 1) {
         hertz = 60;
     }
-    return static_cast<LONGLONG>(shell.counterFrequency / hertz);
+    return std::chrono::duration_cast<PassPacer::Time>(std::chrono::seconds(1)) / hertz;
 }
 
-// Passes paced to the display while anything moves; a wait for input when nothing does. The
-// fine timer is asked for only while passes run.
+// The fine timer is asked for only while passes run.
 void runLoop(Win32Shell& shell) {
     Scene& scene = *shell.scene;
-    const LONGLONG period = refreshPeriod(shell);
-    LONGLONG nextPass = readCounter();
+    PassPacer pacer(refreshPeriod());
     bool fineTimer = false;
-    while (scene.running()) {
-        pumpMessages(scene);
-        if (!scene.running()) {
-            break;
-        }
-        if (!scene.needsPass()) {
-            if (fineTimer) {
-                timeEndPeriod(1);
-                fineTimer = false;
-            }
-            waitForMessages(INFINITE);
-            // Time spent waiting is no time the world missed.
-            shell.previousCounter = readCounter();
-            nextPass = shell.previousCounter;
-            continue;
-        }
-        if (!fineTimer) {
+    for (pumpMessages(scene); scene.running(); pumpMessages(scene)) {
+        const PassPacer::Step step = pacer.next(scene.needsPass(), readClock(shell));
+        const bool resting = step.action == PassPacer::Step::Action::Rest;
+        if (!resting && !fineTimer) {
             timeBeginPeriod(1);
             fineTimer = true;
+        } else if (resting && fineTimer) {
+            timeEndPeriod(1);
+            fineTimer = false;
         }
-        const LONGLONG now = readCounter();
-        if (now < nextPass) {
-            const double milliseconds =
-                static_cast<double>(nextPass - now) * 1000.0 / shell.counterFrequency;
-            waitForMessages(std::max<DWORD>(static_cast<DWORD>(milliseconds), 1));
-            continue;
+        switch (step.action) {
+            case PassPacer::Step::Action::Rest:
+            case PassPacer::Step::Action::WaitForDisplay:
+                waitForMessages(INFINITE);
+                break;
+            case PassPacer::Step::Action::WaitUntil: {
+                const auto milliseconds =
+                    std::chrono::ceil<std::chrono::milliseconds>(step.until - readClock(shell));
+                waitForMessages(static_cast<DWORD>(std::max<long long>(milliseconds.count(), 1)));
+                break;
+            }
+            case PassPacer::Step::Action::Pass:
+                scene.runPass(step.worldSeconds);
+                break;
         }
-        // A pass that ran late does not make the next ones hurry.
-        nextPass = std::max(nextPass + period, now);
-        scene.runPass(measureFrameTime(shell));
     }
     if (fineTimer) {
         timeEndPeriod(1);
@@ -159,7 +148,6 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     // Measured once the set-up is done, where the taskbar used to be read: a probe program
     // that measured earlier in its life read Wine 8's taskbar as 0, 0, 0, 0.
     scene.start(measureDesktop());
-    shell.previousCounter = readCounter();
     runLoop(shell);
 
     shutDown(shell, Ending::Orderly);

@@ -70,9 +70,8 @@ struct Win32Shell {
     mutable std::mutex screenLock;
     std::vector<ScaledMonitor> scales;
     PixelPoint frameOrigin;
-    // The performance counter's rate, and its reading at the previous pass.
+    // The performance counter's rate.
     double counterFrequency = 0.0;
-    LONGLONG previousCounter = 0;
     // The foreground window whose own events are followed, and the hook on its thread. Only
     // the main thread changes them.
     std::atomic<HWND> followedWindow = nullptr;

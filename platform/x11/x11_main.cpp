@@ -1,8 +1,10 @@
 // klotterin: the X11 shell around the core. One instance per user; the scene is saved at Esc,
 // Exit, SIGTERM, SIGINT, SIGHUP and when the X connection ends, and the program exits with 0.
 
+#include "app/pass_pacer.h"
 #include "app/scene.h"
-#include "persist/utf8.h"
+#include "platform/linux/glib_loop.h"
+#include "platform/linux/tray_icon.h"
 #include "platform/wayland/wayland_run.h"
 #include "platform/x11/x11_shell.h"
 
@@ -18,8 +20,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void quitProgram() {
     shell.scene->quit();
     closeOpenDialogs();
@@ -33,13 +33,13 @@ gboolean onSignal(gpointer) {
 // The session is gone with the connection: the scene is written without a box, and the
 // process ends here, as Xlib allows no return.
 int onConnectionLost(Display*) {
-    stopSounds();
+    shell.platform->sounds().stop();
     shell.scene->saveAtSessionEnd();
     _exit(0);
 }
 
 // The refresh period of the primary monitor's mode; 60 Hz where it does not say.
-Clock::duration refreshPeriod() {
+PassPacer::Time refreshPeriod() {
     double hertz = 0.0;
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(shell.display, shell.root);
     const RROutput primary = XRRGetOutputPrimary(shell.display, shell.root);
@@ -65,30 +65,7 @@ Clock::duration refreshPeriod() {
     if (hertz < 20.0 || hertz > 500.0) {
         hertz = 60.0;
     }
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hertz));
-}
-
-gboolean onTimeout(gpointer fired) {
-    *static_cast<bool*>(fired) = true;
-    return G_SOURCE_REMOVE;
-}
-
-// Blocks in the toolkit's loop until an event (X, D-Bus, a signal) or the time is up.
-void waitUntil(Clock::time_point when) {
-    const auto milliseconds =
-        std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-    bool fired = false;
-    const guint timeout =
-        g_timeout_add(static_cast<guint>(std::max<long>(milliseconds, 1)), onTimeout, &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) {
-        g_source_remove(timeout);
-    }
-}
-
-void dispatchPending(const Scene& scene) {
-    while (g_main_context_iteration(nullptr, FALSE) && scene.running()) {
-    }
+    return std::chrono::duration_cast<PassPacer::Time>(std::chrono::duration<double>(1.0 / hertz));
 }
 
 void reportResting(bool resting) {
@@ -99,58 +76,41 @@ void reportResting(bool resting) {
     }
 }
 
-// Passes paced to the display while anything moves; a wait with no timer when nothing does.
 void runLoop(Scene& scene) {
-    const Clock::duration period = refreshPeriod();
-    // What the start left waiting (the tray's set-up among it) is no time the world missed.
-    dispatchPending(scene);
-    Clock::time_point previous = Clock::now();
-    Clock::time_point nextPass = previous;
-    while (scene.running()) {
-        dispatchPending(scene);
-        if (!scene.running()) {
-            break;
+    PassPacer pacer(refreshPeriod());
+    for (dispatchPending(scene); scene.running(); dispatchPending(scene)) {
+        const PassPacer::Step step = pacer.next(scene.needsPass(), steadyNow());
+        switch (step.action) {
+            case PassPacer::Step::Action::Rest:
+                reportResting(true);
+                g_main_context_iteration(nullptr, TRUE);
+                break;
+            case PassPacer::Step::Action::WaitForDisplay:
+                g_main_context_iteration(nullptr, TRUE);
+                break;
+            case PassPacer::Step::Action::WaitUntil:
+                waitForEventOrUntil(step.until);
+                break;
+            case PassPacer::Step::Action::Pass:
+                scene.runPass(step.worldSeconds);
+                ++shell.passes;
+                shell.resting = false;
+                reportProgress();
+                XFlush(shell.display);
+                break;
         }
-        if (!scene.needsPass()) {
-            reportResting(true);
-            g_main_context_iteration(nullptr, TRUE);
-            // Time spent waiting is no time the world missed.
-            previous = Clock::now();
-            nextPass = previous;
-            continue;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now < nextPass) {
-            waitUntil(nextPass);
-            continue;
-        }
-        // A pass that ran late does not make the next ones hurry.
-        nextPass = std::max(nextPass + period, now);
-        scene.runPass(std::chrono::duration<float>(now - previous).count());
-        previous = now;
-        ++shell.passes;
-        shell.resting = false;
-        reportProgress();
-        XFlush(shell.display);
     }
 }
 
 }  // namespace
 
-std::optional<std::wstring> X11Platform::knownFolderPath() {
-    const gchar* folder = g_get_user_data_dir();
-    if (folder == nullptr || *folder == '\0') {
-        return std::nullopt;
-    }
-    return fromUtf8(folder);
-}
-
-void X11Platform::debugOutput(const std::wstring& text) {
-    std::fputs(toUtf8(text).c_str(), stderr);
+void closeOpenDialogs() {
+    shell.platform->dialogs().closeAll();
+    shell.tray->close();
 }
 
 int main(int argc, char** argv) {
-    const ShellChoice choice = chooseShell(gatherShellFacts(argc, argv));
+    const ShellDecision choice = chooseShell(gatherShellFacts(argc, argv));
     if (!choice.shell) {
         std::fprintf(stderr, "klotterin: %s\n", std::string(choice.refusal).c_str());
         return 1;
@@ -170,6 +130,9 @@ int main(int argc, char** argv) {
     }
     X11Platform platform;
     Scene scene(platform);
+    TrayIcon tray(scene, takeEscape);
+    shell.platform = &platform;
+    shell.tray = &tray;
     if (!initOverlayWindow(scene)) {
         return 1;
     }
@@ -178,15 +141,15 @@ int main(int argc, char** argv) {
         g_unix_signal_add(signal, onSignal, nullptr);
     }
     watchEvents();
-    addTrayIcon();
+    tray.show();
     grabEscape(true);
     checkForFullScreen();
     scene.start(shell.desktop);
-    refreshTrayMenu();
+    tray.refresh();
     listenForKnocks();
     runLoop(scene);
 
-    stopSounds();
+    platform.sounds().stop();
     scene.saveAtExit();
     releaseImages();
     return 0;

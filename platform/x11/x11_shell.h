@@ -6,8 +6,8 @@
 // one blocking main loop waits on all of them.
 
 #include "app/desktop.h"
-#include "app/platform.h"
 #include "physics/pixel_point.h"
+#include "platform/linux/linux_platform.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -20,26 +20,19 @@
 #include <vector>
 
 class Scene;
+class TrayIcon;
 struct FrameBuffer;
 
-// The services of the seam, with the X11, GTK and ALSA calls.
-class X11Platform final : public Platform {
+// The services of the seam: the present through X11, the rest Linux's.
+class X11Platform final : public LinuxPlatform {
 public:
     void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
-    void playSound(int resourceId) override;
-    void showMessage(const std::wstring& text, const std::wstring& caption) override;
-    bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
-    std::optional<std::wstring> chooseSaveFile() override;
-    std::optional<std::wstring> chooseOpenFile() override;
-    void showNotice(const Notice& notice) override;
-    bool startsWithDesktop() override;
-    bool setStartWithDesktop(bool on) override;
-    std::optional<std::wstring> knownFolderPath() override;
-    void debugOutput(const std::wstring& text) override;
 };
 
 struct X11Shell {
     Scene* scene = nullptr;
+    X11Platform* platform = nullptr;
+    TrayIcon* tray = nullptr;
     Display* display = nullptr;
     Window root = 0;
     Window overlay = 0;
@@ -143,15 +136,5 @@ bool takeInstanceLock();
 void knockOnRunningCopy();
 void listenForKnocks();
 
-// The status icon with the menu; it comes back by itself when the tray host restarts.
-void addTrayIcon();
-// The menu's changing labels follow the scene's switches.
-void refreshTrayMenu();
-// Closes the menu where the toolkit shows it (the fallback icon's).
-void closeTrayMenu();
-
 // Ends whatever box, dialog or menu is open, as Esc ends the program from inside one.
 void closeOpenDialogs();
-
-// Stops the sound thread; sounds asked for later are not played.
-void stopSounds();

@@ -24,11 +24,13 @@ LAYERS = [
     ["klots"],
     ["render"],
     ["app"],
-    ["platform/headless", "platform/win32", "platform/x11"],
+    ["platform/headless", "platform/linux", "platform/win32"],
+    # The Linux desktop shells, on their shared parts.
+    ["platform/x11"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
 # The portable core: every layer between the shared ids and the platforms.
-CORE = {folder for layer in LAYERS[1:-1] for folder in layer}
+CORE = {folder for layer in LAYERS[1:] for folder in layer if not folder.startswith("platform/")}
 SOURCE_SUFFIXES = (".h", ".cpp", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

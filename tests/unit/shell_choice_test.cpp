@@ -27,7 +27,7 @@ TEST(ShellChoice, WaylandWhereTheCompositorOffersTheLayerShellElseX11) {
         {"--wayland on an X session", {WAYLAND, false, false}, std::nullopt},
     };
     for (const ChoiceCase& c : cases) {
-        const ShellChoice choice = chooseShell(c.facts);
+        const ShellDecision choice = chooseShell(c.facts);
         EXPECT_EQ(choice.shell, c.shell) << c.name;
         EXPECT_EQ(choice.refusal.empty(), c.shell.has_value()) << c.name;
     }

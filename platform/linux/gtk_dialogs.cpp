@@ -1,36 +1,8 @@
-#include "app/scene.h"
+#include "platform/linux/gtk_dialogs.h"
+
 #include "persist/utf8.h"
-#include "platform/x11/x11_shell.h"
-
-#include <gtk/gtk.h>
-
-#include <vector>
 
 namespace {
-
-// Boxes and dialogs open now, innermost last: Esc ends them all.
-std::vector<GtkDialog*> openDialogs;
-
-// Modal in the toolkit's own loop; passes wait meanwhile, as on Windows.
-int runDialog(GtkWidget* widget) {
-    auto* dialog = GTK_DIALOG(widget);
-    gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
-    gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
-    openDialogs.push_back(dialog);
-    const int response = gtk_dialog_run(dialog);
-    openDialogs.pop_back();
-    return response;
-}
-
-int runBox(const std::wstring& text, const std::wstring& caption, GtkMessageType type,
-           GtkButtonsType buttons) {
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
-                                            toUtf8(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(box), toUtf8(caption).c_str());
-    const int response = runDialog(box);
-    gtk_widget_destroy(box);
-    return response;
-}
 
 void addFilter(GtkWidget* chooser, const char* name, const char* pattern) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -50,7 +22,29 @@ std::string withDefaultExtension(std::string path) {
     return path;
 }
 
-std::optional<std::wstring> runFileChooser(bool save) {
+}  // namespace
+
+int GtkDialogs::run(GtkWidget* widget) {
+    auto* dialog = GTK_DIALOG(widget);
+    gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+    gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
+    open_.push_back(dialog);
+    const int response = gtk_dialog_run(dialog);
+    open_.pop_back();
+    return response;
+}
+
+int GtkDialogs::runBox(const std::wstring& text, const std::wstring& caption, GtkMessageType type,
+                       GtkButtonsType buttons) {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
+                                            toUtf8(text).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), toUtf8(caption).c_str());
+    const int response = run(box);
+    gtk_widget_destroy(box);
+    return response;
+}
+
+std::optional<std::wstring> GtkDialogs::runFileChooser(bool save) {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
         save ? "Save As" : "Open", nullptr,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -67,7 +61,7 @@ std::optional<std::wstring> runFileChooser(bool save) {
         addFilter(chooser, "All", "*");
     }
     std::optional<std::wstring> path;
-    if (runDialog(chooser) == GTK_RESPONSE_ACCEPT) {
+    if (run(chooser) == GTK_RESPONSE_ACCEPT) {
         if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
             path = fromUtf8(save ? withDefaultExtension(file) : std::string(file));
             g_free(file);
@@ -77,27 +71,24 @@ std::optional<std::wstring> runFileChooser(bool save) {
     return path;
 }
 
-}  // namespace
-
-void X11Platform::showMessage(const std::wstring& text, const std::wstring& caption) {
+void GtkDialogs::showMessage(const std::wstring& text, const std::wstring& caption) {
     runBox(text, caption, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK);
 }
 
-bool X11Platform::askYesNo(const std::wstring& text, const std::wstring& caption) {
+bool GtkDialogs::askYesNo(const std::wstring& text, const std::wstring& caption) {
     return runBox(text, caption, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO) == GTK_RESPONSE_YES;
 }
 
-std::optional<std::wstring> X11Platform::chooseSaveFile() {
+std::optional<std::wstring> GtkDialogs::chooseSaveFile() {
     return runFileChooser(true);
 }
 
-std::optional<std::wstring> X11Platform::chooseOpenFile() {
+std::optional<std::wstring> GtkDialogs::chooseOpenFile() {
     return runFileChooser(false);
 }
 
-void closeOpenDialogs() {
-    for (GtkDialog* dialog : openDialogs) {
+void GtkDialogs::closeAll() {
+    for (GtkDialog* dialog : open_) {
         gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
     }
-    closeTrayMenu();
 }

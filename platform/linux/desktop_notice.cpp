@@ -1,14 +1,13 @@
+#include "platform/linux/desktop_notice.h"
+
 #include "app/notices.h"
 #include "persist/utf8.h"
-#include "platform/x11/x11_shell.h"
 
 #include <gio/gio.h>
 
 #include <string>
 
-// A desktop notification over the session bus. Without a bus or a notification service the
-// call fails, unseen, and nothing waits for it.
-void X11Platform::showNotice(const Notice& notice) {
+void showDesktopNotice(const Notice& notice) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus == nullptr) {
         return;

@@ -1,6 +1,7 @@
+#include "platform/linux/autostart_entry.h"
+
 #include "app/autostart.h"
 #include "persist/file_access.h"
-#include "platform/x11/x11_shell.h"
 
 #include <glib.h>
 
@@ -31,7 +32,7 @@ constexpr std::streamsize LONGEST_ENTRY = 64 * 1024;
 
 }  // namespace
 
-bool X11Platform::startsWithDesktop() {
+bool autostartEntryStartsProgram() {
     std::error_code error;
     std::optional<std::ifstream> in = openForReading(autostartFile(), error);
     const std::optional<std::string> program = programPath();
@@ -44,7 +45,7 @@ bool X11Platform::startsWithDesktop() {
     return desktopEntryStartsProgram(entry, *program);
 }
 
-bool X11Platform::setStartWithDesktop(bool on) {
+bool setAutostartEntry(bool on) {
     const fs::path file = autostartFile();
     std::error_code error;
     if (!on) {

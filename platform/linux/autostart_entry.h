@@ -1,0 +1,8 @@
+#pragma once
+
+// The desktop entry in the user's autostart folder that starts this program at login.
+
+// Whether there is one that names this program as it is now.
+bool autostartEntryStartsProgram();
+// Writes (on) or removes it; false when that failed.
+bool setAutostartEntry(bool on);

@@ -1,0 +1,53 @@
+#include "platform/linux/linux_platform.h"
+
+#include "persist/utf8.h"
+#include "platform/linux/autostart_entry.h"
+#include "platform/linux/desktop_notice.h"
+
+#include <glib.h>
+
+#include <cstdio>
+
+void LinuxPlatform::playSound(int resourceId) {
+    sounds_.play(resourceId);
+}
+
+void LinuxPlatform::showMessage(const std::wstring& text, const std::wstring& caption) {
+    dialogs_.showMessage(text, caption);
+}
+
+bool LinuxPlatform::askYesNo(const std::wstring& text, const std::wstring& caption) {
+    return dialogs_.askYesNo(text, caption);
+}
+
+std::optional<std::wstring> LinuxPlatform::chooseSaveFile() {
+    return dialogs_.chooseSaveFile();
+}
+
+std::optional<std::wstring> LinuxPlatform::chooseOpenFile() {
+    return dialogs_.chooseOpenFile();
+}
+
+void LinuxPlatform::showNotice(const Notice& notice) {
+    showDesktopNotice(notice);
+}
+
+bool LinuxPlatform::startsWithDesktop() {
+    return autostartEntryStartsProgram();
+}
+
+bool LinuxPlatform::setStartWithDesktop(bool on) {
+    return setAutostartEntry(on);
+}
+
+std::optional<std::wstring> LinuxPlatform::knownFolderPath() {
+    const gchar* folder = g_get_user_data_dir();
+    if (folder == nullptr || *folder == '\0') {
+        return std::nullopt;
+    }
+    return fromUtf8(folder);
+}
+
+void LinuxPlatform::debugOutput(const std::wstring& text) {
+    std::fputs(toUtf8(text).c_str(), stderr);
+}
