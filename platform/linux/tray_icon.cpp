@@ -24,19 +24,26 @@ GtkWidget* newEntry(const MenuItem& item) {
     return entry;
 }
 
-// The icon as a file the tray host can load, written from the program's own resources into
-// a folder of the user's; the installed icon's name when it could not be written.
+// The icon's name in the hicolor theme. Tray hosts look names up in the icon themes (swaybar
+// shows a file path as a missing icon): where no installed copy has the name (a build run
+// where it was built), the program's own icon is written under the user's data folder, which
+// every theme lookup reads, once.
 std::string trayIconName() {
+    const std::string name = "klotterin";
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    if (gtk_icon_theme_has_icon(theme, name.c_str())) {
+        return name;
+    }
     const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
                          gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    const std::string folder = std::string(g_get_user_runtime_dir()) + "/klotterin";
-    std::string name = folder + "/klotterin.png";
-    if (pixbuf == nullptr || g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
-        !gdk_pixbuf_save(pixbuf, name.c_str(), "png", nullptr, nullptr)) {
-        name = "klotterin";
+    const std::string folder = std::string(g_get_user_data_dir()) + "/icons/hicolor/256x256/apps";
+    const std::string file = folder + "/" + name + ".png";
+    if (pixbuf != nullptr && g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
+        gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
+        gtk_icon_theme_rescan_if_needed(theme);
     }
     g_object_unref(loader);
     return name;
@@ -93,9 +100,9 @@ GtkWidget* TrayIcon::buildMenu() {
 }
 
 void TrayIcon::show() {
-    // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
-    // end of the theme's search path when it falls back to the XEmbed icon with one set, as
-    // it does while a tray host restarts.
+    // A name in the themes' own folders, not in an icon theme path of the item's:
+    // libayatana-appindicator 0.5.92 reads past the end of the theme's search path when it
+    // falls back to the XEmbed icon with one set, as it does while a tray host restarts.
     AppIndicator* indicator = app_indicator_new("klotterin", trayIconName().c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(indicator, "Klotterin");

@@ -14,7 +14,7 @@ sys.dont_write_bytecode = True
 
 from cases import (SAVE_FILE, find_row, left_drag_moves_and_joins, near,
                    right_press_splits_and_carries, row_scene, wait_for_row_at, wait_for_rows)
-from harness import (BLUE, RED, YELLOW, Failure, check, read_scene, rgb, shade,
+from harness import (BLUE, ICON_CORAL, RED, YELLOW, Failure, check, read_scene, rgb, shade,
                      wait_for)
 from wayland_harness import WINDOW_COLOUR, WaylandDesktop
 
@@ -128,6 +128,20 @@ def a_full_screen_window_stands_its_output_aside(desktop):
     desktop.end_program(program)
 
 
+def the_tray_icon_shows_in_swaybar(desktop):
+    """On a session bus of its own, swaybar (the tray's watcher and host) shows the program's
+    icon, which it looks up by its name in the hicolor theme."""
+    program = desktop.start_and_wait_for_window()
+
+    def coral_pixels():
+        # The bar scales the icon down: its ring shows in shades near the coral.
+        picture = desktop.screenshot()
+        return sum(all(abs(a - b) <= 12 for a, b in zip(picture.pixel(x, y), ICON_CORAL))
+                   for y in range(1050, 1080) for x in range(1700, 1920))
+    wait_for(lambda: coral_pixels() >= 20, 30, "the icon in the bar's tray", interval=0.5)
+    desktop.end_program(program)
+
+
 def a_second_start_ends_at_once(desktop):
     first = desktop.start_and_wait_for_window()
     second = desktop.start()
@@ -145,6 +159,7 @@ CASES = {
     "output_added": (an_output_added_gets_a_surface_of_its_own, {}),
     "full_screen": (a_full_screen_window_stands_its_output_aside, {}),
     "second_start": (a_second_start_ends_at_once, {}),
+    "tray_icon": (the_tray_icon_shows_in_swaybar, {"bar": "bottom", "tray": True}),
 }
 
 

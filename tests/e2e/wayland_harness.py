@@ -74,7 +74,7 @@ class Helper:
 
 class WaylandDesktop:
     def __init__(self, exe, pointer, window, artifacts, name, outputs=((1920, 1080, 0, 0),),
-                 bar=None):
+                 bar=None, tray=False):
         self.tools = {"klotterin": exe, "pointer": pointer, "window": window}
         self.artifacts = artifacts
         self.name = name
@@ -82,6 +82,9 @@ class WaylandDesktop:
         self.outputs = list(outputs)
         # A swaybar on this edge ("bottom", "top") of every output, or none.
         self.bar = bar
+        # A session bus of the case's own, and the bar's tray on it (swaybar is the tray's
+        # watcher and host).
+        self.tray = tray
         self.programs = []
         self.helpers = []
         self.last_picture = None
@@ -102,6 +105,10 @@ class WaylandDesktop:
         self.sound_file = os.path.join(self.root, "sound.raw")
         for folder in (self.scenes, self.home, self.work):
             os.makedirs(folder)
+        if self.tray:
+            # swaybar reads the icon folders there are when it starts, as on a desktop where
+            # the user's data folder has icons of its own.
+            os.makedirs(os.path.join(self.data, "icons"))
         os.makedirs(self.runtime, mode=0o700)
         with open(os.path.join(self.home, ".asoundrc"), "w") as alsa:
             alsa.write('pcm.!default { type file; slave.pcm "null"; '
@@ -122,6 +129,11 @@ class WaylandDesktop:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-bus"),
             "LSAN_OPTIONS": f"suppressions={SUPPRESSIONS}:print_suppressions=0",
         }
+        if self.tray:
+            self.bus = self.helper(["dbus-daemon", "--session", "--nofork",
+                                    "--print-address=1"])
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.read_until(
+                lambda line: line.startswith("unix:"), 30, "the session bus")
         sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                         WLR_LIBINPUT_NO_DEVICES="1", WLR_HEADLESS_OUTPUTS=str(len(self.outputs)))
         log = open(os.path.join(self.root, "sway.log"), "w")
@@ -148,7 +160,8 @@ class WaylandDesktop:
         for i, (width, height, x, y) in enumerate(self.outputs):
             lines.append(f"output HEADLESS-{i + 1} resolution {width}x{height} position {x} {y}")
         if self.bar:
-            lines.append(f"bar {{\n position {self.bar}\n height 30\n tray_output none\n"
+            tray = "*" if self.tray else "none"
+            lines.append(f"bar {{\n position {self.bar}\n height 30\n tray_output {tray}\n"
                          " status_command none\n}")
         with open(self.config, "w") as config:
             config.write("\n".join(lines) + "\n")
