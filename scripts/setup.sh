@@ -17,6 +17,9 @@ packages=(
   xcompmgr openbox trayer dbus python3-dbus python3-gi
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
+  # The Wayland shell (its protocol code is generated from wayland-protocols and the wlroots
+  # source package), and its end-to-end tests' headless sway, pictures and keys.
+  libwayland-dev libwayland-bin wayland-protocols nlohmann-json3-dev sway grim wtype
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the
