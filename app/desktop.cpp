@@ -24,25 +24,12 @@ std::vector<Monitor> playMonitors(const Desktop& desktop) {
 
 namespace {
 
-ScreenRect around(const ScreenRect& a, const ScreenRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 ScreenRect aroundPlayed(const std::vector<Monitor>& played) {
     ScreenRect all = played.front().bounds;
     for (const Monitor& m : played) {
-        all = around(all, m.bounds);
+        all = all.united(m.bounds);
     }
     return all;
-}
-
-ScreenRect relativeTo(const ScreenRect& r, PixelPoint origin) {
-    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
 }
 
 }  // namespace
@@ -56,11 +43,11 @@ std::vector<ScreenRect> frameTilesOf(const Desktop& desktop) {
     const PixelPoint origin = frameOriginOf(desktop);
     std::vector<ScreenRect> tiles;
     for (const Monitor& m : playMonitors(desktop)) {
-        ScreenRect tile = relativeTo(m.bounds, origin);
+        ScreenRect tile = m.bounds.shifted(-origin.x, -origin.y);
         // A tile that overlaps this one is taken into it, and the grown one looked at again.
         for (auto other = tiles.begin(); other != tiles.end();) {
-            if (overlap(*other, tile)) {
-                tile = around(*other, tile);
+            if (!other->intersect(tile).empty()) {
+                tile = other->united(tile);
                 tiles.erase(other);
                 other = tiles.begin();
             } else {
@@ -78,24 +65,23 @@ PlayOutline playOutlineOf(const Desktop& desktop) {
     const PixelPoint origin{all.left, all.top};
     std::vector<ScreenRect> rooms;
     for (const Monitor& m : played) {
-        rooms.push_back(relativeTo(
-            {m.bounds.left, m.bounds.top, m.bounds.right, m.bounds.bottom - floorHeightOf(m)},
-            origin));
+        const ScreenRect room{m.bounds.left, m.bounds.top, m.bounds.right,
+                              m.bounds.bottom - floorHeightOf(m)};
+        rooms.push_back(room.shifted(-origin.x, -origin.y));
     }
-    return outlineOf(relativeTo(all, origin), std::move(rooms));
+    return outlineOf(all.shifted(-origin.x, -origin.y), std::move(rooms));
 }
 
 int32_t floorHeightOf(const Monitor& monitor) {
     const int32_t floor = monitor.bounds.bottom - monitor.workArea.bottom;
-    const int32_t height = monitor.bounds.bottom - monitor.bounds.top;
-    return floor > 0 && floor < height ? floor : 0;
+    return floor > 0 && floor < monitor.bounds.height() ? floor : 0;
 }
 
 void leaveOutBottomPanel(Monitor& monitor, const ScreenRect& panel) {
     const ScreenRect& screen = monitor.bounds;
     const bool alongBottom = panel.top > screen.top && panel.bottom >= screen.bottom &&
                              panel.left < screen.right && panel.right > screen.left &&
-                             panel.right - panel.left >= (screen.right - screen.left) / 2;
+                             panel.width() >= screen.width() / 2;
     if (alongBottom) {
         monitor.workArea.bottom = std::min(monitor.workArea.bottom, panel.top);
     }

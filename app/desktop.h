@@ -14,11 +14,15 @@ struct Monitor {
     // The part no taskbar, dock or panel covers.
     ScreenRect workArea;
     bool primary = false;
+
+    friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
 struct Desktop {
     // At least one; the primary first.
     std::vector<Monitor> monitors;
+
+    friend bool operator==(const Desktop&, const Desktop&) = default;
 };
 
 // The monitors the scene plays on, the primary (else the first) first, then every other one

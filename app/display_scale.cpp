@@ -22,8 +22,7 @@ PixelPoint logicalFromPhysical(PixelPoint physical, const std::vector<ScaledMoni
     }
     const ScaledMonitor* on = &monitors.front();
     for (const ScaledMonitor& m : monitors) {
-        if (physical.x >= m.physical.left && physical.x < m.physical.right &&
-            physical.y >= m.physical.top && physical.y < m.physical.bottom) {
+        if (m.physical.contains(physical)) {
             on = &m;
             break;
         }

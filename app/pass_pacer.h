@@ -28,8 +28,9 @@ public:
         float worldSeconds = 0.0f;
     };
 
-    // `period`: the display's refresh period, the shortest time between two passes. The loop
-    // starts as from a rest: what the start left waiting is no time the world missed.
+    // `period`: the display's refresh period, the shortest time between two passes; zero where
+    // the display's word alone paces them. The loop starts as from a rest: what the start left
+    // waiting is no time the world missed.
     explicit PassPacer(Time period);
 
     // What the loop does next, at `now`, whether or not the scene wants a pass.

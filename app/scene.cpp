@@ -234,8 +234,7 @@ void Scene::presentTile(size_t i, const ScreenRect& area) {
     const OverlayWindow& tile = frame_.tiles[i];
     hitMap_.update(tile, area);
     const PixelPoint at = tile.origin;
-    platform_.presentFrame(
-        i, tile.frame, {area.left - at.x, area.top - at.y, area.right - at.x, area.bottom - at.y});
+    platform_.presentFrame(i, tile.frame, area.shifted(-at.x, -at.y));
 }
 
 void Scene::show() {

@@ -55,8 +55,8 @@ bool tryRing(int32_t ring, Try tryShift) {
 // A box overlaps a solid when its corner lies less than the margins beyond the solid's edges.
 FreePlaces::FreePlaces(const PlayArea& area)
     : bounds_(area.outline.bounds),
-      width_(std::max(bounds_.right - bounds_.left, 0)),
-      height_(std::max(bounds_.bottom - bounds_.top, 0)),
+      width_(std::max(bounds_.width(), 0)),
+      height_(std::max(bounds_.height(), 0)),
       lastRing_(std::max(width_, height_) / SEARCH_STEP),
       marks_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0) {
     for (const ScreenRect& s : area.outline.solids) {

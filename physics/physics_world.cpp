@@ -93,8 +93,8 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     const auto floor = std::find_if(outline.solids.begin(), outline.solids.end(),
                                     [&b](const ScreenRect& s) { return isWholeFloor(s, b); });
     const int32_t floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
-    const auto w = static_cast<float>(b.right - b.left);
-    const auto h = static_cast<float>(b.bottom - b.top);
+    const auto w = static_cast<float>(b.width());
+    const auto h = static_cast<float>(b.height());
     const auto t = static_cast<float>(floorHeight);
     const float midX = static_cast<float>(b.left) * METRES_PER_PIXEL + w * SCREEN_MIDDLE;
     const float left = static_cast<float>(b.left) * METRES_PER_PIXEL;
@@ -140,8 +140,7 @@ void PhysicsWorld::step(float seconds) {
     world->SetWarmStarting(true);
     world->SetContinuousPhysics(true);
     const float elapsed = std::min(seconds, MAX_TIME_STEP);
-    const int count =
-        subStepCount(elapsed, longestSubStepFor(outline.bounds.bottom - outline.bounds.top));
+    const int count = subStepCount(elapsed, longestSubStepFor(outline.bounds.height()));
     for (int i = 0; i < count; ++i) {
         world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }

@@ -2,6 +2,7 @@
 
 #include <box2d/b2_math.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Pixels per metre and its reciprocal as the world uses them. The factor is the literal
@@ -30,6 +31,28 @@ struct ScreenRect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+
+    constexpr int32_t width() const { return right - left; }
+    constexpr int32_t height() const { return bottom - top; }
+    // No pixel: also a rectangle whose right or bottom edge lies before its left or top.
+    constexpr bool empty() const { return right <= left || bottom <= top; }
+    constexpr bool contains(PixelPoint p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
+    // The pixels both hold; the empty rectangle at 0, 0 where they share none.
+    constexpr ScreenRect intersect(const ScreenRect& o) const {
+        const ScreenRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+                           std::min(bottom, o.bottom)};
+        return r.empty() ? ScreenRect{} : r;
+    }
+    // The smallest rectangle around both.
+    constexpr ScreenRect united(const ScreenRect& o) const {
+        return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right),
+                std::max(bottom, o.bottom)};
+    }
+    constexpr ScreenRect shifted(int32_t dx, int32_t dy) const {
+        return {left + dx, top + dy, right + dx, bottom + dy};
+    }
 
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };

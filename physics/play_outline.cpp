@@ -32,18 +32,13 @@ std::vector<Interval> solidRowsOf(const std::vector<ScreenRect>& rooms, const Sc
     return solid;
 }
 
-ScreenRect cut(const ScreenRect& r, const ScreenRect& bounds) {
-    return {std::max(r.left, bounds.left), std::max(r.top, bounds.top),
-            std::min(r.right, bounds.right), std::min(r.bottom, bounds.bottom)};
-}
-
 }  // namespace
 
 // Columns between the rooms' side edges; a solid extends the one left of it where that column
 // has the same solid rows.
 PlayOutline outlineOf(const ScreenRect& bounds, std::vector<ScreenRect> rooms) {
     for (ScreenRect& room : rooms) {
-        room = cut(room, bounds);
+        room = room.intersect(bounds);
     }
     std::vector<int32_t> edges{bounds.left, bounds.right};
     for (const ScreenRect& room : rooms) {

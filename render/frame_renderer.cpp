@@ -10,24 +10,13 @@
 
 namespace {
 
-ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // The part of r inside the tile; nothing when r lies wholly outside.
 std::optional<ScreenRect> insideTile(const ScreenRect& r, const OverlayWindow& tile) {
-    const ScreenRect t = tile.area();
-    const ScreenRect clipped{std::max(r.left, t.left), std::max(r.top, t.top),
-                             std::min(r.right, t.right), std::min(r.bottom, t.bottom)};
-    if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) {
+    const ScreenRect clipped = r.intersect(tile.area());
+    if (clipped.empty()) {
         return std::nullopt;
     }
     return clipped;
-}
-
-bool overlaps(const ScreenRect& a, const ScreenRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
@@ -40,7 +29,7 @@ bool FrameRenderer::update(const FrameTiles& frame, const KlotStore& store, Tile
         for (size_t i = 0; i < frame.tiles.size(); ++i) {
             if (const std::optional<ScreenRect> box = insideTile(klotBox(at), frame.tiles[i])) {
                 std::optional<ScreenRect>& area = areas[i];
-                area = area ? unite(*area, *box) : *box;
+                area = area ? area->united(*box) : *box;
             }
         }
     };
@@ -68,7 +57,7 @@ bool FrameRenderer::update(const FrameTiles& frame, const KlotStore& store, Tile
 void FrameRenderer::drawInside(OverlayWindow& window, const ScreenRect& area) {
     window.clear(area);
     for (const Drawn& d : drawn_) {
-        if (overlaps(klotBox(d.at), area)) {
+        if (!klotBox(d.at).intersect(area).empty()) {
             klots_.draw(window, *d.klot, d.depth, area);
         }
     }

@@ -22,9 +22,9 @@ void HitMap::resize(const std::vector<ScreenRect>& tiles) {
         Grid& grid = layout->emplace_back();
         grid.rect = {tile.left, tile.top, std::max(tile.right, tile.left),
                      std::max(tile.bottom, tile.top)};
-        grid.wordsPerRow = (grid.rect.right - grid.rect.left + 63) / 64;
-        const size_t count = static_cast<size_t>(grid.wordsPerRow) *
-                             static_cast<size_t>(grid.rect.bottom - grid.rect.top);
+        grid.wordsPerRow = (grid.rect.width() + 63) / 64;
+        const size_t count =
+            static_cast<size_t>(grid.wordsPerRow) * static_cast<size_t>(grid.rect.height());
         grid.words = std::make_unique<std::atomic<uint64_t>[]>(count);
         for (size_t i = 0; i < count; ++i) {
             grid.words[i].store(0, std::memory_order_relaxed);
@@ -83,7 +83,7 @@ void HitMap::update(const OverlayWindow& window, const ScreenRect& area) {
 bool HitMap::covers(int32_t x, int32_t y) const {
     for (const Grid& grid : *current_.load(std::memory_order_acquire)) {
         const ScreenRect& r = grid.rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+        if (r.contains({x, y})) {
             return (grid.word(y - r.top, (x - r.left) / 64) >> ((x - r.left) % 64)) & 1u;
         }
     }

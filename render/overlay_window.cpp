@@ -12,8 +12,8 @@ void OverlayWindow::resizeTile(int32_t wholeWidth, int32_t wholeHeight, const Sc
     frameWidth = std::max(wholeWidth, 0);
     frameHeight = std::max(wholeHeight, 0);
     origin = {tile.left, tile.top};
-    frame.width = std::max(tile.right - tile.left, 0);
-    frame.height = std::max(tile.bottom - tile.top, 0);
+    frame.width = std::max(tile.width(), 0);
+    frame.height = std::max(tile.height(), 0);
     frame.stride = frame.width * 4;
     const size_t pixels = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
     // The old buffers go first: a screen change would otherwise hold both sizes at once.
@@ -44,7 +44,7 @@ void OverlayWindow::clear(const ScreenRect& area) {
     if (frame.bits == nullptr) {
         return;
     }
-    const auto width = static_cast<size_t>(area.right - area.left);
+    const auto width = static_cast<size_t>(area.width());
     const int32_t left = area.left - origin.x;
     for (int32_t row = area.top - origin.y; row < area.bottom - origin.y; ++row) {
         std::memset(frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * left, 0,

@@ -4,7 +4,7 @@
 #include "platform/linux/tray_icon.h"
 #include "platform/wayland/wayland_platform.h"
 #include "platform/wayland/wayland_shell.h"
-#include "platform/x11/x11_shell.h"
+#include "platform/x11/x11_instance.h"
 
 #include <gdk/gdkwayland.h>
 #include <glib-unix.h>
@@ -99,15 +99,13 @@ int runWaylandShell(int argc, char** argv) {
         }
     });
     ending.tray = &tray;
-    // The knock of a second start reaches the scene through the X11 shell's listener.
-    shell.scene = &scene;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal, onSignal, &ending);
     }
     tray.show();
     wayland.start(scene);
     tray.refresh();
-    listenForKnocks();
+    listenForKnocks(platform);
     wayland.run();
 
     platform.sounds().stop();

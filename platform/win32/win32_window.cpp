@@ -131,20 +131,12 @@ Desktop measureDesktop() {
 
 namespace {
 
-int32_t width(const ScreenRect& r) {
-    return r.right - r.left;
-}
-
-int32_t height(const ScreenRect& r) {
-    return r.bottom - r.top;
-}
-
 // The surface's dirty part shown in the tile's layered window, which takes the surface's size
 // and the tile's place.
 void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
     HGDIOBJ replaced = SelectObject(tile.memoryDc, tile.bitmap);
     POINT destination{tile.rect.left, tile.rect.top};
-    SIZE size{width(tile.rect), height(tile.rect)};
+    SIZE size{tile.rect.width(), tile.rect.height()};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     HDC screen = GetDC(tile.window);
@@ -175,7 +167,8 @@ HWND tileWindow(const Win32Shell& shell, size_t index, const ScreenRect& rect) {
     }
     return CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                            TILE_CLASS, L"Klotterin", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
-                           width(rect), height(rect), shell.hwnd, nullptr, shell.instance, nullptr);
+                           rect.width(), rect.height(), shell.hwnd, nullptr, shell.instance,
+                           nullptr);
 }
 
 // A window and its surface for each tile of the screen the scene plays on, every monitor of
@@ -193,7 +186,7 @@ bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
         if (made) {
             // A transparent surface until the scene presents; the window takes its size and
             // place.
-            updateWindow(tile, {0, 0, width(r), height(r)});
+            updateWindow(tile, {0, 0, r.width(), r.height()});
         }
     }
     {
@@ -294,8 +287,8 @@ void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
         return;
     }
     Win32Shell::TileWindow& tile = shell_.tiles[index];
-    const int32_t tileWidth = std::min(width(tile.rect), frame.width);
-    const int32_t tileHeight = std::min(height(tile.rect), frame.height);
+    const int32_t tileWidth = std::min(tile.rect.width(), frame.width);
+    const int32_t tileHeight = std::min(tile.rect.height(), frame.height);
     ScreenRect area{std::max(changed.left, 0), std::max(changed.top, 0),
                     std::min(changed.right, tileWidth), std::min(changed.bottom, tileHeight)};
     if (area.left >= area.right || area.top >= area.bottom) {
@@ -313,7 +306,7 @@ void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
     if (coarse) {
         area = alignedToCells(area, tileWidth, tileHeight);
     }
-    const auto surfaceStride = static_cast<ptrdiff_t>(width(tile.rect)) * 4;
+    const auto surfaceStride = static_cast<ptrdiff_t>(tile.rect.width()) * 4;
     for (int32_t row = area.top; row < area.bottom; ++row) {
         std::memcpy(tile.surface + row * surfaceStride + 4 * area.left,
                     frame.bits + static_cast<ptrdiff_t>(row) * frame.stride + 4 * area.left,

@@ -1,126 +1,113 @@
+#include "platform/x11/x11_full_screen.h"
+
 #include "app/full_screen.h"
-#include "app/scene.h"
-#include "platform/x11/x11_shell.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_overlay.h"
+#include "platform/x11/x11_struts.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
-namespace {
+X11FullScreenWatch::X11FullScreenWatch(const X11Display& x, const X11Struts& struts)
+    : x_(x), struts_(struts), activeWindowAtom_(x.atom("_NET_ACTIVE_WINDOW")) {}
 
-// The active window whose own state and geometry are followed.
-Window followedWindow = None;
-
-bool hasItem(const std::vector<unsigned long>& items, const char* atomName) {
-    const Atom atom = XInternAtom(shell.display, atomName, False);
-    for (const unsigned long item : items) {
-        if (item == atom) {
-            return true;
-        }
-    }
-    return false;
+bool X11FullScreenWatch::hasItem(Window window, const char* property, const char* atomName) const {
+    const std::vector<unsigned long> items = x_.items(window, property, XA_ATOM);
+    return std::find(items.begin(), items.end(), x_.atom(atomName)) != items.end();
 }
 
-Window activeWindow() {
-    const std::vector<unsigned long> active =
-        windowItems(shell.root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+Window X11FullScreenWatch::activeWindow() const {
+    const std::vector<unsigned long> active = x_.items(x_.root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
     return active.empty() ? None : static_cast<Window>(active[0]);
 }
 
+// Its state changes and moves are asked for from the window itself; the window left behind
+// is asked for nothing more.
+void X11FullScreenWatch::follow(Window window) {
+    if (window == followed_) {
+        return;
+    }
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    if (followed_ != None) {
+        XSelectInput(x_.display, followed_, struts_.eventsOf(followed_));
+    }
+    if (window != None && window != x_.root) {
+        XSelectInput(x_.display, window, PropertyChangeMask | StructureNotifyMask);
+    }
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    followed_ = window;
+}
+
 // A window that is not shown, or closes between the questions, covers nothing.
-ForegroundFacts factsOf(Window window) {
+ForegroundFacts X11FullScreenWatch::factsOf(Window window, Window overlay) const {
     ForegroundFacts facts;
     XWindowAttributes attributes{};
     Window child = None;
     int x = 0;
     int y = 0;
-    if (!XGetWindowAttributes(shell.display, window, &attributes) ||
+    if (!XGetWindowAttributes(x_.display, window, &attributes) ||
         attributes.map_state != IsViewable ||
-        !XTranslateCoordinates(shell.display, window, shell.root, 0, 0, &x, &y, &child)) {
+        !XTranslateCoordinates(x_.display, window, x_.root, 0, 0, &x, &y, &child)) {
         return facts;
     }
     facts.window = {x, y, x + attributes.width, y + attributes.height};
     facts.isDesktop =
-        window == shell.root ||
-        hasItem(windowItems(window, "_NET_WM_WINDOW_TYPE", XA_ATOM), "_NET_WM_WINDOW_TYPE_DESKTOP");
-    const std::vector<unsigned long> pid = windowItems(window, "_NET_WM_PID", XA_CARDINAL);
+        window == x_.root || hasItem(window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const std::vector<unsigned long> pid = x_.items(window, "_NET_WM_PID", XA_CARDINAL);
     facts.isOwn =
-        window == shell.overlay || (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
+        window == overlay || (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
     // What the window manager says stands where Windows' shell says a full-screen program
     // runs; a window covering the monitor counts whatever it says.
-    if (hasItem(windowItems(window, "_NET_WM_STATE", XA_ATOM), "_NET_WM_STATE_FULLSCREEN")) {
+    if (hasItem(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN")) {
         facts.shell = ShellAttention::Busy;
     }
     return facts;
 }
 
-// Its state changes and moves are asked for from the window itself; the window left behind
-// is asked for nothing more.
-void follow(Window window) {
-    if (window == followedWindow) {
-        return;
-    }
-    gdk_x11_display_error_trap_push(gdk_display_get_default());
-    if (followedWindow != None) {
-        XSelectInput(shell.display, followedWindow, strutEventsOf(followedWindow));
-    }
-    if (window != None && window != shell.root) {
-        XSelectInput(shell.display, window, PropertyChangeMask | StructureNotifyMask);
-    }
-    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
-    followedWindow = window;
+bool X11FullScreenWatch::coversAMonitor(Window active, const X11Overlay& overlay) const {
+    const ForegroundFacts facts = factsOf(active, overlay.window());
+    const PixelPoint origin = frameOriginOf(overlay.desktop());
+    const int32_t dx = overlay.rect().left - origin.x;
+    const int32_t dy = overlay.rect().top - origin.y;
+    const std::vector<Monitor> played = playMonitors(overlay.desktop());
+    return std::any_of(played.begin(), played.end(), [&](const Monitor& m) {
+        return coversAsFullScreen(facts, m.bounds.shifted(dx, dy));
+    });
 }
 
-// A full-screen program on any monitor played on: the overlay is one window over them all,
-// and stands aside whole.
-bool fullScreenOnAMonitor(Window active) {
-    const ForegroundFacts facts = factsOf(active);
-    const PixelPoint origin = frameOriginOf(shell.desktop);
-    const int32_t dx = shell.overlayRect.left - origin.x;
-    const int32_t dy = shell.overlayRect.top - origin.y;
-    for (const Monitor& m : playMonitors(shell.desktop)) {
-        const ScreenRect& b = m.bounds;
-        if (coversAsFullScreen(facts, {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy})) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void checkForFullScreen() {
+bool X11FullScreenWatch::activeCoversAMonitor(const X11Overlay& overlay) {
     const Window active = activeWindow();
     // Windows of Klotterin's own (its boxes and dialogs) keep their toolkit's events.
-    const bool own = gdk_x11_window_lookup_for_display(gdk_display_get_default(), active);
+    const bool own = x_.isToolkitWindow(active);
     follow(own ? None : active);
     gdk_x11_display_error_trap_push(gdk_display_get_default());
-    const bool aside = active != None && !own && fullScreenOnAMonitor(active);
+    const bool covers = active != None && !own && coversAMonitor(active, overlay);
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
-    if (aside != shell.scene->standingAside()) {
-        shell.scene->standAside(aside);
-        grabEscape(!aside);
-    }
+    return covers;
 }
 
-void noticeWindowEvent(const XEvent& event) {
-    if (followedWindow == None || event.xany.window != followedWindow) {
-        return;
+bool X11FullScreenWatch::changesWith(Atom rootProperty) const {
+    return rootProperty == activeWindowAtom_;
+}
+
+bool X11FullScreenWatch::changesWith(const XEvent& event) {
+    if (followed_ == None || event.xany.window != followed_) {
+        return false;
     }
     switch (event.type) {
         case PropertyNotify:
         case ConfigureNotify:
         case UnmapNotify:
         case MapNotify:
-            checkForFullScreen();
-            return;
+            return true;
         case DestroyNotify:
-            followedWindow = None;
-            checkForFullScreen();
-            return;
+            followed_ = None;
+            return true;
         default:
-            return;
+            return false;
     }
 }

@@ -1,6 +1,7 @@
+#include "platform/x11/x11_instance.h"
+
 #include "app/notices.h"
-#include "app/scene.h"
-#include "platform/x11/x11_shell.h"
+#include "app/platform.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -33,11 +34,11 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-gboolean onKnock(gint listener, GIOCondition, gpointer) {
+gboolean onKnock(gint listener, GIOCondition, gpointer platform) {
     const int knock = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (knock >= 0) {
         close(knock);
-        shell.scene->platform().showNotice(ALREADY_RUNNING_NOTICE);
+        static_cast<Platform*>(platform)->showNotice(ALREADY_RUNNING_NOTICE);
     }
     return G_SOURCE_CONTINUE;
 }
@@ -62,7 +63,7 @@ void knockOnRunningCopy() {
 }
 
 // Only the lock's holder gets here, so a socket file left by an earlier copy is stale.
-void listenForKnocks() {
+void listenForKnocks(Platform& platform) {
     const std::string path = runtimePath(".socket");
     sockaddr_un address;
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -76,5 +77,5 @@ void listenForKnocks() {
         close(listener);
         return;
     }
-    g_unix_fd_add(listener, G_IO_IN, onKnock, nullptr);
+    g_unix_fd_add(listener, G_IO_IN, onKnock, &platform);
 }

@@ -87,8 +87,8 @@ TEST_F(FrameRendererTest, ADraggedKlotPresentsOnlyItsSurroundings) {
             continue;
         }
         const ScreenRect area = *headless.lastPresentedArea;
-        EXPECT_LE(area.right - area.left, 60) << "pass " << pass;
-        EXPECT_LE(area.bottom - area.top, 60) << "pass " << pass;
+        EXPECT_LE(area.width(), 60) << "pass " << pass;
+        EXPECT_LE(area.height(), 60) << "pass " << pass;
         EXPECT_GE(area.left, 1590);
         EXPECT_GE(area.top, 285);
     }

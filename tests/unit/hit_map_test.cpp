@@ -99,8 +99,7 @@ TEST_F(HitMapOfFrame, TakesOnlyTheChangedRectangle) {
     map.update(window, changed);
     for (int32_t y = 0; y < HEIGHT; ++y) {
         for (int32_t x = 0; x < WIDTH; ++x) {
-            const bool inside =
-                x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
+            const bool inside = changed.contains({x, y});
             ASSERT_EQ(map.covers(x, y), !inside && shown[static_cast<size_t>(y * WIDTH + x)])
                 << x << ", " << y;
         }

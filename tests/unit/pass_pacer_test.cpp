@@ -37,12 +37,13 @@ Call canTakeFrame() {
 struct PacingCase {
     const char* name;
     std::vector<Call> calls;
+    milliseconds period = PERIOD;
 };
 
 class PassPacing : public testing::TestWithParam<PacingCase> {};
 
 TEST_P(PassPacing, AnswersEachCallAsTheRulesSay) {
-    PassPacer pacer(PERIOD);
+    PassPacer pacer(GetParam().period);
     const std::vector<Call>& calls = GetParam().calls;
     for (size_t i = 0; i < calls.size(); ++i) {
         const Call& call = calls[i];
@@ -101,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A display held at a rest does not hold the pass after it once it can take one.
         PacingCase{"display_busy_over_a_rest",
                    {next(0, Action::Pass), busy(), rest(3), next(50, Action::WaitForDisplay),
-                    canTakeFrame(), next(51, Action::Pass, 1)}}),
+                    canTakeFrame(), next(51, Action::Pass, 1)}},
+        // Without a period the display's word alone paces the passes.
+        PacingCase{"display_alone_paces_a_zero_period",
+                   {next(0, Action::Pass), busy(), next(1, Action::WaitForDisplay), canTakeFrame(),
+                    next(16, Action::Pass, 16), busy(), next(20, Action::WaitForDisplay),
+                    canTakeFrame(), next(33, Action::Pass, 17)},
+                   milliseconds{0}}),
     [](const testing::TestParamInfo<PacingCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool contains(const ScreenRect& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 struct Layout {
     const char* name;
     ScreenRect bounds;
@@ -37,15 +33,15 @@ TEST_P(Outline, RoomsAndSolidsTileTheBounds) {
     }
     for (const int32_t x : xs) {
         for (const int32_t y : ys) {
-            if (!contains(layout.bounds, x, y)) {
+            if (!layout.bounds.contains({x, y})) {
                 continue;
             }
             int covered = 0;
             for (const ScreenRect& r : outline.rooms) {
-                covered += contains(r, x, y) ? 1 : 0;
+                covered += r.contains({x, y}) ? 1 : 0;
             }
             for (const ScreenRect& s : outline.solids) {
-                covered += contains(s, x, y) ? 1 : 0;
+                covered += s.contains({x, y}) ? 1 : 0;
             }
             EXPECT_EQ(covered, 1) << "at " << x << ", " << y;
         }
@@ -53,7 +49,7 @@ TEST_P(Outline, RoomsAndSolidsTileTheBounds) {
     for (const PixelPoint p : layout.solid) {
         bool inSolid = false;
         for (const ScreenRect& s : outline.solids) {
-            inSolid = inSolid || contains(s, p.x, p.y);
+            inSolid = inSolid || s.contains(p);
         }
         EXPECT_TRUE(inSolid) << p.x << ", " << p.y;
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The pointer on the overlay and Esc on the whole display.
+
+#include <vector>
+
+class Scene;
+struct X11Display;
+// Xlib's event, declared here without Xlib's macros, which clash with the core's names.
+union _XEvent;
+
+class X11Input {
+public:
+    X11Input(const X11Display& x, Scene& scene);
+
+    // The overlay's input shape sends only presses on what is drawn; the press's implicit
+    // grab keeps the pointer until the release. Positions are the overlay's own pixels.
+    void takeOverlayEvent(const _XEvent& event);
+    // Esc (without Ctrl, Shift, Alt or Super) is taken on the whole display while grabbed.
+    void grabEscape(bool grab);
+    // A key press.
+    bool isEscape(const _XEvent& event) const;
+
+private:
+    unsigned numLockMask() const;
+    std::vector<unsigned> lockCombinations() const;
+
+    const X11Display& x_;
+    Scene& scene_;
+    bool escapeGrabbed_ = false;
+};
