@@ -113,6 +113,8 @@ public:
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
     bool saveTo(const std::wstring& path);
+    // The same without the box: why it was not written, clear when it was.
+    std::error_code writeScene(const std::wstring& path);
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
     void wake() { changed_ = true; }
 
@@ -134,7 +136,6 @@ private:
     void touch();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
-    std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
     // Draws the whole frame and presents it.
     void show();

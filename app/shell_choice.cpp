@@ -2,24 +2,19 @@
 
 ShellDecision chooseShell(const ShellFacts& facts) {
     const bool waylandPossible = facts.waylandSession && facts.layerShellOffered;
-    if (facts.requested == ShellKind::Wayland && !waylandPossible) {
-        return {std::nullopt, facts.waylandSession
-                                  ? "the Wayland compositor offers no layer shell "
-                                    "(zwlr_layer_shell_v1): run with --x11"
-                                  : "no Wayland compositor (WAYLAND_DISPLAY is not set)"};
+    switch (facts.requested) {
+        case ShellChoice::Wayland:
+            if (waylandPossible) {
+                return {ShellChoice::Wayland, {}};
+            }
+            return {ShellChoice::Automatic,
+                    facts.waylandSession ? "the Wayland compositor offers no layer shell "
+                                           "(zwlr_layer_shell_v1): run with --x11"
+                                         : "no Wayland compositor (WAYLAND_DISPLAY is not set)"};
+        case ShellChoice::X11:
+            return {ShellChoice::X11, {}};
+        case ShellChoice::Automatic:
+            break;
     }
-    if (facts.requested) {
-        return {facts.requested, {}};
-    }
-    return {waylandPossible ? ShellKind::Wayland : ShellKind::X11, {}};
-}
-
-std::optional<ShellKind> requestedShell(std::string_view argument) {
-    if (argument == "--wayland") {
-        return ShellKind::Wayland;
-    }
-    if (argument == "--x11") {
-        return ShellKind::X11;
-    }
-    return std::nullopt;
+    return {waylandPossible ? ShellChoice::Wayland : ShellChoice::X11, {}};
 }

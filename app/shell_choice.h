@@ -1,16 +1,15 @@
 #pragma once
 
-#include <optional>
+#include "app/command_line.h"
+
 #include <string_view>
 
 // Which desktop shell a Linux start runs: the Wayland one on a compositor that puts surfaces
 // above everything (layer-shell), else the X11 one, which a Wayland session serves through
 // XWayland where it has it.
-enum class ShellKind { Wayland, X11 };
-
 struct ShellFacts {
-    // What the command line asked for (--wayland, --x11), if anything.
-    std::optional<ShellKind> requested;
+    // What the command line asked for (--wayland, --x11).
+    ShellChoice requested = ShellChoice::Automatic;
     // WAYLAND_DISPLAY names a compositor.
     bool waylandSession = false;
     // That compositor was reached and offers the layer shell.
@@ -18,12 +17,9 @@ struct ShellFacts {
 };
 
 struct ShellDecision {
-    std::optional<ShellKind> shell;
-    // Why none can run, when shell is empty.
+    // Wayland or X11; Automatic when none can run, and refusal then says why.
+    ShellChoice shell = ShellChoice::Automatic;
     std::string_view refusal;
 };
 
 ShellDecision chooseShell(const ShellFacts& facts);
-
-// The shell a command-line argument asks for; nothing for any other argument.
-std::optional<ShellKind> requestedShell(std::string_view argument);

@@ -1,10 +1,12 @@
 #include "platform/wayland/wayland_shell.h"
 
+#include "app/commands.h"
 #include "app/outputs.h"
-#include "app/scene.h"
+#include "persist/utf8.h"
 #include "platform/linux/glib_loop.h"
 #include "platform/wayland/wayland_sway_ipc.h"
 
+#include <gdk/gdkwayland.h>
 #include <glib.h>
 #include <wayland-client.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
@@ -48,7 +50,9 @@ bool inside(const ScreenRect& inner, const ScreenRect& outer) {
 
 }  // namespace
 
-WaylandShell::WaylandShell(wl_display* display) : display_(display) {}
+WaylandShell::WaylandShell(SingleInstance& instance)
+    : instance_(instance),
+      display_(gdk_wayland_display_get_wl_display(gdk_display_get_default())) {}
 
 WaylandShell::~WaylandShell() {
     toplevels_.reset();
@@ -194,16 +198,16 @@ void WaylandShell::followOutputs() {
             ordered.push_back(ready[i]);
         }
     }
-    const bool started = !desktop_.monitors.empty();
-    if (started && ordered == played_ && sameDesktop(desktop, desktop_)) {
+    if (started_ && ordered == played_ && sameDesktop(desktop, desktop_)) {
         return;
     }
     desktop_ = desktop;
     played_ = ordered;
-    if (started) {
-        scene_->changeDesktop(desktop);
+    if (started_) {
+        scene_.changeDesktop(desktop);
     } else {
-        scene_->start(desktop);
+        scene_.start(desktop);
+        started_ = true;
     }
     const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
     const PixelPoint origin = frameOriginOf(desktop);
@@ -211,16 +215,16 @@ void WaylandShell::followOutputs() {
         const ScreenRect inFrame = shifted(desktop.monitors[i].bounds, -origin.x, -origin.y);
         const auto tile = std::find_if(tiles.begin(), tiles.end(),
                                        [&](const ScreenRect& t) { return inside(inFrame, t); });
-        played_[i]->overlay().place(*scene_, static_cast<size_t>(tile - tiles.begin()), inFrame);
+        played_[i]->overlay().place(scene_, static_cast<size_t>(tile - tiles.begin()), inFrame);
     }
     toplevelsChanged();
 }
 
 void WaylandShell::presentTile(size_t tile, const ScreenRect& changed) {
-    if (tile >= scene_->frame().tiles.size()) {
+    if (tile >= scene_.frame().tiles.size()) {
         return;
     }
-    const PixelPoint& origin = scene_->frame().tiles[tile].origin;
+    const PixelPoint& origin = scene_.frame().tiles[tile].origin;
     for (WaylandOutput* output : played_) {
         if (output->hasOverlay() && output->overlay().tile() == tile) {
             output->overlay().show(shifted(changed, origin.x, origin.y));
@@ -234,7 +238,7 @@ void WaylandShell::presented(std::chrono::steady_clock::duration took) {
 }
 
 void WaylandShell::toplevelsChanged() {
-    if (scene_ == nullptr || toplevels_ == nullptr || desktop_.monitors.empty()) {
+    if (!started_ || toplevels_ == nullptr) {
         return;
     }
     const std::optional<size_t> covered = fullScreenOutputOf(toplevels_->facts());
@@ -242,7 +246,7 @@ void WaylandShell::toplevelsChanged() {
     if (covered && *covered < played_.size()) {
         inFrame = played_[*covered]->overlay().inFrame();
     }
-    scene_->standAsideOver(inFrame);
+    scene_.standAsideOver(inFrame);
 }
 
 PassPacer::Time WaylandShell::refreshPeriod() const {
@@ -275,21 +279,47 @@ void WaylandShell::frameDone() {
     }
 }
 
-void WaylandShell::start(Scene& scene) {
-    scene_ = &scene;
+int WaylandShell::run() {
+    if (!connect()) {
+        return 1;
+    }
+    tray_.show();
     followOutputs();
+    tray_.refresh();
+    instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
+    runLoop();
+
+    platform_.sounds().stop();
+    scene_.saveAtExit();
+    return 0;
+}
+
+void WaylandShell::closeOpenDialogs() {
+    platform_.dialogs().closeAll();
+    tray_.close();
+}
+
+// One that ends the program also closes what is open.
+std::optional<std::string> WaylandShell::carryOut(const RemoteCommand& command) {
+    const std::optional<std::wstring> failure =
+        dispatchCommand(scene_, command.id, fromUtf8(command.file));
+    if (!scene_.running()) {
+        closeOpenDialogs();
+    }
+    tray_.refresh();
+    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
 }
 
 // Passes paced by the compositor's frames while anything moves; a wait with no timer when
 // nothing does.
-void WaylandShell::run() {
+void WaylandShell::runLoop() {
     pacer_.emplace(refreshPeriod());
-    for (dispatchPending(*scene_); scene_->running(); dispatchPending(*scene_)) {
+    for (dispatchPending(scene_); scene_.running(); dispatchPending(scene_)) {
         if (desktopStale_) {
             followOutputs();
         }
         const PassPacer::Step step =
-            pacer_->next(scene_->needsPass() && !played_.empty(), steadyNow());
+            pacer_->next(scene_.needsPass() && !played_.empty(), steadyNow());
         switch (step.action) {
             case PassPacer::Step::Action::Rest:
                 progress_.rest(true);
@@ -309,7 +339,7 @@ void WaylandShell::run() {
                 waitForEventOrUntil(step.until);
                 break;
             case PassPacer::Step::Action::Pass:
-                scene_->runPass(step.worldSeconds);
+                scene_.runPass(step.worldSeconds);
                 progress_.passed();
                 wl_display_flush(display_);
                 break;

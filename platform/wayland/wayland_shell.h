@@ -2,13 +2,18 @@
 
 // The Wayland shell: one connection (the toolkit's, so that its boxes, dialogs and the tray
 // share the one loop), the compositor's globals, an overlay surface per output, the pointer,
-// and the watch of full-screen windows. Every listener reaches its part through its user
-// data; the shell is made in the run function and owned there.
+// the watch of full-screen windows, and the scene with the tray, the commands of later starts
+// and the signals. Every listener reaches its part through its user data; the shell is made in
+// main and owned there.
 
 #include "app/desktop.h"
 #include "app/pass_pacer.h"
-#include "app/platform.h"
+#include "app/scene.h"
+#include "platform/linux/ending_signals.h"
+#include "platform/linux/single_instance.h"
+#include "platform/linux/tray_icon.h"
 #include "platform/wayland/wayland_output.h"
+#include "platform/wayland/wayland_platform.h"
 #include "platform/wayland/wayland_pointer.h"
 #include "platform/wayland/wayland_progress.h"
 #include "platform/wayland/wayland_toplevels.h"
@@ -20,7 +25,6 @@
 #include <string>
 #include <vector>
 
-class Scene;
 struct wl_compositor;
 struct wl_display;
 struct wl_registry;
@@ -41,22 +45,19 @@ public:
         zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     };
 
-    explicit WaylandShell(wl_display* display);
+    // The toolkit started on its Wayland backend; the instance's lock taken.
+    explicit WaylandShell(SingleInstance& instance);
     ~WaylandShell();
     WaylandShell(const WaylandShell&) = delete;
     WaylandShell& operator=(const WaylandShell&) = delete;
 
-    // The globals bound and every output described; false (after saying why on stderr) when
-    // the compositor lacks what the overlay needs.
-    bool connect();
-    // The surfaces placed on the outputs there are, and the scene started for them.
-    void start(Scene& scene);
-    // Runs the scene until it quits: the surfaces follow the outputs, passes are paced by the
-    // compositor's frames.
-    void run();
+    // Shows the overlay on every output and the tray icon, plays until Exit, --quit or a
+    // signal, and saves the scene: the program's exit code.
+    int run();
 
     const Globals& globals() const { return globals_; }
-    Scene* scene() const { return scene_; }
+    // Nothing until the scene has started.
+    Scene* scene() { return started_ ? &scene_ : nullptr; }
 
     // A tile of the scene's frame changed: each output that shows it shows the change.
     void presentTile(size_t tile, const ScreenRect& changed);
@@ -78,6 +79,16 @@ private:
                          uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
 
+    // The globals bound and every output described; false (after saying why on stderr) when
+    // the compositor lacks what the overlay needs.
+    bool connect();
+    // Passes paced by the compositor's frames while anything moves; a wait with no timer when
+    // nothing does.
+    void runLoop();
+    void closeOpenDialogs();
+    // A command from a later start, through the menu's dispatch: why it was not carried out.
+    std::optional<std::string> carryOut(const RemoteCommand& command);
+
     // The outputs as they are now, the surfaces placed on them, and the scene told.
     void followOutputs();
     std::vector<WaylandOutput*> readyOutputs() const;
@@ -86,6 +97,7 @@ private:
     // back the frames of an output it does not show, so passes wait for one only so long.
     std::optional<std::chrono::steady_clock::time_point> oldestFrameAsked() const;
 
+    SingleInstance& instance_;
     wl_display* display_;
     wl_registry* registry_ = nullptr;
     Globals globals_;
@@ -94,7 +106,18 @@ private:
     std::vector<WaylandOutput*> played_;
     std::unique_ptr<WaylandPointer> pointer_;
     std::unique_ptr<ToplevelWatch> toplevels_;
-    Scene* scene_ = nullptr;
+    WaylandPlatform platform_{*this};
+    Scene scene_{platform_};
+    bool started_ = false;
+    TrayIcon tray_{scene_, [this] {
+                       if (scene_.onEscape()) {
+                           closeOpenDialogs();
+                       }
+                   }};
+    EndingSignals signals_{[this] {
+        scene_.quit();
+        closeOpenDialogs();
+    }};
     Desktop desktop_;
     bool desktopStale_ = false;
     ProgressFile progress_;

@@ -2,42 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
 
 struct ChoiceCase {
     const char* name;
     ShellFacts facts;
-    std::optional<ShellKind> shell;
+    // Automatic: none runs.
+    ShellChoice shell;
 };
 
-constexpr auto WAYLAND = ShellKind::Wayland;
-constexpr auto X11 = ShellKind::X11;
+constexpr auto AUTOMATIC = ShellChoice::Automatic;
+constexpr auto WAYLAND = ShellChoice::Wayland;
+constexpr auto X11 = ShellChoice::X11;
 
 TEST(ShellChoice, WaylandWhereTheCompositorOffersTheLayerShellElseX11) {
     const ChoiceCase cases[] = {
-        {"sway", {std::nullopt, true, true}, WAYLAND},
-        {"GNOME: no layer shell, XWayland", {std::nullopt, true, false}, X11},
-        {"an X session", {std::nullopt, false, false}, X11},
+        {"sway", {AUTOMATIC, true, true}, WAYLAND},
+        {"GNOME: no layer shell, XWayland", {AUTOMATIC, true, false}, X11},
+        {"an X session", {AUTOMATIC, false, false}, X11},
         {"--x11 on sway", {X11, true, true}, X11},
         {"--x11 on an X session", {X11, false, false}, X11},
         {"--wayland on sway", {WAYLAND, true, true}, WAYLAND},
-        {"--wayland on GNOME", {WAYLAND, true, false}, std::nullopt},
-        {"--wayland on an X session", {WAYLAND, false, false}, std::nullopt},
+        {"--wayland on GNOME", {WAYLAND, true, false}, AUTOMATIC},
+        {"--wayland on an X session", {WAYLAND, false, false}, AUTOMATIC},
     };
     for (const ChoiceCase& c : cases) {
-        const ShellDecision choice = chooseShell(c.facts);
-        EXPECT_EQ(choice.shell, c.shell) << c.name;
-        EXPECT_EQ(choice.refusal.empty(), c.shell.has_value()) << c.name;
-    }
-}
-
-TEST(ShellChoice, OnlyTheTwoFlagsAskForAShell) {
-    EXPECT_EQ(requestedShell("--wayland"), WAYLAND);
-    EXPECT_EQ(requestedShell("--x11"), X11);
-    for (const char* other : {"--X11", "-x11", "--wayland=1", "x11", ""}) {
-        EXPECT_EQ(requestedShell(other), std::nullopt) << other;
+        const ShellDecision decision = chooseShell(c.facts);
+        EXPECT_EQ(decision.shell, c.shell) << c.name;
+        EXPECT_EQ(decision.refusal.empty(), c.shell != AUTOMATIC) << c.name;
     }
 }
 
