@@ -150,6 +150,51 @@ def a_second_start_ends_at_once(desktop):
     desktop.end_program(first)
 
 
+def send(desktop, *args):
+    """A later start with these commands, run as the program's user: its exit status and
+    what it said on stderr."""
+    result = desktop.run(desktop.tools["klotterin"], *args)
+    return result.returncode, result.stderr.decode(errors="replace")
+
+
+def quit_from_another_process_saves(desktop):
+    """klotterin --quit ends the running copy, which saves as at Esc and exits with 0; with
+    none running the command says so and fails."""
+    row = (615, 300, 2, RED)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((620, 310))
+    desktop.move((620, 310), (820, 410), steps=20)
+    wait_for_row_at(desktop, shade(RED, 1.5), (700, 300, 1000, 500), (815, 400), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    moved = wait_for_row_at(desktop, RED, (700, 300, 1000, 500), (815, 400), 6,
+                            "the row resting where it was let go")
+    check(send(desktop, "--quit") == (0, ""), "--quit was not carried out")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == moved, f"the scene was not saved as shown: {saved.klots[:2]}")
+    status, said = send(desktop, "--quit")
+    check(status == 3 and "no copy" in said, f"--quit with none running: {status} {said!r}")
+
+
+def gravity_from_another_process(desktop):
+    """klotterin --gravity on from another process: the row falls onto the floor."""
+    row = (915, 300, 2, BLUE)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    check(send(desktop, "--gravity", "on") == (0, ""), "--gravity on was not carried out")
+
+    def on_the_floor():
+        desktop.wait_for_rest()
+        return near(find_row(desktop.screenshot(), BLUE, (700, 200, 1200, 1080)), (915, 1062), 1)
+    wait_for(on_the_floor, 60, "the row on the floor")
+    desktop.end_program(program)
+    check(read_scene(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
+
+
 CASES = {
     "shows_through": (desktop_shows_through_and_takes_presses_beside_klots, {}),
     "drag_and_join": (drag_snaps_and_joins, {}),
@@ -160,6 +205,8 @@ CASES = {
     "full_screen": (a_full_screen_window_stands_its_output_aside, {}),
     "second_start": (a_second_start_ends_at_once, {}),
     "tray_icon": (the_tray_icon_shows_in_swaybar, {"bar": "bottom", "tray": True}),
+    "quit_saves": (quit_from_another_process_saves, {}),
+    "gravity_command": (gravity_from_another_process, {}),
 }
 
 
