@@ -7,7 +7,9 @@
 #include "platform/wayland/wayland_sway_ipc.h"
 
 #include <gdk/gdkwayland.h>
+#include <glib-unix.h>
 #include <glib.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
@@ -55,6 +57,9 @@ WaylandShell::WaylandShell(SingleInstance& instance)
       display_(gdk_wayland_display_get_wl_display(gdk_display_get_default())) {}
 
 WaylandShell::~WaylandShell() {
+    if (connectionWatch_ != 0) {
+        g_source_remove(connectionWatch_);
+    }
     toplevels_.reset();
     pointer_.reset();
     outputs_.clear();
@@ -283,6 +288,11 @@ int WaylandShell::run() {
     if (!connect()) {
         return 1;
     }
+    // Checked before the toolkit's own source, which ends the process without a word to
+    // anyone when it finds the connection gone.
+    connectionWatch_ = g_unix_fd_add_full(G_PRIORITY_HIGH, wl_display_get_fd(display_),
+                                          static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
+                                          onConnectionLost, this, nullptr);
     tray_.show();
     followOutputs();
     tray_.refresh();
@@ -292,6 +302,15 @@ int WaylandShell::run() {
     platform_.sounds().stop();
     scene_.saveAtExit();
     return 0;
+}
+
+// The session is gone with the compositor: the scene is written without a box, and the
+// process ends here, as the toolkit, whose connection it was too, allows no return.
+gboolean WaylandShell::onConnectionLost(gint, GIOCondition, gpointer shell) {
+    auto* self = static_cast<WaylandShell*>(shell);
+    self->platform_.sounds().stop();
+    self->scene_.saveAtSessionEnd();
+    _exit(0);
 }
 
 void WaylandShell::closeOpenDialogs() {

@@ -18,6 +18,8 @@
 #include "platform/wayland/wayland_progress.h"
 #include "platform/wayland/wayland_toplevels.h"
 
+#include <glib.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -78,6 +80,7 @@ private:
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
                          uint32_t version);
     static void onGlobalRemove(void* data, wl_registry* registry, uint32_t name);
+    static gboolean onConnectionLost(gint fd, GIOCondition condition, gpointer shell);
 
     // The globals bound and every output described; false (after saying why on stderr) when
     // the compositor lacks what the overlay needs.
@@ -99,6 +102,8 @@ private:
 
     SingleInstance& instance_;
     wl_display* display_;
+    // The watch that saves the scene when the compositor goes.
+    guint connectionWatch_ = 0;
     wl_registry* registry_ = nullptr;
     Globals globals_;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;

@@ -14,7 +14,7 @@ sys.dont_write_bytecode = True
 
 from cases import (SAVE_FILE, find_row, left_drag_moves_and_joins, near,
                    right_press_splits_and_carries, row_scene, wait_for_row_at, wait_for_rows)
-from harness import (BLUE, ICON_CORAL, RED, YELLOW, Failure, check, read_scene, rgb, shade,
+from harness import (BLUE, GREEN, ICON_CORAL, RED, YELLOW, Failure, check, read_scene, rgb, shade,
                      wait_for)
 from wayland_harness import WINDOW_COLOUR, WaylandDesktop
 
@@ -195,6 +195,26 @@ def gravity_from_another_process(desktop):
     check(read_scene(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
 
 
+def the_end_of_the_compositor_saves_the_scene(desktop):
+    """sway ends under the program (the session is over): the scene as shown is saved, and
+    the program exits with 0."""
+    row = (615, 300, 2, GREEN)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((620, 310))
+    desktop.move((620, 310), (820, 410), steps=20)
+    wait_for_row_at(desktop, shade(GREEN, 1.5), (700, 300, 1000, 500), (815, 400), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    moved = wait_for_row_at(desktop, GREEN, (700, 300, 1000, 500), (815, 400), 6,
+                            "the row resting where it was let go")
+    desktop.end(desktop.sway)
+    check(program.wait(30) == 0, "the program did not end with 0 when the compositor went")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == moved, f"the scene was not saved as shown: {saved.klots[:2]}")
+
+
 CASES = {
     "shows_through": (desktop_shows_through_and_takes_presses_beside_klots, {}),
     "drag_and_join": (drag_snaps_and_joins, {}),
@@ -207,6 +227,7 @@ CASES = {
     "tray_icon": (the_tray_icon_shows_in_swaybar, {"bar": "bottom", "tray": True}),
     "quit_saves": (quit_from_another_process_saves, {}),
     "gravity_command": (gravity_from_another_process, {}),
+    "compositor_ends": (the_end_of_the_compositor_saves_the_scene, {}),
 }
 
 
