@@ -86,6 +86,24 @@ def floors_of_two_outputs_on_their_bottom_bars(desktop):
           f"the rows were not saved on their floors: {saved.klots}")
 
 
+def the_floor_follows_the_bar(desktop):
+    """The bar hides: the panel probe is given the whole output again, and the row resting on
+    the bar falls onto the output's bottom."""
+    row = (600, 200, 2, RED)
+    row_scene(row, gravity=True).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    for floor in (1050, 1080):
+        if floor == 1080:
+            desktop.swaymsg("bar", "bar-0", "mode", "invisible")
+
+        def resting():
+            desktop.wait_for_rest()
+            return near(find_row(desktop.screenshot(), RED, (400, 100, 800, 1080)),
+                        (600, floor - 18), 1)
+        wait_for(resting, 60, f"the row resting on the floor at {floor}")
+    desktop.end_program(program)
+
+
 def an_output_added_gets_a_surface_of_its_own(desktop):
     """An output that comes while the program runs gets its own surface: a row dragged over
     the edge onto it shows there, and is saved there."""
@@ -222,6 +240,7 @@ CASES = {
     "two_floors": (floors_of_two_outputs_on_their_bottom_bars,
                    {"outputs": TWO_OUTPUTS, "bar": "bottom"}),
     "output_added": (an_output_added_gets_a_surface_of_its_own, {}),
+    "floor_follows_the_bar": (the_floor_follows_the_bar, {"bar": "bottom"}),
     "full_screen": (a_full_screen_window_stands_its_output_aside, {}),
     "second_start": (a_second_start_ends_at_once, {}),
     "tray_icon": (the_tray_icon_shows_in_swaybar, {"bar": "bottom", "tray": True}),
