@@ -6,6 +6,9 @@
 
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <cstdlib>
 
 #include <optional>
 
@@ -17,6 +20,40 @@ WaylandPointer::WaylandPointer(WaylandShell& shell, wl_seat* seat) : shell_(shel
 WaylandPointer::~WaylandPointer() {
     if (pointer_ != nullptr) {
         wl_pointer_destroy(pointer_);
+    }
+    if (handSurface_ != nullptr) {
+        wl_surface_destroy(handSurface_);
+    }
+    if (cursorTheme_ != nullptr) {
+        wl_cursor_theme_destroy(cursorTheme_);
+    }
+}
+
+void WaylandPointer::showHand(uint32_t serial) {
+    if (cursorTheme_ == nullptr) {
+        const char* size = std::getenv("XCURSOR_SIZE");
+        const int pixels = size != nullptr ? std::atoi(size) : 0;
+        cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels > 0 ? pixels : 24,
+                                            shell_.globals().shm);
+        wl_cursor* hand = nullptr;
+        for (const char* name : {"hand2", "pointer", "hand1"}) {
+            if (hand == nullptr && cursorTheme_ != nullptr) {
+                hand = wl_cursor_theme_get_cursor(cursorTheme_, name);
+            }
+        }
+        if (hand != nullptr && hand->image_count > 0) {
+            hand_ = hand->images[0];
+            handSurface_ = wl_compositor_create_surface(shell_.globals().compositor);
+            wl_surface_attach(handSurface_, wl_cursor_image_get_buffer(hand->images[0]), 0, 0);
+            wl_surface_damage_buffer(handSurface_, 0, 0, static_cast<int32_t>(hand_->width),
+                                     static_cast<int32_t>(hand_->height));
+            wl_surface_commit(handSurface_);
+        }
+    }
+    if (hand_ != nullptr) {
+        wl_pointer_set_cursor(pointer_, serial, handSurface_,
+                              static_cast<int32_t>(hand_->hotspot_x),
+                              static_cast<int32_t>(hand_->hotspot_y));
     }
 }
 
@@ -49,12 +86,13 @@ void WaylandPointer::moveTo(int32_t x, int32_t y) {
     point_ = {at.left + wl_fixed_to_int(x), at.top + wl_fixed_to_int(y)};
 }
 
-void WaylandPointer::onEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, int32_t x,
-                             int32_t y) {
+void WaylandPointer::onEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface,
+                             int32_t x, int32_t y) {
     auto* self = static_cast<WaylandPointer*>(data);
     self->over_ = self->shell_.outputOfSurface(surface);
     if (self->over_ != nullptr) {
         self->moveTo(x, y);
+        self->showHand(serial);
     }
 }
 

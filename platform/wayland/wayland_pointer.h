@@ -6,6 +6,8 @@
 
 class WaylandOutput;
 class WaylandShell;
+struct wl_cursor_image;
+struct wl_cursor_theme;
 struct wl_pointer;
 struct wl_seat;
 struct wl_surface;
@@ -13,7 +15,7 @@ struct wl_surface;
 // The seat's pointer over the overlay's surfaces: the input region sends only presses on what
 // is drawn, and the compositor's implicit grab keeps motion and release with the pressed
 // surface for the whole drag, also outside it. Positions become the frame's pixels by the
-// output the surface lies on.
+// output the surface lies on. Over a klot the pointer shows the cursor theme's hand.
 class WaylandPointer {
 public:
     WaylandPointer(WaylandShell& shell, wl_seat* seat);
@@ -42,10 +44,16 @@ private:
 
     // The surface-local position (wl_fixed_t) in the frame's pixels.
     void moveTo(int32_t x, int32_t y);
+    // The hand for the pointer that entered with this serial; the theme is read the first
+    // time. Where the theme has no hand, the compositor's cursor stays.
+    void showHand(uint32_t serial);
 
     WaylandShell& shell_;
     wl_seat* seat_;
     wl_pointer* pointer_ = nullptr;
     WaylandOutput* over_ = nullptr;
     PixelPoint point_;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    const wl_cursor_image* hand_ = nullptr;
+    wl_surface* handSurface_ = nullptr;
 };

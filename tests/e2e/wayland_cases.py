@@ -51,6 +51,34 @@ def desktop_shows_through_and_takes_presses_beside_klots(desktop):
     desktop.end_program(program)
 
 
+def cursor_reach_left(desktop, bare, point):
+    """How far left of the pointer's hot spot at point the cursor reaches: the leftmost pixel
+    around it that differs from bare, a picture with the pointer parked elsewhere."""
+    shown = desktop.screenshot()
+    changed = [dx for dy in range(-8, 40) for dx in range(-8, 40)
+               if shown.pixel(point[0] + dx, point[1] + dy) != bare.pixel(point[0] + dx,
+                                                                          point[1] + dy)]
+    return min(changed) if changed else None
+
+
+def the_pointer_shows_a_hand_over_klots(desktop):
+    """Over a klot the pointer shows the theme's hand, whose hot spot is a fingertip with the
+    hand reaching left of it; over the bare desktop, sway's arrow, whose hot spot is its tip."""
+    row = (700, 300, 6, YELLOW)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    bare = desktop.screenshot()
+    for point, shape, shown in (((640, 310), "the hand over the klot", lambda r: r <= -4),
+                                ((640, 600), "the arrow beside it", lambda r: r >= -2),
+                                ((640, 310), "the hand over the klot again", lambda r: r <= -4)):
+        desktop.point_at(*point)
+        wait_for(lambda: (lambda r: r is not None and shown(r))(
+            cursor_reach_left(desktop, bare, point)), 15, shape, interval=0.1)
+        desktop.park()
+    desktop.end_program(program)
+
+
 def drag_snaps_and_joins(desktop):
     """The Windows program's drag, snap and join, the pointer kept by the compositor's grab,
     and the attach click heard through ALSA."""
@@ -235,6 +263,7 @@ def the_end_of_the_compositor_saves_the_scene(desktop):
 
 CASES = {
     "shows_through": (desktop_shows_through_and_takes_presses_beside_klots, {}),
+    "hand_over_klots": (the_pointer_shows_a_hand_over_klots, {}),
     "drag_and_join": (drag_snaps_and_joins, {}),
     "split_and_carry": (split_and_carry, {}),
     "two_floors": (floors_of_two_outputs_on_their_bottom_bars,
