@@ -5,26 +5,16 @@
 
 namespace {
 
-ScreenRect shifted(const ScreenRect& r, const PixelPoint& by) {
-    return {r.left - by.x, r.top - by.y, r.right - by.x, r.bottom - by.y};
-}
-
 bool holdsOrigin(const ScreenRect& r) {
-    return r.left <= 0 && r.top <= 0 && r.right > 0 && r.bottom > 0;
+    return r.contains({0, 0});
 }
 
 ScreenRect workAreaOf(const OutputFacts& output) {
     if (!output.usable) {
         return output.logical;
     }
-    const ScreenRect& u = *output.usable;
-    const ScreenRect& o = output.logical;
-    const ScreenRect inside{std::max(u.left, o.left), std::max(u.top, o.top),
-                            std::min(u.right, o.right), std::min(u.bottom, o.bottom)};
-    if (inside.right <= inside.left || inside.bottom <= inside.top) {
-        return o;
-    }
-    return inside;
+    const ScreenRect inside = output.usable->intersect(output.logical);
+    return inside.empty() ? output.logical : inside;
 }
 
 }  // namespace
@@ -50,7 +40,8 @@ Desktop desktopOfOutputs(const std::vector<OutputFacts>& outputs) {
     const size_t primary = primaryOutputOf(outputs);
     const PixelPoint origin{outputs[primary].logical.left, outputs[primary].logical.top};
     const auto monitorOf = [&](const OutputFacts& o, bool isPrimary) {
-        return Monitor{shifted(o.logical, origin), shifted(workAreaOf(o), origin), isPrimary};
+        return Monitor{o.logical.shifted(-origin.x, -origin.y),
+                       workAreaOf(o).shifted(-origin.x, -origin.y), isPrimary};
     };
     desktop.monitors.push_back(monitorOf(outputs[primary], true));
     for (size_t i = 0; i < outputs.size(); ++i) {

@@ -15,29 +15,13 @@ namespace {
 // More than two only while the compositor holds two (it reads one, shows another).
 constexpr size_t MOST_BUFFERS = 3;
 
-bool empty(const ScreenRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
+// Around both; an empty one adds nothing.
 ScreenRect unite(const ScreenRect& a, const ScreenRect& b) {
-    if (empty(a)) {
-        return b;
-    }
-    if (empty(b)) {
-        return a;
-    }
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return a.empty() ? b : b.empty() ? a : a.united(b);
 }
 
 ScreenRect clipped(const ScreenRect& r, int32_t width, int32_t height) {
-    ScreenRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width),
-                 std::min(r.bottom, height)};
-    return empty(c) ? ScreenRect{} : c;
-}
-
-ScreenRect shifted(const ScreenRect& r, int32_t dx, int32_t dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return r.intersect({0, 0, width, height});
 }
 
 }  // namespace
@@ -85,7 +69,7 @@ void OverlaySurface::place(const Scene& scene, size_t tile, const ScreenRect& in
 
 void OverlaySurface::show(const ScreenRect& changedInFrame) {
     const ScreenRect local =
-        clipped(shifted(changedInFrame, -inFrame_.left, -inFrame_.top),
+        clipped(changedInFrame.shifted(-inFrame_.left, -inFrame_.top),
                 inFrame_.right - inFrame_.left, inFrame_.bottom - inFrame_.top);
     pending_ = unite(pending_, local);
     flush();
@@ -115,9 +99,9 @@ void OverlaySurface::copyFromFrame(ShmBuffer& buffer, const ScreenRect& local) c
     const OverlayWindow& tile = scene_->frame().tiles[tile_];
     // Rows and columns of the surface the tile does not hold stay transparent.
     const ScreenRect inTile =
-        clipped(shifted(local, inFrame_.left - tile.origin.x, inFrame_.top - tile.origin.y),
+        clipped(local.shifted(inFrame_.left - tile.origin.x, inFrame_.top - tile.origin.y),
                 tile.frame.width, tile.frame.height);
-    if (empty(inTile)) {
+    if (inTile.empty()) {
         return;
     }
     const int32_t dx = tile.origin.x - inFrame_.left;
@@ -135,7 +119,7 @@ void OverlaySurface::copyFromFrame(ShmBuffer& buffer, const ScreenRect& local) c
 void OverlaySurface::updateInputRegion(const ScreenRect& local) {
     wl_region_subtract(inputRegion_, local.left, local.top, local.right - local.left,
                        local.bottom - local.top);
-    const ScreenRect area = shifted(local, inFrame_.left, inFrame_.top);
+    const ScreenRect area = local.shifted(inFrame_.left, inFrame_.top);
     for (const ScreenRect& band : hitBandsOf(scene_->hitMap(), area)) {
         wl_region_add(inputRegion_, band.left - inFrame_.left, band.top - inFrame_.top,
                       band.right - band.left, band.bottom - band.top);
@@ -144,7 +128,7 @@ void OverlaySurface::updateInputRegion(const ScreenRect& local) {
 }
 
 void OverlaySurface::flush() {
-    if (scene_ == nullptr || width_ == 0 || empty(pending_) ||
+    if (scene_ == nullptr || width_ == 0 || pending_.empty() ||
         tile_ >= scene_->frame().tiles.size()) {
         return;
     }
@@ -169,7 +153,7 @@ void OverlaySurface::flush() {
     }
     buffer->stale = {};
     pending_ = {};
-    if (empty(changed)) {
+    if (changed.empty()) {
         return;
     }
     updateInputRegion(changed);

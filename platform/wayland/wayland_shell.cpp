@@ -33,21 +33,8 @@ T* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
     return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
 }
 
-bool sameDesktop(const Desktop& a, const Desktop& b) {
-    return std::equal(a.monitors.begin(), a.monitors.end(), b.monitors.begin(), b.monitors.end(),
-                      [](const Monitor& m, const Monitor& n) {
-                          return m.bounds == n.bounds && m.workArea == n.workArea &&
-                                 m.primary == n.primary;
-                      });
-}
-
-ScreenRect shifted(const ScreenRect& r, int32_t dx, int32_t dy) {
-    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 bool inside(const ScreenRect& inner, const ScreenRect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    return outer.intersect(inner) == inner;
 }
 
 }  // namespace
@@ -203,7 +190,7 @@ void WaylandShell::followOutputs() {
             ordered.push_back(ready[i]);
         }
     }
-    if (started_ && ordered == played_ && sameDesktop(desktop, desktop_)) {
+    if (started_ && ordered == played_ && desktop.monitors == desktop_.monitors) {
         return;
     }
     desktop_ = desktop;
@@ -217,7 +204,7 @@ void WaylandShell::followOutputs() {
     const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
     const PixelPoint origin = frameOriginOf(desktop);
     for (size_t i = 0; i < played_.size(); ++i) {
-        const ScreenRect inFrame = shifted(desktop.monitors[i].bounds, -origin.x, -origin.y);
+        const ScreenRect inFrame = desktop.monitors[i].bounds.shifted(-origin.x, -origin.y);
         const auto tile = std::find_if(tiles.begin(), tiles.end(),
                                        [&](const ScreenRect& t) { return inside(inFrame, t); });
         played_[i]->overlay().place(scene_, static_cast<size_t>(tile - tiles.begin()), inFrame);
@@ -232,7 +219,7 @@ void WaylandShell::presentTile(size_t tile, const ScreenRect& changed) {
     const PixelPoint& origin = scene_.frame().tiles[tile].origin;
     for (WaylandOutput* output : played_) {
         if (output->hasOverlay() && output->overlay().tile() == tile) {
-            output->overlay().show(shifted(changed, origin.x, origin.y));
+            output->overlay().show(changed.shifted(origin.x, origin.y));
         }
     }
     wl_display_flush(display_);

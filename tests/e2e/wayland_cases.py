@@ -263,7 +263,7 @@ def the_end_of_the_compositor_saves_the_scene(desktop):
 
 CASES = {
     "shows_through": (desktop_shows_through_and_takes_presses_beside_klots, {}),
-    "hand_over_klots": (the_pointer_shows_a_hand_over_klots, {}),
+    "hand_over_klots": (the_pointer_shows_a_hand_over_klots, {"cursors": True}),
     "drag_and_join": (drag_snaps_and_joins, {}),
     "split_and_carry": (split_and_carry, {}),
     "two_floors": (floors_of_two_outputs_on_their_bottom_bars,

@@ -17,6 +17,7 @@ import os
 import pwd
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -29,6 +30,22 @@ SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_lea
 USER = "nobody"
 # The colour of the test's window (wayland_window.cpp).
 WINDOW_COLOUR = (40, 200, 200)
+
+
+# The cursors sway and the program ask for by name.
+CURSOR_NAMES = ("left_ptr", "default", "hand2", "pointer", "hand1", "xterm", "text")
+
+
+def write_blank_cursor_theme(folder):
+    """An Xcursor theme whose every cursor is one transparent pixel."""
+    os.makedirs(folder)
+    image_type, nominal_size = 0xFFFD0002, 24
+    header = struct.pack("<4sIII", b"Xcur", 16, 0x10000, 1)
+    table = struct.pack("<III", image_type, nominal_size, 16 + 12)
+    image = struct.pack("<IIIIIIIIII", 36, image_type, nominal_size, 1, 1, 1, 0, 0, 0, 0)
+    for name in CURSOR_NAMES:
+        with open(os.path.join(folder, name), "wb") as cursor:
+            cursor.write(header + table + image)
 
 
 class Progress:
@@ -74,7 +91,7 @@ class Helper:
 
 class WaylandDesktop:
     def __init__(self, exe, pointer, window, artifacts, name, outputs=((1920, 1080, 0, 0),),
-                 bar=None, tray=False):
+                 bar=None, tray=False, cursors=False):
         self.tools = {"klotterin": exe, "pointer": pointer, "window": window}
         self.artifacts = artifacts
         self.name = name
@@ -85,6 +102,9 @@ class WaylandDesktop:
         # A session bus of the case's own, and the bar's tray on it (swaybar is the tray's
         # watcher and host).
         self.tray = tray
+        # The cursor theme's own cursors; else blank ones, so that the pictures show only what
+        # the programs draw (sway draws its cursor into the output's picture).
+        self.cursors = cursors
         self.programs = []
         self.helpers = []
         self.last_picture = None
@@ -118,6 +138,8 @@ class WaylandDesktop:
             shutil.copy(path, copy)
             self.tools[tool] = copy
         self.write_config()
+        if not self.cursors:
+            write_blank_cursor_theme(os.path.join(self.root, "icons", "blank", "cursors"))
         for path in [self.root] + [os.path.join(d, n) for d, ds, fs in os.walk(self.root)
                                    for n in ds + fs]:
             os.chown(path, self.uid, self.gid)
@@ -129,6 +151,8 @@ class WaylandDesktop:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.runtime, "no-bus"),
             "LSAN_OPTIONS": f"suppressions={SUPPRESSIONS}:print_suppressions=0",
         }
+        if not self.cursors:
+            self.env.update(XCURSOR_THEME="blank", XCURSOR_PATH=os.path.join(self.root, "icons"))
         if self.tray:
             self.bus = self.helper(["dbus-daemon", "--session", "--nofork",
                                     "--print-address=1"])
@@ -157,6 +181,8 @@ class WaylandDesktop:
         self.config = os.path.join(self.root, "sway.cfg")
         lines = ["xwayland disable", "swaybg_command -", "default_border none",
                  "default_floating_border none", "focus_follows_mouse no"]
+        if not self.cursors:
+            lines.append("seat * xcursor_theme blank 24")
         for i, (width, height, x, y) in enumerate(self.outputs):
             lines.append(f"output HEADLESS-{i + 1} resolution {width}x{height} position {x} {y}")
         if self.bar:
