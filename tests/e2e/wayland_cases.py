@@ -156,6 +156,36 @@ def an_output_added_gets_a_surface_of_its_own(desktop):
           f"the row was not saved where it was let go: {saved.klots}")
 
 
+def an_output_moved_takes_its_surface_along(desktop):
+    """The second output moves from right of the first to below it: its surface shows its part
+    of the new layout, and the row that lay on it is brought onto the screen as it is now; a
+    row carried down onto it shows and is saved there."""
+    row_scene((2400, 300, 2, YELLOW), (600, 300, 1, GREEN)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(2400, 300, 2, YELLOW)])
+    desktop.swaymsg("output", "HEADLESS-2", "position", "0", "1080")
+    wait_for(lambda: desktop.extent() == (1920, 2104), 30, "the second output below the first")
+
+    def shown():
+        desktop.wait_for_rest()
+        picture = desktop.screenshot()
+        return (picture.height == 2104 and find_row(picture, YELLOW, (0, 0, 1920, 2104)) and
+                find_row(picture, GREEN, (0, 0, 1920, 1080)))
+    wait_for(shown, 60, "both rows inside the new layout")
+    # Carried down onto the moved output: its surface shows it there.
+    desktop.press((605, 310))
+    desktop.move((605, 310), (605, 1510), steps=30)
+    wait_for_row_at(desktop, shade(GREEN, 1.5), (400, 1100, 900, 1800), (600, 1500), 3,
+                    "the lifted row following the pointer onto the moved output")
+    desktop.release()
+    wait_for_row_at(desktop, GREEN, (400, 1100, 900, 1800), (600, 1500), 6,
+                    "the row resting on the moved output")
+    desktop.end_program(program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(near(saved.klots[2][:2], (600, 1500), 6),
+          f"the row was not saved where it was let go: {saved.klots}")
+
+
 def a_full_screen_window_stands_its_output_aside(desktop):
     """While a full-screen window has the focus, its output's klots are hidden and presses
     there reach the window; when it goes, the klots come back where they were."""
@@ -269,6 +299,7 @@ CASES = {
     "two_floors": (floors_of_two_outputs_on_their_bottom_bars,
                    {"outputs": TWO_OUTPUTS, "bar": "bottom"}),
     "output_added": (an_output_added_gets_a_surface_of_its_own, {}),
+    "output_moved": (an_output_moved_takes_its_surface_along, {"outputs": TWO_OUTPUTS}),
     "floor_follows_the_bar": (the_floor_follows_the_bar, {"bar": "bottom"}),
     "full_screen": (a_full_screen_window_stands_its_output_aside, {}),
     "second_start": (a_second_start_ends_at_once, {}),
