@@ -1,10 +1,10 @@
 #include "platform/wayland/wayland_output.h"
 
+#include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_shell.h"
 
 #include <wayland-client.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
-#include "platform/wayland/wayland_layer_shell.h"
 
 WaylandOutput::WaylandOutput(WaylandShell& shell, uint32_t registryName, wl_output* output)
     : shell_(shell), registryName_(registryName), output_(output) {

@@ -1,11 +1,11 @@
 #include "platform/wayland/wayland_overlay_surface.h"
 
 #include "app/scene.h"
+#include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_shell.h"
 #include "render/hit_bands.h"
 
 #include <wayland-client.h>
-#include "platform/wayland/wayland_layer_shell.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,6 +4,7 @@
 #include "app/outputs.h"
 #include "persist/utf8.h"
 #include "platform/linux/glib_loop.h"
+#include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_sway_ipc.h"
 
 #include <gdk/gdkwayland.h>
@@ -13,11 +14,9 @@
 #include <wayland-client.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
-#include "platform/wayland/wayland_layer_shell.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 
 namespace {

@@ -44,7 +44,6 @@ public:
         zwlr_layer_shell_v1* layerShell = nullptr;
         zxdg_output_manager_v1* outputManager = nullptr;
         wl_seat* seat = nullptr;
-        zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     };
 
     // The toolkit started on its Wayland backend; the instance's lock taken.
