@@ -2,9 +2,11 @@
 
 #include "app/autostart.h"
 #include "persist/file_access.h"
+#include "persist/user_folders.h"
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -16,9 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where desktops look for what to start at login: $XDG_CONFIG_HOME/autostart, by default
-// ~/.config/autostart.
+// ~/.config/autostart. GLib always gives a home.
 fs::path autostartFile() {
-    return fs::path(g_get_user_config_dir()) / "autostart" / "klotterin.desktop";
+    const std::optional<std::string> config =
+        xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), g_get_home_dir(), "/.config");
+    return fs::path(config.value_or("/")) / "autostart" / "klotterin.desktop";
 }
 
 std::optional<std::string> programPath() {
@@ -59,4 +63,9 @@ bool setAutostartEntry(bool on) {
     }
     fs::create_directories(file.parent_path(), error);
     return !error && replaceFile(file, *entry, error);
+}
+
+std::optional<std::wstring> whyAutostartEntryCannotStart() {
+    const std::optional<std::string> program = programPath();
+    return program ? whyDesktopCannotStart(*program) : std::nullopt;
 }

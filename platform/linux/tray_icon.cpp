@@ -1,12 +1,15 @@
 #include "platform/linux/tray_icon.h"
 
 #include "app/scene.h"
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/embedded_resources.h"
 #include "resources/resource_ids.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,9 +42,11 @@ std::string trayIconName() {
     const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
                          gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    const std::string folder = std::string(g_get_user_data_dir()) + "/icons/hicolor/256x256/apps";
+    const std::optional<std::string> data =
+        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::string folder = data.value_or("") + "/icons/hicolor/256x256/apps";
     const std::string file = folder + "/" + name + ".png";
-    if (pixbuf != nullptr && g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
+    if (pixbuf != nullptr && data && g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
         gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
         gtk_icon_theme_rescan_if_needed(theme);
     }
