@@ -58,7 +58,7 @@ private:
     X11WorkArea workArea_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_};
-    TrayIcon tray_{scene_, instance_.folder(), [this] { takeEscape(); }};
+    TrayIcon tray_{scene_, [this] { takeEscape(); }};
     EndingSignals signals_{[this] {
         scene_.quit();
         closeOpenDialogs();

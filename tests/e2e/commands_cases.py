@@ -9,9 +9,10 @@ import subprocess
 
 from checks import check, wait_for
 from first_start import ISOLATED, check_spawned_scene
-from pictures import rgb, wait_for_rows
-from registry import WINE, X11, Cases
-from save_file import BLUE, RED, SAVE_FILE, read_save_file, read_text, save_file_of, wait_for_file
+from pictures import find_row, near, rgb, shade, wait_for_row_at, wait_for_rows
+from registry import WAYLAND, WINE, X11, Cases
+from save_file import (BLUE, GREEN, RED, SAVE_FILE, read_save_file, read_text, save_file_of,
+                       wait_for_file)
 from x11_desktop import as_user, send_expecting
 
 CASES = Cases()
@@ -179,3 +180,64 @@ def the_end_of_the_display_saves_the_scene(desktop):
     desktop.xvfb.stop()
     check(program.wait(30) == 0, "the program did not end with 0 when its display went")
     check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
+
+
+@CASES.add(WAYLAND, name="quit_saves")
+def quit_from_another_process_saves(desktop):
+    """klotterin --quit ends the running copy, which saves as at Esc and exits with 0; with
+    none running the command says so and fails."""
+    row = (615, 300, 2, RED)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((620, 310))
+    desktop.move((620, 310), (820, 410), steps=20)
+    wait_for_row_at(desktop, shade(RED, 1.5), (700, 300, 1000, 500), (815, 400), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    moved = wait_for_row_at(desktop, RED, (700, 300, 1000, 500), (815, 400), 6,
+                            "the row resting where it was let go")
+    check(desktop.send("--quit") == (0, ""), "--quit was not carried out")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == moved, f"the scene was not saved as shown: {saved.klots[:2]}")
+    status, said = desktop.send("--quit")
+    check(status == 3 and "no copy" in said, f"--quit with none running: {status} {said!r}")
+
+
+@CASES.add(WAYLAND, name="gravity_command")
+def gravity_from_another_process(desktop):
+    """klotterin --gravity on from another process: the row falls onto the floor."""
+    row = (915, 300, 2, BLUE)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    check(desktop.send("--gravity", "on") == (0, ""), "--gravity on was not carried out")
+
+    def on_the_floor():
+        desktop.wait_for_rest()
+        return near(find_row(desktop.screenshot(), BLUE, (700, 200, 1200, 1080)), (915, 1062), 1)
+    wait_for(on_the_floor, 60, "the row on the floor")
+    desktop.end_program(program)
+    check(read_save_file(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")
+
+
+@CASES.add(WAYLAND, name="compositor_ends")
+def the_end_of_the_compositor_saves_the_scene(desktop):
+    """sway ends under the program (the session is over): the scene as shown is saved, and
+    the program exits with 0."""
+    row = (615, 300, 2, GREEN)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.press((620, 310))
+    desktop.move((620, 310), (820, 410), steps=20)
+    wait_for_row_at(desktop, shade(GREEN, 1.5), (700, 300, 1000, 500), (815, 400), 3,
+                    "the lifted row following the pointer")
+    desktop.release()
+    moved = wait_for_row_at(desktop, GREEN, (700, 300, 1000, 500), (815, 400), 6,
+                            "the row resting where it was let go")
+    desktop.end(desktop.sway)
+    check(program.wait(30) == 0, "the program did not end with 0 when the compositor went")
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.klots[0][:2] == moved, f"the scene was not saved as shown: {saved.klots[:2]}")

@@ -3,8 +3,8 @@ whole screen or on its monitor, and comes back as it was."""
 
 from checks import Failure, check, wait_for
 from monitors_cases import TWO_MONITORS, TWO_WORK_AREAS
-from pictures import PROBE_COLOUR, find_row, shade, wait_for_row_at, wait_for_rows
-from registry import WINE, X11, Cases
+from pictures import PROBE_COLOUR, find_row, rgb, shade, wait_for_row_at, wait_for_rows
+from registry import WAYLAND, WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import start_over_monitors
 from x_session import SCREEN_WIDTH
@@ -132,4 +132,31 @@ def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
     desktop.xdotool("mousemove", *rest)
     wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
              "the klots to come back as they were", interval=0.5)
+    desktop.end_program(program)
+
+
+def presses(window):
+    return [line for line in window.lines if line.startswith("press")]
+
+
+def wait_for_presses(window, count, what):
+    window.read_until(lambda _: len(presses(window)) >= count, 15, what)
+
+
+@CASES.add(WAYLAND, name="full_screen")
+def a_full_screen_window_stands_its_output_aside(desktop):
+    """While a full-screen window has the focus, its output's klots are hidden and presses
+    there reach the window; when it goes, the klots come back where they were."""
+    klot = (1500, 200, 2, RED)
+    save_file_of(klot).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [klot])
+    window = desktop.window("full", "fullscreen")
+    wait_for(lambda: desktop.screenshot().count(rgb(RED), 1470, 190, 1520, 230) == 0, 30,
+             "the klots to stand aside", interval=0.3)
+    desktop.click(1505, 210)
+    wait_for_presses(window, 1, "the press where the klot was to reach the full-screen window")
+    desktop.end(window.process)
+    wait_for_rows(desktop, [klot], timeout=30)
+    check(program.running(), "the program ended")
     desktop.end_program(program)

@@ -10,7 +10,7 @@ import time
 from checks import check, wait_for
 from first_start import ALREADY_RUNNING, ISOLATED
 from pictures import wait_for_rows
-from registry import WINE, X11, Cases
+from registry import WAYLAND, WINE, X11, Cases
 from save_file import folder_state, read_text
 from x11_desktop import choose, send_expecting
 
@@ -21,6 +21,7 @@ INSTANCE_MUTEX = "one_instance_only_some_num_1982756"
 
 
 @CASES.add(WINE, X11)
+@CASES.add(WAYLAND, name="second_start")
 def second_instance_exits_at_once(desktop):
     """A second start ends at once with 1, writes nothing and says nothing on its output; the
     first runs on and, under Wine, no window of the second is left and the first says from

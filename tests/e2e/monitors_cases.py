@@ -4,8 +4,9 @@ new resolution, the work area and a dock's strut."""
 import subprocess
 
 from checks import Failure, check, wait_for
-from pictures import PROBE_COLOUR, REST_PASSES, find_row, rgb, shade, wait_for_row_at
-from registry import WINE, X11, Cases
+from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, rgb, shade, wait_for_row_at,
+                      wait_for_rows)
+from registry import WAYLAND, WINE, X11, Cases
 from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import check_overlay_covers, start_over_monitors, use_monitors
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
@@ -296,3 +297,103 @@ def plays_on_every_monitor(desktop):
     floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
     check(all(floor - 1 <= y + 17 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
+
+
+# Two outputs side by side, the second smaller and lower than the first is tall.
+TWO_OUTPUTS = ((1920, 1080, 0, 0), (1280, 1024, 1920, 0))
+
+
+@CASES.add(WAYLAND, name="two_floors", outputs=TWO_OUTPUTS, bar="bottom")
+def floors_of_two_outputs_on_their_bottom_bars(desktop):
+    """With gravity on, a row on each output falls onto the top edge of that output's bottom
+    bar: sway tells where its workspaces lie."""
+    on_first = (600, 200, 2, RED)
+    on_second = (2400, 200, 2, BLUE)
+    save_file_of(on_first, on_second, gravity=True).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    for face, box, floor in ((RED, (400, 100, 800, 1080), 1050),
+                             (BLUE, (2200, 100, 2600, 1024), 994)):
+        def resting():
+            desktop.wait_for_rest()
+            found = find_row(desktop.screenshot(), face, box)
+            return found if near(found, (found[0] if found else 0, floor - 18), 1) else None
+        wait_for(resting, 60, f"the row resting on the floor at {floor}")
+    desktop.end_program(program)
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(abs(saved.klots[0][1] - 1032) <= 1 and abs(saved.klots[2][1] - 976) <= 1,
+          f"the rows were not saved on their floors: {saved.klots}")
+
+
+@CASES.add(WAYLAND, name="floor_follows_the_bar", bar="bottom")
+def the_floor_follows_the_bar(desktop):
+    """The bar hides: the panel probe is given the whole output again, and the row resting on
+    the bar falls onto the output's bottom."""
+    row = (600, 200, 2, RED)
+    save_file_of(row, gravity=True).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    for floor in (1050, 1080):
+        if floor == 1080:
+            desktop.swaymsg("bar", "bar-0", "mode", "invisible")
+
+        def resting():
+            desktop.wait_for_rest()
+            return near(find_row(desktop.screenshot(), RED, (400, 100, 800, 1080)),
+                        (600, floor - 18), 1)
+        wait_for(resting, 60, f"the row resting on the floor at {floor}")
+    desktop.end_program(program)
+
+
+@CASES.add(WAYLAND, name="output_added")
+def an_output_added_gets_a_surface_of_its_own(desktop):
+    """An output that comes while the program runs gets its own surface: a row dragged over
+    the edge onto it shows there, and is saved there."""
+    row = (1800, 300, 2, YELLOW)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.swaymsg("create_output")
+    wait_for(lambda: desktop.extent() == (3840, 1080), 30, "the second output")
+    desktop.wait_for_rest()
+    wait_for_rows(desktop, [row])
+    desktop.press((1805, 310))
+    desktop.move((1805, 310), (2405, 310), steps=25)
+    wait_for_row_at(desktop, shade(YELLOW, 1.5), (2000, 100, 3000, 600), (2400, 300), 3,
+                    "the lifted row following the pointer onto the second output")
+    desktop.release()
+    wait_for_row_at(desktop, YELLOW, (2000, 100, 3000, 600), (2400, 300), 6,
+                    "the row resting on the second output")
+    desktop.end_program(program)
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(near(saved.klots[0][:2], (2400, 300), 6),
+          f"the row was not saved where it was let go: {saved.klots}")
+
+
+@CASES.add(WAYLAND, name="output_moved", outputs=TWO_OUTPUTS)
+def an_output_moved_takes_its_surface_along(desktop):
+    """The second output moves from right of the first to below it: its surface shows its part
+    of the new layout, and the row that lay on it is brought onto the screen as it is now; a
+    row carried down onto it shows and is saved there."""
+    save_file_of((2400, 300, 2, YELLOW), (600, 300, 1, GREEN)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(2400, 300, 2, YELLOW)])
+    desktop.swaymsg("output", "HEADLESS-2", "position", "0", "1080")
+    wait_for(lambda: desktop.extent() == (1920, 2104), 30, "the second output below the first")
+
+    def shown():
+        desktop.wait_for_rest()
+        picture = desktop.screenshot()
+        return (picture.height == 2104 and find_row(picture, YELLOW, (0, 0, 1920, 2104)) and
+                find_row(picture, GREEN, (0, 0, 1920, 1080)))
+    wait_for(shown, 60, "both rows inside the new layout")
+    # Carried down onto the moved output: its surface shows it there.
+    desktop.press((605, 310))
+    desktop.move((605, 310), (605, 1510), steps=30)
+    wait_for_row_at(desktop, shade(GREEN, 1.5), (400, 1100, 900, 1800), (600, 1500), 3,
+                    "the lifted row following the pointer onto the moved output")
+    desktop.release()
+    wait_for_row_at(desktop, GREEN, (400, 1100, 900, 1800), (600, 1500), 6,
+                    "the row resting on the moved output")
+    desktop.end_program(program)
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(near(saved.klots[2][:2], (600, 1500), 6),
+          f"the row was not saved where it was let go: {saved.klots}")

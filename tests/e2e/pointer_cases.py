@@ -8,8 +8,8 @@ from checks import Failure, check, wait_for
 from dragged_row import BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover
 from first_start import ISOLATED, SPAWNED
 from pictures import PROBE_COLOUR, find_row, near, shade, wait_for_row_at, wait_for_rows
-from registry import WINE, X11, Cases
-from save_file import BLUE, GREEN, RED, SAVE_FILE, SaveFile, read_save_file, save_file_of
+from registry import WAYLAND, WINE, X11, Cases
+from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, SaveFile, read_save_file, save_file_of
 
 CASES = Cases()
 
@@ -66,8 +66,10 @@ def left_drag_moves_and_joins(desktop):
 
 
 @CASES.add(X11)
+@CASES.add(WAYLAND, name="drag_and_join")
 def drag_snaps_and_joins_with_a_click(desktop):
-    """The Windows program's drag, snap and join, and the attach click heard through ALSA."""
+    """The Windows program's drag, snap and join (on Wayland the pointer kept by the
+    compositor's grab), and the attach click heard through ALSA."""
     left_drag_moves_and_joins(desktop)
     with open(desktop.sound_file, "rb") as sound:
         samples = sound.read()
@@ -152,6 +154,42 @@ def a_join_by_the_pull_rests_unlifted(desktop):
           f"the rows are not where they were joined: {saved.klots}")
 
 
+def cursor_reach_left(desktop, bare, point):
+    """How far left of the pointer's hot spot at point the cursor reaches: the leftmost pixel
+    around it that differs from bare, a picture with the pointer parked elsewhere."""
+    shown = desktop.screenshot()
+    changed = [dx for dy in range(-8, 40) for dx in range(-8, 40)
+               if shown.pixel(point[0] + dx, point[1] + dy) != bare.pixel(point[0] + dx,
+                                                                          point[1] + dy)]
+    return min(changed) if changed else None
+
+
+@CASES.add(WAYLAND, name="hand_over_klots", cursors=True)
+def the_pointer_shows_a_hand_over_klots(desktop):
+    """Over a klot the pointer shows the theme's hand, whose hot spot is a fingertip with the
+    hand reaching left of it; over the bare desktop, sway's arrow, whose hot spot is its tip."""
+    row = (700, 300, 6, YELLOW)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    bare = desktop.screenshot()
+    for point, shape, shown in (((640, 310), "the hand over the klot", lambda r: r <= -4),
+                                ((640, 600), "the arrow beside it", lambda r: r >= -2),
+                                ((640, 310), "the hand over the klot again", lambda r: r <= -4)):
+        desktop.point_at(*point)
+        wait_for(lambda: (lambda r: r is not None and shown(r))(
+            cursor_reach_left(desktop, bare, point)), 15, shape, interval=0.1)
+        desktop.park()
+    desktop.end_program(program)
+
+
+@CASES.add(WAYLAND)
+def split_and_carry(desktop):
+    """The carried klots are half transparent: over a black window they show as drawn."""
+    desktop.window("black", "000000")
+    right_press_splits_and_carries(desktop)
+
+
 @CASES.add(WINE)
 def drag_follows_one_jump_of_the_pointer(desktop):
     """A single far move while the row is held: it comes to rest under the pointer, whose
@@ -203,6 +241,7 @@ def right_press_splits_and_carries(desktop):
 
 
 @CASES.add(WINE, X11)
+@CASES.add(WAYLAND, name="shows_through")
 def presses_pass_through_where_nothing_is_drawn(desktop):
     """The window below shows wherever no klot is drawn (on X11 without a compositing manager,
     through the overlay's shape) and takes the presses there; a press on a klot is the

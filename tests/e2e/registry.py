@@ -1,9 +1,11 @@
 """The end-to-end cases of one area, each registered for the programs it runs with: the Windows
-program under Wine, the native X11 program, or both, when they share the behaviour."""
+program under Wine, the native program on X11 or on Wayland; for several of them where they
+share the behaviour."""
 
 WINE = "wine"
 X11 = "x11"
-PROGRAMS = (WINE, X11)
+WAYLAND = "wayland"
+PROGRAMS = (WINE, X11, WAYLAND)
 
 # The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
 SKIPPED = 77

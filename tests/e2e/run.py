@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Runs one end-to-end case of an area (the module AREA_cases.py) on a desktop of its own:
-the Windows program under Wine, or the native X11 program on Xvfb.
+the Windows program under Wine, the native program on Xvfb or on a headless sway.
 
     run.py --list AREA              a line "PROGRAM CASE" for each case of the area
     run.py make-prefix DIR          the Wine prefix every Wine case copies
     run.py wine --exe EXE --version VERSION --probe PROBE --template DIR [--artifacts DIR]
            AREA CASE
     run.py x11 --exe KLOTTERIN [--artifacts DIR] AREA CASE
+    run.py wayland --exe KLOTTERIN --pointer POINTER --window WINDOW [--artifacts DIR] AREA CASE
 """
 
 import argparse
@@ -19,7 +20,8 @@ import time
 sys.dont_write_bytecode = True
 
 from checks import Failure  # noqa: E402
-from registry import PROGRAMS, SKIPPED, WINE, Skipped  # noqa: E402
+from registry import PROGRAMS, SKIPPED, WAYLAND, WINE, Skipped  # noqa: E402
+from wayland_desktop import WaylandDesktop  # noqa: E402
 from wine_desktop import WineDesktop, make_template_prefix  # noqa: E402
 from x11_desktop import X11Desktop  # noqa: E402
 
@@ -33,6 +35,9 @@ def desktop_for(args, case):
     if args.program == WINE:
         return WineDesktop(exe, args.version, os.path.abspath(args.probe), args.template,
                            args.artifacts, args.case, **case.options)
+    if args.program == WAYLAND:
+        return WaylandDesktop(exe, os.path.abspath(args.pointer), os.path.abspath(args.window),
+                              args.artifacts, args.case, **case.options)
     return X11Desktop(exe, args.artifacts, args.case, **case.options)
 
 
@@ -51,6 +56,8 @@ def main():
     parser.add_argument("--version", help="the version the build gave the Windows program")
     parser.add_argument("--probe")
     parser.add_argument("--template")
+    parser.add_argument("--pointer", help="the Wayland cases' virtual pointer")
+    parser.add_argument("--window", help="the Wayland cases' window below the overlay")
     parser.add_argument("--artifacts")
     parser.add_argument("area")
     parser.add_argument("case")

@@ -9,7 +9,7 @@ from Xlib import X
 from checks import check, wait_for
 from first_start import ALREADY_RUNNING, HELLO, ISOLATED, check_spawned_scene
 from pictures import ICON_CORAL, rgb, wait_for_rows
-from registry import WINE, X11, Cases
+from registry import WAYLAND, WINE, X11, Cases
 from save_file import RED, SAVE_FILE, read_save_file, save_file_of
 from wine_desktop import APPROVAL_KEY, RUN_KEY
 from wine_tray import (MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
@@ -339,4 +339,19 @@ def relative_folders_and_a_path_the_desktop_cannot_start(desktop):
     tray.click("Start at login")
     desktop.wait_for_window("Start at login")
     check(not os.path.exists(entry), "an entry the desktop cannot start was written")
+    desktop.end_program(program)
+
+
+@CASES.add(WAYLAND, name="tray_icon", bar="bottom", tray=True)
+def the_tray_icon_shows_in_swaybar(desktop):
+    """On a session bus of its own, swaybar (the tray's watcher and host) shows the program's
+    icon, which it looks up by its name in the hicolor theme."""
+    program = desktop.start_and_wait_for_window()
+
+    def coral_pixels():
+        # The bar scales the icon down: its ring shows in shades near the coral.
+        picture = desktop.screenshot()
+        return sum(all(abs(a - b) <= 12 for a, b in zip(picture.pixel(x, y), ICON_CORAL))
+                   for y in range(1050, 1080) for x in range(1700, 1920))
+    wait_for(lambda: coral_pixels() >= 20, 30, "the icon in the bar's tray", interval=0.5)
     desktop.end_program(program)
