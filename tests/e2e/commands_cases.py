@@ -8,8 +8,9 @@ import socket
 import subprocess
 
 from checks import check, wait_for
+from dragged_row import drag_row
 from first_start import ISOLATED, check_spawned_scene
-from pictures import find_row, near, rgb, shade, wait_for_row_at, wait_for_rows
+from pictures import find_row, near, rgb, wait_for_rows
 from registry import WAYLAND, WINE, X11, Cases
 from save_file import (BLUE, GREEN, RED, SAVE_FILE, read_save_file, read_text, save_file_of,
                        wait_for_file)
@@ -190,13 +191,7 @@ def quit_from_another_process_saves(desktop):
     save_file_of(row).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [row])
-    desktop.press((620, 310))
-    desktop.move((620, 310), (820, 410), steps=20)
-    wait_for_row_at(desktop, shade(RED, 1.5), (700, 300, 1000, 500), (815, 400), 3,
-                    "the lifted row following the pointer")
-    desktop.release()
-    moved = wait_for_row_at(desktop, RED, (700, 300, 1000, 500), (815, 400), 6,
-                            "the row resting where it was let go")
+    moved = drag_row(desktop, RED, (620, 310), (820, 410), (700, 300, 1000, 500), (815, 400))
     check(desktop.send("--quit") == (0, ""), "--quit was not carried out")
     check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
     saved = read_save_file(desktop.path(SAVE_FILE))
@@ -230,13 +225,7 @@ def the_end_of_the_compositor_saves_the_scene(desktop):
     save_file_of(row).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [row])
-    desktop.press((620, 310))
-    desktop.move((620, 310), (820, 410), steps=20)
-    wait_for_row_at(desktop, shade(GREEN, 1.5), (700, 300, 1000, 500), (815, 400), 3,
-                    "the lifted row following the pointer")
-    desktop.release()
-    moved = wait_for_row_at(desktop, GREEN, (700, 300, 1000, 500), (815, 400), 6,
-                            "the row resting where it was let go")
+    moved = drag_row(desktop, GREEN, (620, 310), (820, 410), (700, 300, 1000, 500), (815, 400))
     desktop.end(desktop.sway)
     check(program.wait(30) == 0, "the program did not end with 0 when the compositor went")
     saved = read_save_file(desktop.path(SAVE_FILE))

@@ -2,8 +2,9 @@
 whole screen or on its monitor, and comes back as it was."""
 
 from checks import Failure, check, wait_for
+from dragged_row import drag_row
 from monitors_cases import TWO_MONITORS, TWO_WORK_AREAS
-from pictures import PROBE_COLOUR, find_row, rgb, shade, wait_for_row_at, wait_for_rows
+from pictures import PROBE_COLOUR, find_row, rgb, wait_for_rows
 from registry import WAYLAND, WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import start_over_monitors
@@ -93,13 +94,9 @@ def steps_aside_on_one_monitor_only(desktop):
         raise Failure("the full-screen window did not receive Esc")
     check(program.running(), "Esc ended the program behind the full-screen window")
 
-    desktop.press((420, 308))
-    desktop.move((420, 308), (620, 508), steps=20)
-    wait_for_row_at(desktop, shade(RED, 1.5), (500, 400, 800, 600), (615, 500), 3,
-                    "the lifted row following the pointer on the first monitor")
-    desktop.release()
-    wait_for_row_at(desktop, RED, (500, 400, 800, 600), (615, 500), 6,
-                    "the row dragged on the first monitor resting where it was let go")
+    drag_row(desktop, RED, (420, 308), (620, 508), (500, 400, 800, 600), (615, 500),
+             lifted="the lifted row following the pointer on the first monitor",
+             resting="the row dragged on the first monitor resting where it was let go")
 
     desktop.xdotool("mousemove", 2700, 600)
     desktop.key("q")

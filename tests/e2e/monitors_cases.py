@@ -4,6 +4,7 @@ new resolution, the work area and a dock's strut."""
 import subprocess
 
 from checks import Failure, check, wait_for
+from dragged_row import drag_row
 from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, rgb, shade, wait_for_row_at,
                       wait_for_rows)
 from registry import WAYLAND, WINE, X11, Cases
@@ -38,7 +39,7 @@ def plays_on_two_monitors(desktop):
                                  ((1920, 0, 3200, 1024), (1920, 0, 3200, 984))],
           f"Wine shows the monitors as {desktop.monitors()}")
     save_file_of((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
-              gravity=True).write(desktop.path(SAVE_FILE))
+                 gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     picture = desktop.wait_for_rest()
     background = desktop.background(picture)
@@ -133,13 +134,9 @@ def plays_left_of_the_primary(desktop):
 
     program = desktop.start_and_wait_for_window()
     desktop.wait_for_rest()
-    desktop.press((785, 308))
-    desktop.move((785, 308), (585, 308), steps=20)
-    wait_for_row_at(desktop, shade(BLUE, 1.5), (400, 250, 800, 350), (580, 300), 3,
-                    "the lifted row following the pointer on the left monitor")
-    desktop.release()
-    dropped = wait_for_row_at(desktop, BLUE, (400, 250, 800, 350), (580, 300), 6,
-                              "the dragged row resting where it was let go")
+    dropped = drag_row(desktop, BLUE, (785, 308), (585, 308), (400, 250, 800, 350), (580, 300),
+                       lifted="the lifted row following the pointer on the left monitor",
+                       resting="the dragged row resting where it was let go")
     if desktop.program == WINE:
         press_a_window_above_the_row(desktop, dropped)
     desktop.end_program(program)
@@ -282,7 +279,7 @@ def plays_on_every_monitor(desktop):
     both, and with gravity a row on each comes to rest on its own monitor's bottom edge, none
     in the strip below the shorter one that no monitor shows."""
     save_file_of((415, 300, 2, RED), (2500, 300, 2, BLUE), (2900, 1060, 2, GREEN),
-              gravity=True).write(desktop.path(SAVE_FILE))
+                 gravity=True).write(desktop.path(SAVE_FILE))
     program = start_over_monitors(desktop, (("L", "1920/508x1080/286+0+0", "screen"),
                                             ("R", "1280/339x1024/271+1920+0", "none")))
     desktop.wait_for_rest()
@@ -355,13 +352,9 @@ def an_output_added_gets_a_surface_of_its_own(desktop):
     wait_for(lambda: desktop.extent() == (3840, 1080), 30, "the second output")
     desktop.wait_for_rest()
     wait_for_rows(desktop, [row])
-    desktop.press((1805, 310))
-    desktop.move((1805, 310), (2405, 310), steps=25)
-    wait_for_row_at(desktop, shade(YELLOW, 1.5), (2000, 100, 3000, 600), (2400, 300), 3,
-                    "the lifted row following the pointer onto the second output")
-    desktop.release()
-    wait_for_row_at(desktop, YELLOW, (2000, 100, 3000, 600), (2400, 300), 6,
-                    "the row resting on the second output")
+    drag_row(desktop, YELLOW, (1805, 310), (2405, 310), (2000, 100, 3000, 600), (2400, 300),
+             steps=25, lifted="the lifted row following the pointer onto the second output",
+             resting="the row resting on the second output")
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(near(saved.klots[0][:2], (2400, 300), 6),
@@ -386,13 +379,9 @@ def an_output_moved_takes_its_surface_along(desktop):
                 find_row(picture, GREEN, (0, 0, 1920, 1080)))
     wait_for(shown, 60, "both rows inside the new layout")
     # Carried down onto the moved output: its surface shows it there.
-    desktop.press((605, 310))
-    desktop.move((605, 310), (605, 1510), steps=30)
-    wait_for_row_at(desktop, shade(GREEN, 1.5), (400, 1100, 900, 1800), (600, 1500), 3,
-                    "the lifted row following the pointer onto the moved output")
-    desktop.release()
-    wait_for_row_at(desktop, GREEN, (400, 1100, 900, 1800), (600, 1500), 6,
-                    "the row resting on the moved output")
+    drag_row(desktop, GREEN, (605, 310), (605, 1510), (400, 1100, 900, 1800), (600, 1500),
+             steps=30, lifted="the lifted row following the pointer onto the moved output",
+             resting="the row resting on the moved output")
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(near(saved.klots[2][:2], (600, 1500), 6),

@@ -4,11 +4,12 @@ klots, a compositing manager's blending or the shape without one, above every wi
 from Xlib import X
 
 from checks import Failure, check, wait_for
-from dragged_row import BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover
+from dragged_row import (BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover,
+                         start_and_carry_the_column)
 from first_start import ISOLATED
 from pictures import PROBE_COLOUR, row_box, shade, wait_for_rows
 from registry import WINE, X11, Cases
-from save_file import GREEN, RED, SAVE_FILE, YELLOW, SaveFile, save_file_of
+from save_file import GREEN, RED, SAVE_FILE, YELLOW, save_file_of
 from x11_desktop import selection_owned
 from x_session import BACKGROUND_PROBE
 
@@ -120,13 +121,7 @@ def half_transparent_klots_blend_under_a_compositor(desktop):
     wait_for(lambda: selection_owned(desktop, "_NET_WM_CM_S0"), 30, "the compositing manager")
     desktop.probe("target", 900, 150, 250, 400)
     desktop.wait_for_window("probe target 0 0")
-    column = SaveFile(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
-                   links=[(-1, -1, -1, 1), (-1, 0, -1, 2), (-1, 1, -1, -1)])
-    column.write(desktop.path(SAVE_FILE))
-    program = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, [(1000, 400, 1, GREEN)])
-    desktop.press((1005, 428), button=3)
-    desktop.move((1005, 428), (1005, 278), steps=25)
+    program = start_and_carry_the_column(desktop)
     carried = shade(GREEN, 0.5)
     blended = tuple(c + p * 128 // 255 for c, p in zip(carried, PROBE_COLOUR))
     box = (950, 200, 1060, 320)

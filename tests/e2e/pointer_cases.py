@@ -5,11 +5,12 @@ import random
 import time
 
 from checks import Failure, check, wait_for
-from dragged_row import BYSTANDER, MOVER, check_saved_as_shown, drag_the_mover
+from dragged_row import (BYSTANDER, MOVER, check_saved_as_shown, drag_row, drag_the_mover,
+                         start_and_carry_the_column)
 from first_start import ISOLATED, SPAWNED
 from pictures import PROBE_COLOUR, find_row, near, shade, wait_for_row_at, wait_for_rows
 from registry import WAYLAND, WINE, X11, Cases
-from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, SaveFile, read_save_file, save_file_of
+from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 
 CASES = Cases()
 
@@ -24,15 +25,10 @@ def left_drag_moves_and_joins(desktop):
     background = desktop.background(picture)
     lifted = shade(RED, 1.5)
 
-    # A free drag: the row is lifted, follows the pointer and stays where it is let go.
-    desktop.press((420, 310))
-    desktop.move((420, 310), (620, 210), steps=25)
-    wait_for_row_at(desktop, lifted, (500, 100, 800, 320), (615, 200), 3,
-                    "the lifted row following the pointer")
-    desktop.release()
-    # A row let go keeps whatever speed it had: its grip is taken where it comes to rest.
-    moved = wait_for_row_at(desktop, RED, (500, 100, 800, 320), (615, 200), 6,
-                            "the dragged row resting where it was let go")
+    # A free drag: the row is lifted, follows the pointer and stays where it is let go. A row
+    # let go keeps whatever speed it had: its grip is taken where it comes to rest.
+    moved = drag_row(desktop, RED, (420, 310), (620, 210), (500, 100, 800, 320), (615, 200),
+                     steps=25, resting="the dragged row resting where it was let go")
     check(desktop.last_picture.pixel(420, 310) == background,
           "the dragged row still shows at its old place")
 
@@ -211,17 +207,7 @@ def drag_follows_one_jump_of_the_pointer(desktop):
 
 @CASES.add(WINE, X11)
 def right_press_splits_and_carries(desktop):
-    # A column of three: 0 on top, 1 in the middle, 2 at the bottom.
-    column = SaveFile(klots=[(1000, 400, GREEN), (1000, 418, GREEN), (1000, 436, GREEN)],
-                   links=[(-1, -1, -1, 1), (-1, 0, -1, 2), (-1, 1, -1, -1)])
-    column.write(desktop.path(SAVE_FILE))
-    program = desktop.start_and_wait_for_window()
-    wait_for_rows(desktop, [(1000, 400, 1, GREEN)])
-
-    # The press on the middle klot splits off the bottom one and carries the upper two,
-    # half transparent.
-    desktop.press((1005, 428), button=3)
-    desktop.move((1005, 428), (1005, 278), steps=25)
+    program = start_and_carry_the_column(desktop)
     wait_for_row_at(desktop, shade(GREEN, 0.5), (950, 180, 1060, 320), (1000, 268), 3,
                     "the carried klots following the pointer")
     desktop.release(button=3)

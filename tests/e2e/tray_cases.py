@@ -325,7 +325,7 @@ def relative_folders_and_a_path_the_desktop_cannot_start(desktop):
     tray.click("Exit")
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
     check_spawned_scene(read_save_file(os.path.join(desktop.home, ".local", "share", "Klotterin",
-                                                SAVE_FILE)))
+                                                    SAVE_FILE)))
     check(not os.path.exists(os.path.join(desktop.work, "data")) and
           not os.path.exists(os.path.join(desktop.work, "config")),
           "a relative folder was taken below the working directory")

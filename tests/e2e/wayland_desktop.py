@@ -26,6 +26,7 @@ import time
 
 from checks import check, wait_for
 from pictures import parse_ppm
+from published_progress import PublishedProgress
 from registry import WAYLAND
 from x_session import Program
 
@@ -107,7 +108,7 @@ class WaylandTarget:
                                timeout, f"press {count} on the window below at {at}")
 
 
-class WaylandDesktop:
+class WaylandDesktop(PublishedProgress):
     program = WAYLAND
 
     def __init__(self, exe, pointer, window, artifacts, name, outputs=((1920, 1080, 0, 0),),
@@ -326,18 +327,6 @@ class WaylandDesktop:
         if len(fields) < 5:
             return None
         return Progress(*map(int, fields[:5]))
-
-    def wait_for_passes(self, passes):
-        """Returns once the program has run that many passes, or rests with nothing to do."""
-        start = self.progress()
-        check(start is not None, "the program shows no progress")
-        wait_for(lambda: (lambda now: now and (now.passes >= start.passes + passes or
-                                               now.resting))(self.progress()),
-                 120, f"{passes} passes")
-
-    def wait_for_rest(self, timeout=60):
-        wait_for(lambda: (lambda now: now and now.resting)(self.progress()), timeout,
-                 "the program to rest")
 
     # ---- screen, pointer, keys ---------------------------------------------------------
 

@@ -17,6 +17,7 @@ import tempfile
 from Xlib import X, display as xdisplay
 
 from checks import check, wait_for
+from published_progress import PublishedProgress
 from registry import X11
 from x_session import SCREEN_HEIGHT, Program, XSession, Xvfb
 
@@ -74,7 +75,7 @@ class X11KeyboardWindow:
         return int(self.window.get_wm_name().split()[-1])
 
 
-class X11Desktop(XSession):
+class X11Desktop(PublishedProgress, XSession):
     program = X11
 
     def __init__(self, exe, artifacts, name, size=None):
@@ -230,20 +231,6 @@ class X11Desktop(XSession):
         if value is None or len(value.value) < 4:
             return None
         return Progress(*value.value[:4])
-
-    def wait_for_passes(self, passes):
-        """Returns once the program has run that many passes, or rests with nothing to do."""
-        start = self.progress()
-        check(start is not None, "the program has no window")
-        wait_for(lambda: (lambda now: now and (now.passes >= start.passes + passes or
-                                               now.resting))(self.progress()),
-                 120, f"{passes} passes")
-
-    def wait_for_rest(self, timeout=60):
-        """Returns the screen once the program rests waiting for input."""
-        wait_for(lambda: (lambda now: now and now.resting)(self.progress()), timeout,
-                 "the program to rest")
-        return self.screenshot()
 
     # ---- files -------------------------------------------------------------------------
 
