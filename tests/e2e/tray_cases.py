@@ -4,8 +4,6 @@ desktop, and the icon kept through a restart of the shell or the panel."""
 import os
 import shutil
 
-from Xlib import X
-
 from checks import check, wait_for
 from first_start import ALREADY_RUNNING, HELLO, ISOLATED, check_spawned_scene
 from pictures import ICON_CORAL, rgb, wait_for_rows
@@ -15,7 +13,7 @@ from wine_desktop import APPROVAL_KEY, RUN_KEY
 from wine_tray import (MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
                        MENU_START_WITH_WINDOWS)
 from x11_desktop import selection_owned
-from x11_tray_host import TrayMenu
+from x11_tray_host import TrayMenu, open_xembed_menu
 from x_session import BACKGROUND_PROBE, SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
@@ -258,25 +256,6 @@ def hello_notices_marks_and_start_at_login(desktop):
           "a start from the save file greeted")
     tray.click("Exit")
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
-
-
-def shown_windows(desktop):
-    """The viewable top-level windows at least 100 pixels wide."""
-    found = set()
-    for child in desktop.x.screen().root.query_tree().children:
-        try:
-            if (child.get_attributes().map_state == X.IsViewable and
-                    child.get_geometry().width >= 100):
-                found.add(child.id)
-        except Exception:
-            continue  # Gone since the tree was read.
-    return found
-
-
-def open_xembed_menu(desktop, icon):
-    before = shown_windows(desktop)
-    desktop.click(*icon)
-    return wait_for(lambda: shown_windows(desktop) - before, 15, "the tray menu")
 
 
 @CASES.add(X11)

@@ -1,11 +1,12 @@
-"""The tray of the native program as a StatusNotifierItem host sees it, over a private session
-bus with the smallest watcher (x11_tray_watcher.py) and notification service
-(x11_notifications.py)."""
+"""The tray of the native program: as a StatusNotifierItem host sees it, over a private
+session bus with the smallest watcher (x11_tray_watcher.py) and notification service
+(x11_notifications.py); and the menu of its icon in an XEmbed tray."""
 
 import os
 import subprocess
 
 import dbus
+from Xlib import X
 
 from checks import check, wait_for
 
@@ -108,3 +109,22 @@ class TrayMenu:
         check(label in ids, f"no {label!r} in the tray menu {self.labels()}")
         self.menu.Event(ids[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
                         ignore_reply=True)
+
+
+def shown_windows(desktop):
+    """The viewable top-level windows at least 100 pixels wide."""
+    found = set()
+    for child in desktop.x.screen().root.query_tree().children:
+        try:
+            if (child.get_attributes().map_state == X.IsViewable and
+                    child.get_geometry().width >= 100):
+                found.add(child.id)
+        except Exception:
+            continue  # Gone since the tree was read.
+    return found
+
+
+def open_xembed_menu(desktop, icon):
+    before = shown_windows(desktop)
+    desktop.click(*icon)
+    return wait_for(lambda: shown_windows(desktop) - before, 15, "the tray menu")
