@@ -14,7 +14,7 @@ from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
 CASES = Cases()
 
 
-@CASES.add(WINE)
+@CASES.add(WINE, X11)
 def esc_ends_a_long_pass_at_once(desktop):
     """A thousand klots on one spot, gravity on: the world's first steps take many seconds.
     Esc ends the program within two seconds all the same, exit 0, with the scene saved."""

@@ -10,7 +10,7 @@ import subprocess
 from checks import check, wait_for
 from first_start import ISOLATED, SPAWNED, check_spawned_scene
 from pictures import find_row, wait_for_rows
-from registry import WINE, Cases, Skipped
+from registry import WINE, X11, Cases, Skipped
 from save_file import (BLUE, RED, SAVE_FILE, folder_state, read_bytes, read_save_file, rows_of,
                        save_file_of)
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
@@ -44,7 +44,7 @@ def fill_leaving(folder, free):
         out.write(b"x" * max(status.f_bavail * status.f_frsize - free, 0))
 
 
-@CASES.add(WINE)
+@CASES.add(WINE, X11)
 def exit_saves_and_next_start_loads(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)

@@ -16,7 +16,7 @@ from x_session import BACKGROUND_PROBE
 CASES = Cases()
 
 
-@CASES.add(WINE)
+@CASES.add(WINE, X11)
 def first_start_shows_spawned_scene(desktop):
     check(len(ISOLATED) >= 5, "the spawned scene has too few undisturbed rows to look at")
     desktop.start_and_wait_for_window()

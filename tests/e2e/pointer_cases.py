@@ -186,7 +186,7 @@ def split_and_carry(desktop):
     right_press_splits_and_carries(desktop)
 
 
-@CASES.add(WINE)
+@CASES.add(WINE, X11)
 def drag_follows_one_jump_of_the_pointer(desktop):
     """A single far move while the row is held: it comes to rest under the pointer, whose
     position the program takes from the move itself."""
