@@ -33,9 +33,7 @@ GlobalQuitShortcut::~GlobalQuitShortcut() {
         call("setInactive", g_variant_new("(@as)", actionId()));
         g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
     }
-    if (subscription_ != 0) {
-        g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    }
+    stopListening();
     g_bus_unwatch_name(watch_);
     g_object_unref(bus_);
 }
@@ -45,8 +43,8 @@ void GlobalQuitShortcut::start() {
     if (bus_ == nullptr) {
         return;
     }
-    // Not started for this program where no desktop runs it: on another desktop it would take
-    // keys that are not its own to take.
+    // kglobalaccel is never started for the program: on another desktop it would grab keys
+    // that desktop does not expect to lose.
     watch_ = g_bus_watch_name_on_connection(bus_, SERVICE, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                             onAppeared, onVanished, this, nullptr);
 }
@@ -55,6 +53,8 @@ void GlobalQuitShortcut::start() {
 void GlobalQuitShortcut::onAppeared(GDBusConnection* bus, const gchar*, const gchar* owner,
                                     gpointer self) {
     GlobalQuitShortcut& shortcut = *static_cast<GlobalQuitShortcut*>(self);
+    // A new owner may take the name over without the name being lost in between.
+    shortcut.stopListening();
     shortcut.subscription_ = g_dbus_connection_signal_subscribe(
         bus, owner, "org.kde.kglobalaccel.Component", "globalShortcutPressed", nullptr, COMPONENT,
         G_DBUS_SIGNAL_FLAGS_NONE, onPressedSignal, self, nullptr);
@@ -66,13 +66,17 @@ void GlobalQuitShortcut::onAppeared(GDBusConnection* bus, const gchar*, const gc
     shortcut.offered_ = true;
 }
 
-void GlobalQuitShortcut::onVanished(GDBusConnection* bus, const gchar*, gpointer self) {
+void GlobalQuitShortcut::onVanished(GDBusConnection*, const gchar*, gpointer self) {
     GlobalQuitShortcut& shortcut = *static_cast<GlobalQuitShortcut*>(self);
-    if (shortcut.subscription_ != 0) {
-        g_dbus_connection_signal_unsubscribe(bus, shortcut.subscription_);
-        shortcut.subscription_ = 0;
-    }
+    shortcut.stopListening();
     shortcut.offered_ = false;
+}
+
+void GlobalQuitShortcut::stopListening() {
+    if (subscription_ != 0) {
+        g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+        subscription_ = 0;
+    }
 }
 
 void GlobalQuitShortcut::onPressedSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,

@@ -2,10 +2,10 @@
 
 // The global shortcut that ends the program, offered to KDE's kglobalaccel over the session
 // bus: the component "Klotterin" with one action, "Quit Klotterin", and no key of its own, so
-// that the user assigns one in System Settings. No Wayland protocol gives a client a global key,
-// and on X11 a key the user chose is better than one taken from every program. Where kglobalaccel
-// is not on the bus nothing happens; where it comes later, or again after a restart, the action
-// is offered to it then.
+// that the user assigns one in System Settings: no Wayland protocol gives a client a global key,
+// and a key taken without asking would be taken from every program. Where kglobalaccel is not
+// on the bus nothing happens; where it comes later, or again after a restart, the action is
+// offered to it then.
 
 #include <gio/gio.h>
 
@@ -31,6 +31,7 @@ private:
                                 const gchar*, GVariant* parameters, gpointer self);
 
     void call(const char* method, GVariant* parameters);
+    void stopListening();
 
     std::function<void()> onPressed_;
     GDBusConnection* bus_ = nullptr;
