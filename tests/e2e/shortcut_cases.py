@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """End-to-end cases for the global shortcut of the native klotterin, with a stand-in for KDE's
-kglobalaccel on a private session bus, on Xvfb. Each case runs on a display of its own.
+kglobalaccel on a private session bus, on Xvfb or on a headless sway. Each case runs on a
+display of its own.
 
     shortcut_cases.py --list
-    shortcut_cases.py --exe KLOTTERIN [--artifacts DIR] CASE
+    shortcut_cases.py --exe KLOTTERIN --pointer POINTER --window WINDOW [--artifacts DIR] CASE
 """
 
 import argparse
@@ -17,8 +18,9 @@ sys.dont_write_bytecode = True
 
 import dbus
 
-from cases import ISOLATED, SAVE_FILE, check_spawned_scene, wait_for_rows
-from harness import Failure, check, read_scene, wait_for
+from cases import ISOLATED, SAVE_FILE, check_spawned_scene, row_scene, wait_for_rows
+from harness import RED, Failure, check, read_scene, wait_for
+from wayland_harness import WaylandDesktop
 from x11_harness import X11Desktop
 
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kglobalaccel_stand_in.py")
@@ -57,15 +59,10 @@ class Kglobalaccel:
         wait_for(lambda: not self.session.name_has_owner(SERVICE), 30, "kglobalaccel to go")
 
     def calls(self):
-        if not os.path.exists(self.record):
-            return []
-        with open(self.record) as record:
-            return [json.loads(line) for line in record if line.strip()]
+        return calls_in(self.record)
 
     def wait_for_offer(self, count):
-        """Waits until the program has offered its action that many times in all."""
-        wait_for(lambda: sum(call[0] == "setShortcut" for call in self.calls()) >= count, 30,
-                 f"the program's offer number {count}")
+        wait_for_offer(self.record, count)
 
     def press(self, component, action):
         accel = self.session.get_object(SERVICE, "/kglobalaccel")
@@ -77,6 +74,20 @@ class Kglobalaccel:
                         "org.kde.kglobalaccel.Component.globalShortcutPressed",
                         "string:klotterin", "string:quit", "int64:0"],
                        env=self.env, check=True, timeout=30)
+
+
+def calls_in(record):
+    """What the program asked of the stand-in, each as [method, arguments...]."""
+    if not os.path.exists(record):
+        return []
+    with open(record) as lines:
+        return [json.loads(line) for line in lines if line.strip()]
+
+
+def wait_for_offer(record, count):
+    """Waits until the program has offered its action that many times in all."""
+    wait_for(lambda: sum(call[0] == "setShortcut" for call in calls_in(record)) >= count, 30,
+             f"the program's offer number {count}")
 
 
 def check_offer(calls):
@@ -122,7 +133,40 @@ def the_users_key_ends_it_with_the_scene_saved(desktop):
     check(not noise, f"the program warned: {noise}")
 
 
-CASES = {case.__name__: case for case in (the_users_key_ends_it_with_the_scene_saved,)}
+def the_wayland_program_offers_it_too(desktop):
+    """The Wayland shell offers the same action, and the user's key ends it with the scene
+    saved as shown."""
+    record = os.path.join(desktop.root, "kglobalaccel-calls")
+    desktop.helper(["/usr/bin/python3", STAND_IN, record])
+    row = (615, 300, 2, RED)
+    row_scene(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    wait_for_offer(record, 1)
+    check_offer(calls_in(record))
+    check(desktop.run(desktop.tools["klotterin"], "--debug", "on").returncode == 0,
+          "--debug on was not carried out")
+    pressed = desktop.run("dbus-send", "--session", "--print-reply",
+                          f"--dest={SERVICE}", "/kglobalaccel",
+                          "org.kde.kglobalaccel.StandIn.Press", "string:klotterin", "string:quit")
+    check(pressed.returncode == 0, f"the stand-in did not press the key: {pressed.stderr!r}")
+    check(program.wait(30) == 0, "the user's key did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.debug and saved.klots == row_scene(row).klots,
+          f"the scene was not saved as shown: debug {saved.debug}, {saved.klots}")
+
+
+# Each case with the desktop it runs on.
+CASES = {"the_users_key_ends_it_with_the_scene_saved":
+         (the_users_key_ends_it_with_the_scene_saved, "x11"),
+         "the_wayland_program_offers_it_too": (the_wayland_program_offers_it_too, "wayland")}
+
+
+def desktop_for(args):
+    if CASES[args.case][1] == "wayland":
+        return WaylandDesktop(os.path.abspath(args.exe), args.pointer, args.window,
+                              args.artifacts, args.case, tray=True)
+    return X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case)
 
 
 def main():
@@ -131,6 +175,8 @@ def main():
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
+    parser.add_argument("--pointer")
+    parser.add_argument("--window")
     parser.add_argument("--artifacts")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
@@ -139,8 +185,8 @@ def main():
         return 1
     started = time.monotonic()
     try:
-        with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case) as desktop:
-            CASES[args.case](desktop)
+        with desktop_for(args) as desktop:
+            CASES[args.case][0](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1
