@@ -206,8 +206,14 @@ void X11Overlay::takeStoredShape() {
                        ShapeSet);
 }
 
+// The shape's first rectangle lies above the window, where it shows and takes nothing. The
+// server weighs a new bounding shape against the part of the screen left to it rectangle by
+// rectangle, each looked up from the top, until one lies inside and another outside: with
+// every rectangle inside that costs it the square of their number, thousands squared for a
+// dense scene; with this one outside, it stops at the second.
 void X11Overlay::clearShapes() {
-    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
+    XRectangle outside{0, -1, 1, 1};
+    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &outside, 1, ShapeSet,
                             Unsorted);
     takeStoredShape();
 }
