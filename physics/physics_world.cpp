@@ -87,6 +87,7 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     mouseJoint = nullptr;
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
+    motion_.reset();
 
     this->outline = outline;
     const ScreenRect& b = outline.bounds;
@@ -144,6 +145,7 @@ void PhysicsWorld::step(float seconds) {
     for (int i = 0; i < count; ++i) {
         world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }
+    motion_.observe(*world, elapsed);
 }
 
 bool PhysicsWorld::isResting() const {
@@ -156,14 +158,16 @@ bool PhysicsWorld::isResting() const {
 }
 
 bool PhysicsWorld::isMoving() const {
-    // Metres per second: a third of a pixel each second.
-    constexpr float SLOWEST_MOTION = METRES_PER_PIXEL / 3.0f;
+    // Metres per second: a pixel each step at 60 Hz; what shakes in a pile stays far below.
+    constexpr float FAST = METRES_PER_PIXEL * 60.0f;
     if (!world) {
         return false;
     }
+    if (motion_.moved()) {
+        return true;
+    }
     for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (body->IsAwake() &&
-            body->GetLinearVelocity().LengthSquared() > SLOWEST_MOTION * SLOWEST_MOTION) {
+        if (body->IsAwake() && body->GetLinearVelocity().LengthSquared() > FAST * FAST) {
             return true;
         }
     }
