@@ -8,7 +8,7 @@
 namespace {
 
 constexpr float WINDOW_SECONDS = 0.5f;
-constexpr float FURTHEST_STILL = METRES_PER_PIXEL;
+constexpr float FURTHEST_STILL = 2.0f * METRES_PER_PIXEL;
 
 }  // namespace
 

@@ -9,15 +9,14 @@ class b2World;
 
 // Whether the awake bodies went anywhere over the last stretch of simulated time. Box2D keeps
 // solving a large pile whose contacts it never quite resolves: each body shakes back and forth
-// by a fraction of a pixel at speeds that never die away, but over half a second it stays where
-// it was.
+// by a pixel or so at speeds that never die away, but over half a second it stays where it was.
 class MotionWindow {
 public:
     // Every body counts as moving until it has been watched for a whole window.
     void reset();
     // After a step of `seconds`.
     void observe(const b2World& world, float seconds);
-    // Over the last whole window some awake body travelled further than a pixel, or became
+    // Over the last whole window some awake body travelled further than two pixels, or became
     // awake during it.
     bool moved() const { return moved_; }
 

@@ -60,7 +60,7 @@ struct PhysicsWorld {
     void step(float seconds);
     // No body is awake: a step would move nothing.
     bool isResting() const;
-    // Some awake body moves fast, or went further than a pixel in the last half second. Box2D
+    // Some awake body moves fast, or went further than two pixels in the last half second. Box2D
     // keeps a body awake while its position correction has not settled, even when it no
     // longer goes anywhere.
     bool isMoving() const;

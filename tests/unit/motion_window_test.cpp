@@ -43,8 +43,8 @@ TEST_P(MotionWindowPaths, TellsWhatWentSomewhereFromWhatShookInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, MotionWindowPaths,
     testing::Values(Path{"still", {0.0f}, false},
-                    Path{"shaking_back_and_forth", {0.0f, 0.9f, -0.9f, 0.4f, 0.0f}, false},
-                    Path{"creeping_two_pixels_a_window", {0.0f, 1.0f, 2.0f, 3.0f}, true},
+                    Path{"shaking_back_and_forth", {0.0f, 1.9f, -1.9f, 0.4f, 0.0f}, false},
+                    Path{"creeping_three_pixels_a_window", {0.0f, 1.5f, 3.0f, 4.5f}, true},
                     Path{"sliding_away", {0.0f, 10.0f, 20.0f, 30.0f}, true}),
     [](const testing::TestParamInfo<Path>& info) { return info.param.name; });
 
