@@ -24,8 +24,19 @@ int main(int argc, char** argv) {
     // The overlay needs the X11 backend, also under a Wayland session (XWayland). The command
     // line is the program's own: the toolkit gets none of it.
     gdk_set_allowed_backends("x11");
+    // Without this the toolkit loads the GL driver (LLVM with it: some 47 MiB resident) only
+    // to choose visuals for GL, which nothing here draws with. A user's own choice stands, and
+    // programs started from here get their GL back.
+    const bool glChosen = g_getenv("GDK_GL") != nullptr;
+    if (!glChosen) {
+        g_setenv("GDK_GL", "disable", TRUE);
+    }
     int toolkitArgc = 1;
-    if (!gtk_init_check(&toolkitArgc, &argv)) {
+    const bool toolkit = gtk_init_check(&toolkitArgc, &argv);
+    if (!glChosen) {
+        g_unsetenv("GDK_GL");
+    }
+    if (!toolkit) {
         std::fprintf(stderr, "klotterin: cannot open the X display\n");
         return launch.noLock.empty() ? 1 : EXIT_NO_LOCK;
     }
