@@ -207,15 +207,16 @@ void X11Overlay::takeStoredShape() {
                        ShapeSet);
 }
 
-// The shape's first rectangle lies above the window, where it shows and takes nothing. The
-// server weighs a new bounding shape against the part of the screen left to it rectangle by
-// rectangle, each looked up from the top, until one lies inside and another outside: with
-// every rectangle inside that costs it the square of their number, thousands squared for a
-// dense scene; with this one outside, it stops at the second.
+// A bounding shape's first rectangle lies above the window, where it shows and takes
+// nothing. The server weighs a new bounding shape against the part of the screen left to it
+// rectangle by rectangle, each looked up from the top, until one lies inside and another
+// outside: with every rectangle inside that costs it the square of their number, thousands
+// squared for a dense scene; with this one outside, it stops at the second. An input shape
+// is spared that weighing, and gains nothing from the rectangle.
 void X11Overlay::clearShapes() {
     XRectangle outside{0, -1, 1, 1};
-    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &outside, 1, ShapeSet,
-                            Unsorted);
+    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &outside,
+                            composited_ ? 0 : 1, ShapeSet, Unsorted);
     takeStoredShape();
 }
 
