@@ -1,9 +1,10 @@
 // How long dense scenes take to come to rest with gravity on: 3,000 klots piled on one spot
-// (tests/e2e/harness.py's dense "piled" file) and strewn at random over the screen. Passes
+// (as tests/e2e/harness.py's dense "piled" file) and strewn at random over the screen. Passes
 // of 1/60 s as the main loop runs them, until the world rests; reported as simulated seconds
 // (rest_s), the awake bodies left after 5 s and 10 s, and the wall time a pass took.
 
 #include "app/scene_file.h"
+#include "bench/overlapping_klots.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
@@ -13,34 +14,13 @@
 #include <box2d/b2_body.h>
 
 #include <chrono>
-#include <random>
 #include <string>
 
 namespace {
 
-constexpr int32_t WIDTH = 1920;
-constexpr int32_t HEIGHT = 1080;
-constexpr int32_t TASKBAR = 40;
 constexpr int COUNT = 3000;
 constexpr int PASSES_PER_SECOND = 60;
 constexpr int LONGEST_PASSES = 90 * PASSES_PER_SECOND;
-
-std::string denseFile(bool piled) {
-    std::mt19937 random(3000);
-    std::uniform_int_distribution<int32_t> x(20, 1880);
-    std::uniform_int_distribution<int32_t> y(20, 1000);
-    std::string text = "~g 1\r\n~d 0\r\n";
-    for (int i = 0; i < COUNT; ++i) {
-        const int32_t at[2] = {piled ? 900 : x(random), piled ? 500 : y(random)};
-        text += std::to_string(i) + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
-                " 1779908 \r\n";
-    }
-    text += "-1\r\n";
-    for (int i = 0; i < COUNT; ++i) {
-        text += std::to_string(i) + " -1 -1 -1 -1\r\n";
-    }
-    return text;
-}
 
 int awakeBodies(const PhysicsWorld& physics) {
     int awake = 0;
@@ -54,8 +34,8 @@ int awakeBodies(const PhysicsWorld& physics) {
 void BM_DenseSceneComesToRest(benchmark::State& state) {
     for (auto _ : state) {
         TestScene s;
-        s.freshCore(WIDTH, HEIGHT, TASKBAR);
-        s.scene.replaceWith(readSaveFile(denseFile(state.range(0) != 0)));
+        s.freshCore(BENCH_WIDTH, BENCH_HEIGHT, BENCH_TASKBAR);
+        s.scene.replaceWith(readSaveFile(overlappingKlots(COUNT, state.range(0) != 0, true)));
         int passes = 0;
         int awakeAt5 = 0;
         int awakeAt10 = 0;
