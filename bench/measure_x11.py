@@ -27,7 +27,7 @@ How each figure is taken:
   it in circles, 60 pointer moves per second unless --rate says otherwise
   (bench/measure_wine.py moves at 100 per second).
 - The scene's size: the same drag over a still scene of 100, 1,000 and 3,000 klots (gravity
-  off, strewn at random with a fixed seed beside the circle the row moves on).
+  off, on slots of a grid beside the circle the row moves on, drawn with a fixed seed).
 - The dense files (tests/e2e/harness.py's dense_scenes, gravity on): the time from the start
   to the first present and to rest, and the presents per second meanwhile.
 - Resident memory: VmRSS of the program at rest on the first-start scene, at 1920 x 1080 and
