@@ -8,6 +8,7 @@
 // is the largest N at which both stay at interactive speed, well within 100 ms.
 
 #include "app/scene_file.h"
+#include "bench/overlapping_klots.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
 #include "physics/physics_world.h"
@@ -16,32 +17,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
 #include <string>
 
 namespace {
 
-constexpr int32_t WIDTH = 1920;
-constexpr int32_t HEIGHT = 1080;
-constexpr int32_t TASKBAR = 40;
-
-// Klots at random over the screen, or with `piled` all on one spot, with gravity on or off.
-std::string overlappingKlots(int64_t count, bool piled, bool gravity) {
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int32_t> x(0, WIDTH - GRID_X);
-    std::uniform_int_distribution<int32_t> y(0, HEIGHT - TASKBAR - GRID_Y);
-    std::string text = std::string("~g ") + (gravity ? "1" : "0") + "\r\n~d 0\r\n";
-    for (int64_t i = 0; i < count; ++i) {
-        const int32_t at[2] = {piled ? 900 : x(random), piled ? 500 : y(random)};
-        text += std::to_string(i) + " " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
-                " 1779908 \r\n";
-    }
-    text += "-1\r\n";
-    for (int64_t i = 0; i < count; ++i) {
-        text += std::to_string(i) + " -1 -1 -1 -1\r\n";
-    }
-    return text;
-}
+constexpr int32_t WIDTH = BENCH_WIDTH;
+constexpr int32_t HEIGHT = BENCH_HEIGHT;
+constexpr int32_t TASKBAR = BENCH_TASKBAR;
 
 // The scene as a start applies it (moved apart where klots sit inside others), with a limit
 // of its own so that any N reads, and its first passes. Arguments 2 and 3: piled on one spot

@@ -17,10 +17,12 @@ namespace {
 constexpr float BOUND_HALF_LENGTH = METRES_PER_PIXEL * 0.55f;
 constexpr float SCREEN_MIDDLE = METRES_PER_PIXEL * 0.5f;
 constexpr float BOUND_HALF_THICKNESS = 2.0f;
-// Box2D 2.4's recommended iteration counts, its counterpart of the four solver sub-steps a
-// Box2D 3 step takes.
+// Box2D 2.4's counterpart of the four solver sub-steps a Box2D 3 step takes: its recommended
+// 8 velocity iterations, and position iterations beyond its recommended 3. With 3, a pile of
+// thousands never resolves its overlaps: its klots keep flowing apart and back by pixels for
+// over a minute; with 10 it stands still within seconds, at about half as much again per step.
 constexpr int VELOCITY_ITERATIONS = 8;
-constexpr int POSITION_ITERATIONS = 3;
+constexpr int POSITION_ITERATIONS = 10;
 // A step only a little longer than a whole number of sub-steps, as the rounded 1/30 s is
 // against 1/120 s, is not given another sub-step.
 constexpr float SUB_STEP_TOLERANCE = 1.0e-3f;
@@ -88,6 +90,7 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     mouseJoint = nullptr;
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
+    motion_.reset();
 
     this->outline = outline;
     const ScreenRect& b = outline.bounds;
@@ -145,6 +148,7 @@ void PhysicsWorld::step(float seconds) {
     for (int i = 0; i < count; ++i) {
         world->Step(elapsed / static_cast<float>(count), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     }
+    motion_.observe(*world, elapsed);
 }
 
 bool PhysicsWorld::isResting() const {
@@ -157,14 +161,16 @@ bool PhysicsWorld::isResting() const {
 }
 
 bool PhysicsWorld::isMoving() const {
-    // Metres per second: a third of a pixel each second.
-    constexpr float SLOWEST_MOTION = METRES_PER_PIXEL / 3.0f;
+    // Metres per second: a pixel each step at 60 Hz; what shakes in a pile stays far below.
+    constexpr float FAST = METRES_PER_PIXEL * 60.0f;
     if (!world) {
         return false;
     }
+    if (motion_.moved()) {
+        return true;
+    }
     for (const b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (body->IsAwake() &&
-            body->GetLinearVelocity().LengthSquared() > SLOWEST_MOTION * SLOWEST_MOTION) {
+        if (body->IsAwake() && body->GetLinearVelocity().LengthSquared() > FAST * FAST) {
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/motion_window.h"
 #include "physics/pixel_point.h"
 #include "physics/play_outline.h"
 
@@ -80,8 +81,9 @@ struct PhysicsWorld {
     void step(float seconds);
     // No body is awake: a step would move nothing.
     bool isResting() const;
-    // Some awake body moves faster than a pixel in a few seconds. Box2D keeps a body awake
-    // while its position correction has not settled, even when it no longer moves.
+    // Some awake body moves fast, or went further than two pixels in the last half second. Box2D
+    // keeps a body awake while its position correction has not settled, even when it no
+    // longer goes anywhere.
     bool isMoving() const;
     // Puts every awake body to sleep, for a world that has stopped moving: Box2D would go
     // on solving the ones it keeps awake.
@@ -118,6 +120,7 @@ struct PhysicsWorld {
     bool beyondBounds(b2Vec2 point) const;
 
 private:
+    MotionWindow motion_;
     // What every body but the dragged one is slowed by.
     float freeDamping() const;
 

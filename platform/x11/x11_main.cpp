@@ -32,8 +32,19 @@ int main(int argc, char** argv) {
     // Each overlay needs its own backend of the toolkit. The command line is the program's
     // own: the toolkit gets none of it.
     gdk_set_allowed_backends(wayland ? "wayland" : "x11");
+    // Without this the toolkit loads the GL driver (LLVM with it: some 47 MiB resident) only
+    // to choose visuals for GL, which nothing here draws with. A user's own choice stands, and
+    // programs started from here get their GL back.
+    const bool glChosen = g_getenv("GDK_GL") != nullptr;
+    if (!glChosen) {
+        g_setenv("GDK_GL", "disable", TRUE);
+    }
     int toolkitArgc = 1;
-    if (!gtk_init_check(&toolkitArgc, &argv)) {
+    const bool toolkit = gtk_init_check(&toolkitArgc, &argv);
+    if (!glChosen) {
+        g_unsetenv("GDK_GL");
+    }
+    if (!toolkit) {
         std::fprintf(stderr, "klotterin: cannot open the %s display\n", wayland ? "Wayland" : "X");
         return launch.noLock.empty() ? 1 : EXIT_NO_LOCK;
     }

@@ -3,6 +3,7 @@
 #include "platform/x11/x11_display.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
+#include "render/shape_steps.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
@@ -206,9 +207,16 @@ void X11Overlay::takeStoredShape() {
                        ShapeSet);
 }
 
+// A bounding shape's first rectangle lies above the window, where it shows and takes
+// nothing. The server weighs a new bounding shape against the part of the screen left to it
+// rectangle by rectangle, each looked up from the top, until one lies inside and another
+// outside: with every rectangle inside that costs it the square of their number, thousands
+// squared for a dense scene; with this one outside, it stops at the second. An input shape
+// is spared that weighing, and gains nothing from the rectangle.
 void X11Overlay::clearShapes() {
-    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
-                            Unsorted);
+    XRectangle outside{0, -1, 1, 1};
+    XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &outside,
+                            composited_ ? 0 : 1, ShapeSet, Unsorted);
     takeStoredShape();
 }
 
@@ -230,15 +238,25 @@ void X11Overlay::uniteRectangles(const std::vector<XRectangle>& rectangles) {
 
 // Only the changed rectangle of the shape is rebuilt: a whole-frame shape costs tens of
 // milliseconds. The shape the overlay shows changes once, so the server uncovers only what
-// the change uncovers, not the whole rectangle first.
-void X11Overlay::reshape(const ScreenRect& changed) {
-    XRectangle cut{static_cast<short>(changed.left), static_cast<short>(changed.top),
-                   static_cast<unsigned short>(changed.width()),
-                   static_cast<unsigned short>(changed.height())};
+// the change uncovers. `emptied`: the tile (in the window's pixels) is first taken out of the
+// shape shown, so that the server repaints what it uncovers against the few rectangles left
+// of the windows below, and the whole tile must be put again.
+void X11Overlay::reshape(const ScreenRect& changed, const ScreenRect* emptied) {
+    const auto rectangle = [](const ScreenRect& r) {
+        return XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                          static_cast<unsigned short>(r.width()),
+                          static_cast<unsigned short>(r.height())};
+    };
+    XRectangle cut = rectangle(changed);
     const std::vector<XRectangle> drawn = drawnRectangles(drawn_, changed);
     XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract,
                             Unsorted);
     uniteRectangles(drawn);
+    if (emptied != nullptr) {
+        XRectangle whole = rectangle(*emptied);
+        XShapeCombineRectangles(x_.display, window_, pictureShape(), 0, 0, &whole, 1, ShapeSubtract,
+                                Unsorted);
+    }
     takeStoredShape();
 }
 
@@ -321,7 +339,7 @@ void X11Overlay::followCompositor() {
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     clearShapes();
     for (const auto& tile : images_) {
-        reshape(tile->rect);
+        reshape(tile->rect, nullptr);
     }
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(x_.display);
@@ -387,22 +405,25 @@ void X11Overlay::present(size_t index, const FrameBuffer& frame, const ScreenRec
         std::memcpy(target + static_cast<ptrdiff_t>(y) * image->bytes_per_line + changed.left * 4,
                     frame.bits + offset, rowBytes);
     }
-    const auto width = static_cast<unsigned>(changed.width());
-    const auto height = static_cast<unsigned>(changed.height());
-    const int x = tile.rect.left + changed.left;
-    const int y = tile.rect.top + changed.top;
+    // The image holds the whole frame shown, so a tile emptied is put again whole.
+    const ScreenRect shown = changed.shifted(tile.rect.left, tile.rect.top);
+    const bool emptied = !composited_ && reshapesInTwoSteps(shown, tile.rect);
+    const ScreenRect put = emptied ? ScreenRect{0, 0, image->width, image->height} : changed;
+    const auto width = static_cast<unsigned>(put.width());
+    const auto height = static_cast<unsigned>(put.height());
+    const int x = tile.rect.left + put.left;
+    const int y = tile.rect.top + put.top;
     // An error of the shape or the put (the server out of memory, say) costs that present
     // only: the next one draws over it, where the toolkit's handler would end the program
     // without saving. Trapped without a round trip: the present does not wait.
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     // The shape first: the area it uncovers is then drawn at once.
-    reshape(changed.shifted(tile.rect.left, tile.rect.top));
+    reshape(shown, emptied ? &tile.rect : nullptr);
     if (tile.shared) {
         tile.pendingPut = NextRequest(x_.display);
-        XShmPutImage(x_.display, window_, gc_, image, changed.left, changed.top, x, y, width,
-                     height, True);
+        XShmPutImage(x_.display, window_, gc_, image, put.left, put.top, x, y, width, height, True);
     } else {
-        XPutImage(x_.display, window_, gc_, image, changed.left, changed.top, x, y, width, height);
+        XPutImage(x_.display, window_, gc_, image, put.left, put.top, x, y, width, height);
     }
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     XFlush(x_.display);

@@ -91,7 +91,8 @@ private:
     void takeStoredShape();
     void clearShapes();
     void uniteRectangles(const std::vector<XRectangle>& rectangles);
-    void reshape(const ScreenRect& changed);
+    // `changed` in the window's pixels.
+    void reshape(const ScreenRect& changed, const ScreenRect* emptied);
     void reportProgress();
 
     const X11Display& x_;

@@ -89,7 +89,7 @@ TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
         physics.step(1.0f / 30.0f);
     }
     store.update();
-    EXPECT_EQ(sceneHash(store), 15457308941007257404u);
+    EXPECT_EQ(sceneHash(store), 15416202359448327585u);
 }
 
 TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
