@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include "klots/play_area.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -66,7 +68,7 @@ PlayOutline playOutlineOf(const Desktop& desktop) {
     std::vector<ScreenRect> rooms;
     for (const Monitor& m : played) {
         const ScreenRect room{m.bounds.left, m.bounds.top, m.bounds.right,
-                              m.bounds.bottom - floorHeightOf(m)};
+                              m.bounds.bottom - floorHeightOf(m) - FLOOR_LIFT};
         rooms.push_back(room.shifted(-origin.x, -origin.y));
     }
     return outlineOf(all.shifted(-origin.x, -origin.y), std::move(rooms));

@@ -1154,9 +1154,10 @@ TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
 
 
 def on_floor(found, floor):
-    """A row found on screen whose klots stand on this floor (their face's last row covers
-    the floor's top row, or lies just above it)."""
-    return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
+    """A row found on screen whose klots stand on this floor, drawn wholly above it: their
+    face's last row on one of the floor's two rows above, as Box2D stops a fall anywhere in a
+    band a third of a pixel deep."""
+    return found is not None and floor - 2 <= found[1] + 18 <= floor - 1
 
 
 def plays_on_two_monitors(desktop):

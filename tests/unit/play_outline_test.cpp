@@ -101,9 +101,9 @@ TEST(PlayOutline, TheDesktopGivesEveryMonitorInTheFramesPixels) {
     const PlayOutline outline = playOutlineOf(desktop);
     EXPECT_TRUE(outline.bounds == (ScreenRect{0, 0, 4480, 1080}));
     ASSERT_EQ(outline.rooms.size(), 3u);
-    EXPECT_TRUE(outline.rooms[0] == (ScreenRect{1280, 0, 3200, 1040})) << "the primary first";
-    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{3200, 0, 4480, 984}));
-    EXPECT_TRUE(outline.rooms[2] == (ScreenRect{0, 0, 1280, 1024}));
+    EXPECT_TRUE(outline.rooms[0] == (ScreenRect{1280, 0, 3200, 1038})) << "the primary first";
+    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{3200, 0, 4480, 982}));
+    EXPECT_TRUE(outline.rooms[2] == (ScreenRect{0, 0, 1280, 1022}));
 
     const Monitor above{{0, -1080, 1920, 0}, {0, -1080, 1920, -40}, false};
     EXPECT_EQ(frameOriginOf({{primary, above}}), (PixelPoint{0, -1080}));

@@ -89,7 +89,9 @@ TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
         physics.step(1.0f / 30.0f);
     }
     store.update();
-    EXPECT_EQ(sceneHash(store), 15457308941007257404u);
+    // Changed when the floor was lifted above the taskbar by FLOOR_LIFT: every row at rest
+    // stands that much higher.
+    EXPECT_EQ(sceneHash(store), 11279601508478255930u);
 }
 
 TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
