@@ -34,6 +34,15 @@ std::string quotedExecArgument(std::string_view argument) {
     return quoted + "\"";
 }
 
+// A string value with its backslashes escaped.
+std::string escapedValue(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return escaped;
+}
+
 // A string value's escapes undone.
 std::string unescapedValue(std::string_view value) {
     std::string plain;
@@ -134,15 +143,18 @@ bool commandStartsProgram(std::wstring_view command, std::wstring_view program) 
            (rest.empty() || rest.front() == L' ');
 }
 
-std::optional<std::string> desktopEntryFor(std::string_view program) {
-    for (unsigned char c : program) {
-        if (c < 0x20 || c == 0x7f) {
-            return std::nullopt;
+std::optional<std::string> desktopEntryFor(std::string_view program, std::string_view icon) {
+    for (const std::string_view value : {program, icon}) {
+        for (unsigned char c : value) {
+            if (c < 0x20 || c == 0x7f) {
+                return std::nullopt;
+            }
         }
     }
     return "[Desktop Entry]\nType=Application\nName=Klotterin\n"
            "Comment=Toy bricks on your desktop\nExec=" +
-           quotedExecArgument(program) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+           quotedExecArgument(program) + "\nIcon=" + escapedValue(icon) +
+           "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 bool desktopEntryStartsProgram(std::string_view entry, std::string_view program) {

@@ -15,9 +15,10 @@ std::wstring runValueFor(std::wstring_view program);
 bool commandStartsProgram(std::wstring_view command, std::wstring_view program);
 
 // The autostart desktop entry (klotterin.desktop) for the program at this path, UTF-8 bytes
-// as the file holds them: the path quoted and escaped as its Exec key needs. Nothing for a
-// path with a control character, which no Exec key can carry.
-std::optional<std::string> desktopEntryFor(std::string_view program);
+// as the file holds them: the path quoted and escaped as its Exec key needs, and the icon (a
+// name in the icon theme, or a file's full path) escaped as a string value. Nothing for a
+// program or icon with a control character, which no key can carry.
+std::optional<std::string> desktopEntryFor(std::string_view program, std::string_view icon);
 // Whether the desktop entry's text starts the program at this path: its Exec key's first
 // argument, unescaped, is the path, and the entry is not hidden (deleted, as the desktop
 // sees it).

@@ -16,7 +16,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
   xcompmgr openbox trayer dbus python3-dbus python3-gi
   # The desktops the native program's end-to-end cases run it on.
-  i3-wm xfwm4 xfce4-panel tint2 dunst picom xfce4-notifyd
+  i3-wm xfwm4 xfce4-panel tint2 dunst
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
 )

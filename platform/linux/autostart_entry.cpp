@@ -2,6 +2,7 @@
 
 #include "app/autostart.h"
 #include "persist/file_access.h"
+#include "platform/linux/program_icon.h"
 
 #include <glib.h>
 
@@ -25,6 +26,14 @@ std::optional<std::string> programPath() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     return error ? std::nullopt : std::optional(program.string());
+}
+
+// The icon as a file beside the scene's, which the entry names whether or not the icon is
+// installed in a theme; the installed icon's name when it could not be written.
+std::string entryIcon() {
+    const std::string icon =
+        (fs::path(g_get_user_data_dir()) / "Klotterin" / "klotterin.png").string();
+    return writeProgramIcon(icon) ? icon : "klotterin";
 }
 
 // An entry is a few lines; a file far longer is none of ours.
@@ -53,7 +62,8 @@ bool setAutostartEntry(bool on) {
         return !error;
     }
     const std::optional<std::string> program = programPath();
-    const std::optional<std::string> entry = program ? desktopEntryFor(*program) : std::nullopt;
+    const std::optional<std::string> entry =
+        program ? desktopEntryFor(*program, entryIcon()) : std::nullopt;
     if (!entry) {
         return false;
     }

@@ -2,8 +2,7 @@
 
 #include "app/scene.h"
 #include "persist/utf8.h"
-#include "platform/linux/embedded_resources.h"
-#include "resources/resource_ids.h"
+#include "platform/linux/program_icon.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -27,19 +26,8 @@ GtkWidget* newEntry(const MenuItem& item) {
 // The icon as a file the tray host can load, written from the program's own resources into
 // a folder of the user's; the installed icon's name when it could not be written.
 std::string trayIconName() {
-    const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
-                         gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    const std::string folder = std::string(g_get_user_runtime_dir()) + "/klotterin";
-    std::string name = folder + "/klotterin.png";
-    if (pixbuf == nullptr || g_mkdir_with_parents(folder.c_str(), 0700) != 0 ||
-        !gdk_pixbuf_save(pixbuf, name.c_str(), "png", nullptr, nullptr)) {
-        name = "klotterin";
-    }
-    g_object_unref(loader);
-    return name;
+    const std::string name = std::string(g_get_user_runtime_dir()) + "/klotterin/klotterin.png";
+    return writeProgramIcon(name) ? name : "klotterin";
 }
 
 }  // namespace

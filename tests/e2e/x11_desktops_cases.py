@@ -18,7 +18,8 @@ sys.dont_write_bytecode = True
 from Xlib import X
 
 from cases import SAVE_FILE, row_scene
-from harness import RED, SCREEN_HEIGHT, Failure, check, read_scene, rgb, wait_for
+from harness import (ICON_CORAL, RED, SCREEN_HEIGHT, Failure, check, read_scene, rgb,
+                     wait_for)
 from x11_cases import end_with_escape
 from x11_harness import X11Desktop
 
@@ -87,6 +88,41 @@ def resting_on(desktop, floor, x=1505):
         picture.pixel(x, y) != rgb(RED) for y in range(floor, SCREEN_HEIGHT))
 
 
+def session_bus(desktop):
+    """A private session bus of the desktop's own: the environment that uses it."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           env=desktop.env, stdout=subprocess.PIPE, text=True)
+    desktop.helpers.append(bus)
+    address = bus.stdout.readline().strip()
+    check(address, "the session bus did not start")
+    return dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
+
+
+def start_openbox_with_tint2_and_dunst(desktop):
+    """Openbox, tint2 (its panel along the bottom, its tray the XEmbed one) and dunst for the
+    notifications, on a session bus: the environment the program is to be started in."""
+    env = session_bus(desktop)
+    desktop.helper("openbox", env=env)
+    wait_for(lambda: desktop.x.screen().root.get_full_property(
+        desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "openbox")
+    desktop.helper("tint2", env=env)
+    wait_for(lambda: desktop.x.get_selection_owner(
+        desktop.x.intern_atom("_NET_SYSTEM_TRAY_S0")) != X.NONE, 30, "tint2's tray")
+    desktop.helper("dunst", env=env)
+    return env
+
+
+def window_of_class(desktop, window_class):
+    for window, name in viewable_windows(desktop):
+        if name == window_class:
+            return window
+    return None
+
+
+def near(colour, want, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
 # ---- cases -----------------------------------------------------------------------------
 
 def klots_rest_on_i3bar(desktop):
@@ -111,8 +147,30 @@ def klots_rest_on_i3bar(desktop):
           f"the klot was not saved resting on i3bar: {saved.klots}")
 
 
+def notices_show_the_program_icon_under_dunst(desktop):
+    """Under openbox with tint2 and dunst, the icon not installed in any theme: the first
+    start's hello shows the program's coral icon, sent in the notification's own pixels."""
+    env = start_openbox_with_tint2_and_dunst(desktop)
+    program = desktop.start_and_wait_for_window(env=env)
+
+    def icon_shown():
+        note = window_of_class(desktop, "Dunst")
+        if note is None:
+            return False
+        geometry = note.get_geometry()
+        origin = note.translate_coords(desktop.x.screen().root, 0, 0)
+        left, top = -origin.x, -origin.y
+        picture = desktop.screenshot()
+        return sum(near(picture.pixel(x, y), ICON_CORAL, 24)
+                   for y in range(top, top + geometry.height)
+                   for x in range(left, left + geometry.width)) > 20
+    wait_for(icon_shown, 60, "the hello with the coral icon", interval=0.5)
+    end_with_escape(desktop, program)
+
+
 CASES = {case.__name__: case for case in (
     klots_rest_on_i3bar,
+    notices_show_the_program_icon_under_dunst,
 )}
 
 

@@ -37,11 +37,12 @@ TEST(Autostart, CommandStartsOnlyTheProgramAtItsPath) {
 }
 
 TEST(Autostart, DesktopEntryQuotesThePathForItsExecKey) {
-    EXPECT_EQ(desktopEntryFor("/home/a b/100%/klotterin"),
+    EXPECT_EQ(desktopEntryFor("/home/a b/100%/klotterin", "/home/a\\b/klotterin.png"),
               "[Desktop Entry]\nType=Application\nName=Klotterin\n"
               "Comment=Toy bricks on your desktop\nExec=\"/home/a b/100%%/klotterin\"\n"
-              "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
-    EXPECT_EQ(desktopEntryFor("/tmp/line\nbreak/klotterin"), std::nullopt);
+              "Icon=/home/a\\\\b/klotterin.png\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+    EXPECT_EQ(desktopEntryFor("/tmp/line\nbreak/klotterin", "klotterin"), std::nullopt);
+    EXPECT_EQ(desktopEntryFor("/usr/bin/klotterin", "/tmp/line\nbreak.png"), std::nullopt);
 }
 
 // What the entry is written with reads back as the same path and no other, whatever the path
@@ -50,7 +51,7 @@ TEST(Autostart, DesktopEntryNamesTheProgramItWasWrittenFor) {
     for (const char* program :
          {"/usr/bin/klotterin", "/home/a b/klotterin", "/home/\xc3\xa5sa/klotterin",
           "/tmp/it's \"odd\" $HOME `x` \\back\\ 100%/klotterin"}) {
-        const std::optional<std::string> entry = desktopEntryFor(program);
+        const std::optional<std::string> entry = desktopEntryFor(program, "klotterin");
         ASSERT_TRUE(entry) << program;
         EXPECT_TRUE(desktopEntryStartsProgram(*entry, program)) << *entry;
         EXPECT_FALSE(desktopEntryStartsProgram(*entry, std::string(program) + "2")) << *entry;
