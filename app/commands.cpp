@@ -45,7 +45,7 @@ bool fileExists(const std::wstring& path) {
 }
 
 void saveSceneAs(Scene& scene) {
-    const auto path = chosen(scene, scene.platform().chooseSaveFile());
+    const auto path = chosen(scene, scene.platform().chooseSaveFile(scene.sceneFile()));
     if (!path) {
         return;
     }
@@ -58,7 +58,7 @@ void saveSceneAs(Scene& scene) {
 }
 
 void loadScene(Scene& scene) {
-    const auto path = chosen(scene, scene.platform().chooseOpenFile());
+    const auto path = chosen(scene, scene.platform().chooseOpenFile(scene.sceneFile()));
     if (!path) {
         return;
     }

@@ -113,6 +113,9 @@ public:
     // Writes the scene to path, making the save folder first; false when it was not written,
     // which a message box then names with its reason.
     bool saveTo(const std::wstring& path);
+    // The file the scene is read from at the start and saved to at the exit; none before
+    // the start.
+    const std::wstring& sceneFile() const { return savePath; }
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
     void wake() { changed_ = true; }
 

@@ -500,6 +500,28 @@ def reset_asks_first(desktop):
           "Reset spawned the first scene again")
 
 
+def file_dialogs_open_centred_on_the_scenes_file(desktop):
+    """Save and Load open in the middle of the screen, not at its top-left corner, with the
+    scene's file name filled in; Esc there ends the program, whose next start opens the other."""
+    for position, title in ((MENU_SAVE, "Save As"), (MENU_LOAD, "Open")):
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.choose_from_tray_menu(position)
+        window = desktop.wait_for_dialog(title)
+        check(desktop.focused_text(title) == SAVE_FILE,
+              f"the {title!r} dialog's name field holds {desktop.focused_text(title)!r}")
+        info = subprocess.run(["xwininfo", "-id", window], env=desktop.env,
+                              capture_output=True, text=True, check=True, timeout=30).stdout
+        values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+        middle = (int(values["Absolute upper-left X"]) + int(values["Width"]) // 2,
+                  int(values["Absolute upper-left Y"]) + int(values["Height"]) // 2)
+        check(abs(middle[0] - SCREEN_WIDTH // 2) < 60 and
+              abs(middle[1] - SCREEN_HEIGHT // 2) < 80,
+              f"the {title!r} dialog's middle is at {middle}")
+        desktop.key("Escape")
+        check(program.wait(30) == 0, f"Esc in {title!r} did not end the program")
+
+
 def save_and_load_dialogs(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -1477,6 +1499,7 @@ CASES = {case.__name__: case for case in (
     tray_icon_survives_a_shell_restart,
     reset_asks_first,
     save_and_load_dialogs,
+    file_dialogs_open_centred_on_the_scenes_file,
     long_names_in_the_save_dialog,
     damaged_start_file_is_kept_aside_and_named,
     failed_exit_save_names_its_reason,

@@ -370,23 +370,30 @@ def choose(desktop, title):
 
 
 def save_and_load_through_the_dialogs(desktop):
-    """Save writes the scene shown to the file named in the chooser, with the extension added;
-    Load shows the chosen file's scene, which the exit then saves."""
+    """Both choosers open in the scene file's folder with its name filled in: Save at once asks
+    before it overwrites that file. Save writes the scene shown to the file named in the
+    chooser, with the extension added; Load shows the chosen file's scene, which the exit then
+    saves."""
     tray = TrayMenu(desktop)
     shown = [(415, 300, 2, RED)]
     other = [(815, 600, 4, BLUE)]
     row_scene(*shown).write(desktop.path(SAVE_FILE))
-    row_scene(*other).write(os.path.join(desktop.work, "other.klot"))
+    row_scene(*other).write(desktop.path("other.klot"))
     program = tray.start_program(desktop)
     wait_for_rows(desktop, shown)
     tray.click("Save")
     desktop.wait_for_window("Save As")
-    # Both dialogs start in the working directory.
-    mine = os.path.join(desktop.work, "mine")
+    choose(desktop, "Save As")
+    desktop.wait_for_window("Overwrite Save File?")
+    desktop.key("alt+n")
+    desktop.wait_until_gone("Overwrite Save File?")
+    tray.click("Save")
+    desktop.wait_for_window("Save As")
+    mine = desktop.path("mine")
     desktop.key("ctrl+a")
     desktop.xdotool("type", "--delay", 30, "mine")
     choose(desktop, "Save As")
-    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot")
+    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot beside the scene's file")
     check(read_scene(mine + ".klot").klots == row_scene(*shown).klots,
           "mine.klot does not hold the scene shown")
     tray.click("Load")
