@@ -19,6 +19,8 @@ public:
     std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile);
     // Ends every box and dialog open, as Esc ends the program from inside one.
     void closeAll();
+    // Open now, innermost last: the shell keeps them above the klots.
+    const std::vector<GtkDialog*>& open() const { return open_; }
 
 private:
     int run(GtkWidget* widget);

@@ -22,6 +22,7 @@ public:
     void debugOutput(const std::wstring& text) final;
 
     GtkDialogs& dialogs() { return dialogs_; }
+    const GtkDialogs& dialogs() const { return dialogs_; }
     AlsaSound& sounds() { return sounds_; }
 
 protected:

@@ -43,6 +43,7 @@ private:
     void checkForFullScreen();
     void takeEscape();
     void closeOpenDialogs();
+    std::vector<Window> openDialogWindows() const;
 
     X11Display x_;
     // The platform presents through the overlay, which is made after the scene whose hit map

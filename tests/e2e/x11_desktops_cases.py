@@ -18,9 +18,9 @@ sys.dont_write_bytecode = True
 from Xlib import X
 
 from cases import SAVE_FILE, row_scene
-from harness import (ICON_CORAL, RED, SCREEN_HEIGHT, Failure, check, read_scene, rgb,
-                     wait_for)
-from x11_cases import end_with_escape
+from harness import (ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, check, read_scene,
+                     rgb, wait_for)
+from x11_cases import TrayMenu, end_with_escape
 from x11_harness import X11Desktop
 
 I3_CONFIG = """# i3 config file (v4)
@@ -102,14 +102,26 @@ def start_openbox_with_tint2_and_dunst(desktop):
     """Openbox, tint2 (its panel along the bottom, its tray the XEmbed one) and dunst for the
     notifications, on a session bus: the environment the program is to be started in."""
     env = session_bus(desktop)
-    desktop.helper("openbox", env=env)
-    wait_for(lambda: desktop.x.screen().root.get_full_property(
-        desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "openbox")
+    start_openbox(desktop, env)
     desktop.helper("tint2", env=env)
     wait_for(lambda: desktop.x.get_selection_owner(
         desktop.x.intern_atom("_NET_SYSTEM_TRAY_S0")) != X.NONE, 30, "tint2's tray")
     desktop.helper("dunst", env=env)
     return env
+
+
+def start_openbox(desktop, env=None):
+    desktop.helper("openbox", env=env)
+    wait_for(lambda: desktop.x.screen().root.get_full_property(
+        desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "openbox")
+
+
+def rectangle_of(desktop, title):
+    """Where the window of that title shows, in root pixels: (left, top, right, bottom)."""
+    window = desktop.x.create_resource_object("window", int(desktop.wait_for_window(title), 0))
+    geometry = window.get_geometry()
+    origin = window.translate_coords(desktop.x.screen().root, 0, 0)
+    return (-origin.x, -origin.y, -origin.x + geometry.width, -origin.y + geometry.height)
 
 
 def window_of_class(desktop, window_class):
@@ -168,9 +180,39 @@ def notices_show_the_program_icon_under_dunst(desktop):
     end_with_escape(desktop, program)
 
 
+def dialogs_stand_above_the_klots_under_openbox(desktop):
+    """Under openbox, a long row lies across the middle of the screen where the Save dialog
+    opens: the dialog shows over it, and a drag begun on the row's pixels inside the dialog is
+    the dialog's, not the row's, which Esc then saves where it lay."""
+    start_openbox(desktop)
+    tray = TrayMenu(desktop)
+    row = (SCREEN_WIDTH // 2 - 300, SCREEN_HEIGHT // 2, 40, RED)
+    scene = row_scene(row)
+    scene.write(desktop.path(SAVE_FILE))
+    program = tray.start_program(desktop)
+    tray.click("Save")
+    left, top, right, bottom = rectangle_of(desktop, "Save As")
+    x, y = row[0] + 20 * 15 + 5, row[1] + 8
+    check(left < x < right and top < y < bottom,
+          f"the dialog at {(left, top, right, bottom)} does not cover the row at {(x, y)}")
+
+    def dialog_on_top():
+        picture = desktop.screenshot()
+        return all(picture.pixel(px, y) != rgb(RED) for px in range(max(left, row[0]),
+                                                                    min(right, x + 200)))
+    wait_for(dialog_on_top, 30, "the dialog to show over the row", interval=0.3)
+    desktop.press((x, y))
+    desktop.move((x, y), (x, y - 200), steps=10)
+    desktop.release()
+    end_with_escape(desktop, program)
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots == scene.klots, "the drag on the dialog moved the row")
+
+
 CASES = {case.__name__: case for case in (
     klots_rest_on_i3bar,
     notices_show_the_program_icon_under_dunst,
+    dialogs_stand_above_the_klots_under_openbox,
 )}
 
 
