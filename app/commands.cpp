@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/notices.h"
 #include "app/platform.h"
 #include "app/save_messages.h"
 #include "app/scene.h"
@@ -31,12 +32,18 @@ std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstrin
     return scene.running() ? path : std::nullopt;
 }
 
-void resetScene(Scene& scene) {
-    if (!confirmed(scene, L"Are you sure you want to reset your klots? This cannot be undone.",
+// A command from the menu asks what it needs and shows what went wrong; one from outside the
+// menu has its file given and returns why it was not carried out.
+using Failure = std::optional<std::wstring>;
+
+Failure resetScene(Scene& scene, bool fromMenu) {
+    if (fromMenu &&
+        !confirmed(scene, L"Are you sure you want to reset your klots? This cannot be undone.",
                    L"Reset Your Klots?")) {
-        return;
+        return std::nullopt;
     }
     scene.respawn();
+    return std::nullopt;
 }
 
 bool fileExists(const std::wstring& path) {
@@ -44,38 +51,54 @@ bool fileExists(const std::wstring& path) {
     return std::filesystem::exists(toFilePath(path), error);
 }
 
-void saveSceneAs(Scene& scene) {
+Failure saveSceneAs(Scene& scene, const std::wstring* given) {
+    if (given != nullptr) {
+        const std::error_code error = scene.writeScene(*given);
+        return error ? Failure(describeFailedSave(*given, error)) : std::nullopt;
+    }
     const auto path = chosen(scene, scene.platform().chooseSaveFile(scene.sceneFile()));
     if (!path) {
-        return;
+        return std::nullopt;
     }
     if (fileExists(*path) &&
         !confirmed(scene, L"This file already exists, are you sure you want to overwrite it?",
                    L"Overwrite Save File?")) {
-        return;
+        return std::nullopt;
     }
     scene.saveTo(*path);
+    return std::nullopt;
 }
 
-void loadScene(Scene& scene) {
-    const auto path = chosen(scene, scene.platform().chooseOpenFile(scene.sceneFile()));
+// Where a file reads only in part, the menu asks whether to take what reads; a command from
+// outside cannot be asked, so it leaves the scene as it was.
+Failure loadScene(Scene& scene, const std::wstring* given) {
+    const auto path = given != nullptr
+                          ? std::optional<std::wstring>(*given)
+                          : chosen(scene, scene.platform().chooseOpenFile(scene.sceneFile()));
     if (!path) {
-        return;
+        return std::nullopt;
     }
     std::error_code openError;
     const std::optional<SceneData> saved = readSaveFileAt(*path, openError);
     // The scene and the switches stay as they were unless the file holds a scene; one whose
     // beginning reads gives what reads, if the user wants that.
     if (!saved || !saved->recognised) {
-        scene.platform().showMessage(describeFailedLoad(*path, saved, openError),
-                                     LOAD_FAILED_CAPTION);
-        return;
+        const std::wstring why = describeFailedLoad(*path, saved, openError);
+        if (given != nullptr) {
+            return why;
+        }
+        scene.platform().showMessage(why, LOAD_FAILED_CAPTION);
+        return std::nullopt;
+    }
+    if (!saved->complete && given != nullptr) {
+        return describeNotLoadedInPart(*path, *saved);
     }
     if (!saved->complete &&
         !confirmed(scene, askLoadInPart(*path, *saved).c_str(), LOAD_IN_PART_CAPTION)) {
-        return;
+        return std::nullopt;
     }
     scene.replaceWith(*saved);
+    return std::nullopt;
 }
 
 // A stale entry (another program, or this one moved) reads as none: choosing the item writes
@@ -130,7 +153,11 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     std::copy(std::begin(menu), std::end(menu), std::begin(items));
 }
 
-void dispatchCommand(Scene& scene, uint32_t id) {
+namespace {
+
+// The one dispatch of every command; given is the file of a command from outside the menu,
+// none for the menu's.
+Failure runCommand(Scene& scene, uint32_t id, const std::wstring* given) {
     scene.wake();
     switch (id) {
         case CMD_BASIC_COLORS:
@@ -138,39 +165,54 @@ void dispatchCommand(Scene& scene, uint32_t id) {
         case CMD_TOPAZ:
         case CMD_PERIDOT:
             scene.choosePalette(static_cast<int>(id));
-            return;
+            return std::nullopt;
         case CMD_RESET:
-            resetScene(scene);
-            return;
+            return resetScene(scene, given == nullptr);
         case CMD_SAVE:
-            saveSceneAs(scene);
-            return;
+            return saveSceneAs(scene, given);
         case CMD_LOAD:
-            loadScene(scene);
-            return;
+            return loadScene(scene, given);
         case CMD_EXIT:
             scene.quit();
-            return;
+            return std::nullopt;
         case CMD_GRAVITY_ON:
             scene.setGravity(true);
-            return;
+            return std::nullopt;
         case CMD_GRAVITY_OFF:
             scene.setGravity(false);
-            return;
+            return std::nullopt;
         case CMD_THUMB_GRAVITY:
             scene.setGravity(!scene.gravityOn());
-            return;
+            return std::nullopt;
         case CMD_DEBUG_DRAW_ON:
             scene.setDebugOverlay(true);
-            return;
+            return std::nullopt;
         case CMD_DEBUG_DRAW_OFF:
             scene.setDebugOverlay(false);
-            return;
+            return std::nullopt;
         case CMD_START_WITH_DESKTOP:
             toggleStartWithDesktop(scene);
-            return;
+            return std::nullopt;
+        case CMD_SECOND_START:
+            scene.platform().showNotice(ALREADY_RUNNING_NOTICE);
+            return std::nullopt;
         default:
             break;
     }
-    scene.platform().showMessage(L"You pressed option:" + std::to_wstring(id), L"Klotterin Alert");
+    const std::wstring what = L"You pressed option:" + std::to_wstring(id);
+    if (given != nullptr) {
+        return what;
+    }
+    scene.platform().showMessage(what, L"Klotterin Alert");
+    return std::nullopt;
+}
+
+}  // namespace
+
+void dispatchCommand(Scene& scene, uint32_t id) {
+    runCommand(scene, id, nullptr);
+}
+
+std::optional<std::wstring> dispatchCommand(Scene& scene, uint32_t id, const std::wstring& file) {
+    return runCommand(scene, id, &file);
 }

@@ -3,6 +3,8 @@
 #include "klots/palettes.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 class Scene;
 
@@ -23,6 +25,8 @@ enum CommandId : uint32_t {
     CMD_DEBUG_DRAW_OFF = 1012,
     // 1013 stays free: it has always answered with the alert.
     CMD_START_WITH_DESKTOP = 1014,
+    // A second start of the program, which ends at once: the copy that runs says it is there.
+    CMD_SECOND_START = 1015,
 };
 
 // A radio item is one choice of a group (the palettes), a check item a setting of its own;
@@ -49,3 +53,8 @@ void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
 
 // A menu choice or the thumbnail button; an id that is no command is shown in an alert.
 void dispatchCommand(Scene& scene, uint32_t id);
+// A command given from outside the menu (the command line): the command is the answer to
+// what the menu would ask, so Reset asks nothing and Save and Load take the file named (Save
+// overwrites it; Load takes only a file that reads whole). Nothing shows a box: why the
+// command was not carried out is returned instead.
+std::optional<std::wstring> dispatchCommand(Scene& scene, uint32_t id, const std::wstring& file);

@@ -112,9 +112,22 @@ std::wstring describeFailedLoad(const std::wstring& path, const std::optional<Sc
     return L"The file\n" + path + L"\n" + what + L"\nThe scene is left as it was.";
 }
 
-std::wstring askLoadInPart(const std::wstring& path, const SceneData& scene) {
+namespace {
+
+std::wstring readInPart(const std::wstring& path, const SceneData& scene) {
     return L"The file\n" + path + L"\ncould be read only in part: " +
            counted(scene.klots.size(), L"klot", L"klots") + L" and " +
            counted(linkCount(scene), L"link", L"links") + L" read, then " +
-           whatStopped(scene.stop) + L".\nReplace the scene with what was read?";
+           whatStopped(scene.stop) + L".";
+}
+
+}  // namespace
+
+std::wstring askLoadInPart(const std::wstring& path, const SceneData& scene) {
+    return readInPart(path, scene) + L"\nReplace the scene with what was read?";
+}
+
+std::wstring describeNotLoadedInPart(const std::wstring& path, const SceneData& scene) {
+    return readInPart(path, scene) +
+           L"\nThe scene is left as it was; Load in the menu can take what was read.";
 }

@@ -27,3 +27,5 @@ std::wstring describeFailedLoad(const std::wstring& path, const std::optional<Sc
 // The question before the Load command replaces the scene with a file read only in part:
 // how many klots and links read, and what stopped the reading.
 std::wstring askLoadInPart(const std::wstring& path, const SceneData& scene);
+// The same said of a command that cannot be asked, which left the scene as it was.
+std::wstring describeNotLoadedInPart(const std::wstring& path, const SceneData& scene);

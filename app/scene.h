@@ -116,6 +116,8 @@ public:
     // The file the scene is read from at the start and saved to at the exit; none before
     // the start.
     const std::wstring& sceneFile() const { return savePath; }
+    // The same without the box: why it was not written, clear when it was.
+    std::error_code writeScene(const std::wstring& path);
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
     void wake() { changed_ = true; }
 
@@ -137,7 +139,6 @@ private:
     void touch();
     // Sets the save folder and gives the standard save file.
     std::wstring locateSaveFile();
-    std::error_code writeScene(const std::wstring& path);
     void keepShownPlaces();
     // Draws the whole frame and presents it.
     void show();

@@ -33,3 +33,6 @@ target_link_libraries(klotterin_linux PUBLIC klotterin_core PkgConfig::KLOTTERIN
 klotterin_target_options(klotterin_linux)
 # The toolkit's headers are not ours to keep warning-free.
 target_compile_options(klotterin_linux PRIVATE -Wno-pedantic)
+# --version prints the project's version.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/platform/linux/launch.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "KLOTTERIN_VERSION=\"${PROJECT_VERSION}\"")

@@ -24,16 +24,16 @@ GtkWidget* newEntry(const MenuItem& item) {
 }
 
 // The icon as a file the tray host can load, written from the program's own resources into
-// a folder of the user's; the installed icon's name when it could not be written.
-std::string trayIconName() {
-    const std::string name = std::string(g_get_user_runtime_dir()) + "/klotterin/klotterin.png";
+// the user's private folder; the installed icon's name when it could not be written.
+std::string trayIconName(const std::string& folder) {
+    const std::string name = folder + "/klotterin.png";
     return writeProgramIcon(name) ? name : "klotterin";
 }
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape)
-    : scene_(scene), onEscape_(std::move(onEscape)) {}
+TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape)
+    : scene_(scene), privateFolder_(std::move(privateFolder)), onEscape_(std::move(onEscape)) {}
 
 void TrayIcon::onEntry(GtkMenuItem*, gpointer entry) {
     const Entry& chosen = *static_cast<Entry*>(entry);
@@ -84,7 +84,7 @@ void TrayIcon::show() {
     // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
     // end of the theme's search path when it falls back to the XEmbed icon with one set, as
     // it does while a tray host restarts.
-    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName().c_str(),
+    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName(privateFolder_).c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();

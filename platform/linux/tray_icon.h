@@ -10,14 +10,16 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class Scene;
 
 class TrayIcon {
 public:
-    // `onEscape`: Esc pressed in the menu where the toolkit shows it, which holds the keyboard
-    // then, so the shell's own Esc does not see the key.
-    TrayIcon(Scene& scene, std::function<void()> onEscape);
+    // `privateFolder`: the user's own folder (platform/linux/single_instance.h) where the
+    // icon's picture is written. `onEscape`: Esc pressed in the menu where the toolkit shows
+    // it, which holds the keyboard then, so the shell's own Esc does not see the key.
+    TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -42,6 +44,7 @@ private:
     GtkWidget* buildMenu();
 
     Scene& scene_;
+    std::string privateFolder_;
     std::function<void()> onEscape_;
     GtkWidget* menu_ = nullptr;
     // In the order buildTrayMenu lists them; separators included.

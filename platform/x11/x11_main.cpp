@@ -1,7 +1,11 @@
-// klotterin: the X11 shell around the core. One instance per user; the scene is saved at Esc,
-// Exit, SIGTERM, SIGINT, SIGHUP and when the X connection ends, and the program exits with 0.
+// klotterin: the X11 shell around the core. One instance per user, which takes commands from
+// later starts; the scene is saved at Esc, Exit, --quit, the ending signals
+// (platform/linux/ending_signals.h) and when the X connection ends, and the program exits
+// with 0.
 
-#include "platform/x11/x11_instance.h"
+#include "persist/utf8.h"
+#include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/launch.h"
 #include "platform/x11/x11_shell.h"
 
 #include <gtk/gtk.h>
@@ -9,16 +13,26 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (!takeInstanceLock()) {
-        knockOnRunningCopy();
-        return 1;
+    SingleInstance instance;
+    const Launch launch = ::launch(argc, argv, instance);
+    if (launch.exitStatus) {
+        return *launch.exitStatus;
     }
-    // The overlay needs the X11 backend, also under a Wayland session (XWayland).
+    if (launch.shell == ShellChoice::Wayland) {
+        std::fputs("klotterin: this build has no Wayland shell; it runs on X11\n", stderr);
+    }
+    // The overlay needs the X11 backend, also under a Wayland session (XWayland). The command
+    // line is the program's own: the toolkit gets none of it.
     gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(&argc, &argv)) {
+    int toolkitArgc = 1;
+    if (!gtk_init_check(&toolkitArgc, &argv)) {
         std::fprintf(stderr, "klotterin: cannot open the X display\n");
-        return 1;
+        return launch.noLock.empty() ? 1 : EXIT_NO_LOCK;
     }
-    X11Shell shell;
+    if (!launch.noLock.empty()) {
+        GtkDialogs().showMessage(fromUtf8(launch.noLock), L"Klotterin");
+        return EXIT_NO_LOCK;
+    }
+    X11Shell shell(instance);
     return shell.run();
 }

@@ -1,17 +1,16 @@
 #include "platform/x11/x11_shell.h"
 
+#include "app/commands.h"
 #include "app/pass_pacer.h"
-#include "platform/x11/x11_instance.h"
+#include "persist/utf8.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
-#include <glib-unix.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 
 namespace {
 
@@ -51,13 +50,10 @@ void dispatchPending(const Scene& scene) {
 
 }  // namespace
 
-X11Shell::X11Shell() = default;
+X11Shell::X11Shell(SingleInstance& instance) : instance_(instance) {}
 
 X11Shell::~X11Shell() {
     gdk_window_remove_filter(nullptr, filterEvent, this);
-    for (const guint source : signalSources_) {
-        g_source_remove(source);
-    }
     if (connectionOwner == this) {
         XSetIOErrorHandler(nullptr);
         connectionOwner = nullptr;
@@ -74,16 +70,13 @@ int X11Shell::run() {
     }
     connectionOwner = this;
     XSetIOErrorHandler(onConnectionLost);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        signalSources_.push_back(g_unix_signal_add(signal, onSignal, this));
-    }
     watchEvents();
     tray_.show();
     input_.grabEscape(true);
     checkForFullScreen();
     scene_.start(overlay_.desktop());
     tray_.refresh();
-    listenForKnocks(platform_);
+    instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
     runLoop();
 
     platform_.sounds().stop();
@@ -99,11 +92,15 @@ int X11Shell::onConnectionLost(Display*) {
     _exit(0);
 }
 
-gboolean X11Shell::onSignal(gpointer shell) {
-    X11Shell& self = *static_cast<X11Shell*>(shell);
-    self.scene_.quit();
-    self.closeOpenDialogs();
-    return G_SOURCE_CONTINUE;
+// One that ends the program also closes what is open.
+std::optional<std::string> X11Shell::carryOut(const RemoteCommand& command) {
+    const std::optional<std::wstring> failure =
+        dispatchCommand(scene_, command.id, fromUtf8(command.file));
+    if (!scene_.running()) {
+        closeOpenDialogs();
+    }
+    tray_.refresh();
+    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
 }
 
 // Passes paced to the display while anything moves; a wait with no timer when nothing does.

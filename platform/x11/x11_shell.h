@@ -6,6 +6,8 @@
 // through the user data it carries.
 
 #include "app/scene.h"
+#include "platform/linux/ending_signals.h"
+#include "platform/linux/single_instance.h"
 #include "platform/linux/tray_icon.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_full_screen.h"
@@ -16,12 +18,13 @@
 
 #include <gdk/gdk.h>
 
-#include <vector>
+#include <optional>
+#include <string>
 
 class X11Shell {
 public:
-    // The toolkit started on its X11 backend.
-    X11Shell();
+    // The toolkit started on its X11 backend; the instance's lock taken.
+    explicit X11Shell(SingleInstance& instance);
     X11Shell(const X11Shell&) = delete;
     X11Shell& operator=(const X11Shell&) = delete;
     ~X11Shell();
@@ -32,7 +35,6 @@ public:
 
 private:
     static GdkFilterReturn filterEvent(GdkXEvent* native, GdkEvent*, gpointer shell);
-    static gboolean onSignal(gpointer shell);
     static int onConnectionLost(Display*);
 
     void watchEvents();
@@ -44,7 +46,10 @@ private:
     void takeEscape();
     void closeOpenDialogs();
     std::vector<Window> openDialogWindows() const;
+    // A command from a later start, through the menu's dispatch: why it was not carried out.
+    std::optional<std::string> carryOut(const RemoteCommand& command);
 
+    SingleInstance& instance_;
     X11Display x_;
     // The platform presents through the overlay, which is made after the scene whose hit map
     // it follows; nothing is presented before run starts the scene.
@@ -54,6 +59,9 @@ private:
     X11WorkArea workArea_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_};
-    TrayIcon tray_{scene_, [this] { takeEscape(); }};
-    std::vector<guint> signalSources_;
+    TrayIcon tray_{scene_, instance_.folder(), [this] { takeEscape(); }};
+    EndingSignals signals_{[this] {
+        scene_.quit();
+        closeOpenDialogs();
+    }};
 };

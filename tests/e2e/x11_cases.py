@@ -7,7 +7,11 @@
 
 import argparse
 import os
+import pwd
+import shutil
 import signal
+import socket
+import stat
 import subprocess
 import sys
 import time
@@ -22,7 +26,7 @@ from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, ch
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
                      check, dense_scenes, read_scene, rgb, shade, wait_for)
-from x11_harness import X11Desktop
+from x11_harness import X11Desktop, as_user
 
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_tray_watcher.py")
 NOTIFICATIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_notifications.py")
@@ -605,7 +609,10 @@ def second_instance_exits_at_once(desktop):
 
 
 def signals_save_the_scene(desktop):
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    """Each signal that asks the program to end saves the scene as Esc does; those that mean
+    nothing to it leave it running: a command sent after them is still answered."""
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGPWR,
+                   signal.SIGXCPU):
         if os.path.exists(desktop.path(SAVE_FILE)):
             os.remove(desktop.path(SAVE_FILE))
         program = desktop.start_and_wait_for_window()
@@ -613,6 +620,196 @@ def signals_save_the_scene(desktop):
         program.process.send_signal(number)
         check(program.wait(30) == 0, f"signal {number} did not end the program with 0")
         check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+    program = desktop.start_and_wait_for_window()
+    for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+                   signal.SIGIO, signal.SIGPIPE, signal.SIGXFSZ):
+        program.process.send_signal(number)
+        # A signal whose default ends the process has ended it before kill returns.
+        status, error = desktop.send("--debug", "off")
+        check(status == 0 and program.running(), f"signal {number} ended the program: {error}")
+    end_with_escape(desktop, program)
+
+
+def send_expecting(desktop, args, status, text, cwd=None, env=None, user=None):
+    got, error = desktop.send(*args, cwd=cwd, env=env, user=user)
+    check(got == status and text in error,
+          f"klotterin {' '.join(args)} ended with {got} saying {error!r}, not {status} and {text!r}")
+
+
+def the_lock_keeps_to_a_folder_of_the_users_own(desktop):
+    """A runtime folder of another user's, or a relative one, is passed over for a folder of
+    mode 0700 in the cache home, where the copy keeps its lock and socket and commands reach
+    it; nothing is made in the folder passed over. One too deep for a socket is told."""
+    nobody = pwd.getpwnam("nobody")
+    others = os.path.join(desktop.root, "others-run")
+    os.makedirs(others, mode=0o700)
+    os.chown(others, nobody.pw_uid, nobody.pw_gid)
+    cache = os.path.join(desktop.root, "cache")
+    folder = os.path.join(cache, "klotterin")
+    for runtime in (others, "run"):
+        env = dict(desktop.env, XDG_RUNTIME_DIR=runtime, XDG_CACHE_HOME=cache)
+        program = desktop.start_and_wait_for_window(env=env)
+        status = os.lstat(folder)
+        check(stat.S_ISDIR(status.st_mode) and stat.S_IMODE(status.st_mode) == 0o700 and
+              status.st_uid == os.getuid(), f"{folder} is not a folder of the user's own, 0700")
+        check(stat.S_ISSOCK(os.lstat(os.path.join(folder, "socket")).st_mode),
+              "no socket in the cache home's folder")
+        check(os.listdir(others) == [] and not os.path.exists(os.path.join(desktop.work, "run")),
+              f"the program wrote into the runtime folder {runtime!r} it was to pass over")
+        send_expecting(desktop, ["--quit"], 0, "", env=env)
+        check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+    # A folder too deep for a socket's address: the copy runs without commands and says so,
+    # and a command says it cannot reach it.
+    deep = os.path.join(cache, "d" * 100)
+    env = dict(desktop.env, XDG_RUNTIME_DIR=others, XDG_CACHE_HOME=deep)
+    program = desktop.start_and_wait_for_window(env=env)
+    socket_path = os.path.join(deep, "klotterin", "socket")
+    send_expecting(desktop, ["--quit"], 3,
+                   f"klotterin: no copy of Klotterin can be reached at {socket_path}\n", env=env)
+    end_with_escape(desktop, program)
+    with open(program.log.name) as log:
+        check(f"klotterin: commands cannot reach this copy: {socket_path}: the path is too long "
+              "for a socket\n" in log.read(), "the copy did not say that it takes no commands")
+
+
+def a_lock_that_cannot_be_made_says_why(desktop):
+    """Where the lock's folder is another user's or open to others, or a link stands at the
+    lock's name, the program says why on stderr and in a box and ends with 5 when the box is
+    closed; nothing is made where the link points."""
+    nobody = pwd.getpwnam("nobody")
+    cache = os.path.join(desktop.root, "cache")
+    folder = os.path.join(cache, "klotterin")
+    planted = os.path.join(desktop.root, "planted")
+
+    def others():
+        os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+
+    def open_to_all():
+        os.chmod(folder, 0o755)
+
+    def link():
+        os.symlink(planted, os.path.join(folder, "lock"))
+    env = {key: value for key, value in desktop.env.items() if key != "XDG_RUNTIME_DIR"}
+    env["XDG_CACHE_HOME"] = cache
+    for spoil, why in ((others, f"{folder} belongs to another user (uid {nobody.pw_uid})"),
+                       (open_to_all, f"{folder} has mode 0755, not 0700"),
+                       (link, f"{folder}/lock cannot be opened: a link is there")):
+        shutil.rmtree(cache, ignore_errors=True)
+        os.makedirs(folder, mode=0o700)
+        spoil()
+        program = desktop.start(env=env)
+        desktop.wait_for_window("Klotterin")
+        choose(desktop, "Klotterin")
+        check(program.wait(30) == 5, f"the program did not end with 5 where {why}")
+        with open(program.log.name) as log:
+            said = log.read()
+        check("klotterin: Klotterin does not start: the lock that keeps it to one copy per user "
+              f"cannot be made: {why}.\n" in said, f"the program said {said[-400:]!r}")
+        check(not os.path.lexists(planted), "the lock was made through the link")
+
+
+def commands_only_from_the_same_user(desktop):
+    """The copy runs as nobody. Root, whom the folder's mode does not keep out, connects to its
+    socket and asks it to quit: the connection is closed with nothing answered, and the copy
+    runs on. Its own user's --quit ends it. A start talks to no socket of another user's."""
+    nobody = pwd.getpwnam("nobody")
+    os.chmod(desktop.root, 0o755)
+    for folder in (desktop.data, desktop.scenes, desktop.runtime, desktop.home, desktop.work):
+        os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+    program = desktop.start_and_wait_for_window(user="nobody")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as other:
+        other.settimeout(30)
+        other.connect(os.path.join(desktop.runtime, "klotterin", "socket"))
+        try:
+            other.sendall(b"quit\n")
+            answer = other.recv(100)
+        except (BrokenPipeError, ConnectionResetError):
+            answer = b""  # Closed before the request was sent, or with it unread.
+        check(answer == b"", f"the copy answered another user: {answer!r}")
+    check(program.running(), "the copy took another user's command")
+    send_expecting(desktop, ["--quit"], 0, "", user="nobody")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
+
+    # The other way round: a socket of nobody's put where root's copy would listen. Root's
+    # command finds it another user's and sends nothing.
+    runtime = os.path.join(desktop.root, "root-run")
+    os.makedirs(os.path.join(runtime, "klotterin"), mode=0o700)
+    os.chmod(runtime, 0o700)
+    theirs = os.path.join(desktop.root, "theirs")
+    os.makedirs(theirs)
+    os.chown(theirs, nobody.pw_uid, nobody.pw_gid)
+    listener = subprocess.Popen(
+        as_user("nobody") + ["/usr/bin/python3", "-c", OTHER_USERS_LISTENER,
+                             os.path.join(theirs, "socket")],
+        stdout=subprocess.PIPE, text=True)
+    desktop.helpers.append(listener)
+    check(listener.stdout.readline() == "listening\n", "the other user's socket did not listen")
+    planted = os.path.join(runtime, "klotterin", "socket")
+    os.rename(os.path.join(theirs, "socket"), planted)
+    send_expecting(desktop, ["--gravity", "on"], 3, f"the socket {planted} is another user's",
+                   env=dict(desktop.env, XDG_RUNTIME_DIR=runtime))
+    heard = listener.stdout.read()
+    check(listener.wait(30) == 0 and heard == "heard b''\n",
+          f"the other user's socket {heard!r}")
+
+
+# Listens at the path, says so, and tells what the one connection it takes sends before it
+# closes.
+OTHER_USERS_LISTENER = """
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(1)
+print("listening", flush=True)
+connection, _ = server.accept()
+received = b""
+while True:
+    chunk = connection.recv(100)
+    if not chunk:
+        break
+    received += chunk
+print("heard", received, flush=True)
+"""
+
+
+def commands_to_the_running_copy(desktop):
+    """Commands from another process in another folder: without a copy running, or wrong, they
+    say so; to the copy that runs, a file that will not load is told, Save and Load take their
+    files from the sender's folder, gravity makes the klots fall, and --quit saves like Esc and
+    returns once the copy has ended."""
+    send_expecting(desktop, ["--quit"], 3, "klotterin: no copy of Klotterin runs\n")
+    shown = [(1500, 200, 1, RED)]
+    other = [(415, 300, 2, BLUE)]
+    row_scene(*shown).write(desktop.path(SAVE_FILE))
+    sender = os.path.join(desktop.root, "sender")
+    os.makedirs(sender)
+    row_scene(*other).write(os.path.join(sender, "other.klot"))
+    with open(os.path.join(sender, "broken.klot"), "w") as broken:
+        broken.write("no scene here\n")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, shown)
+    for args, status, text in (
+            (["--gravity", "maybe"], 2, "klotterin: --gravity takes on or off, not 'maybe'\n"),
+            (["--fly"], 2, "unknown option '--fly'"),
+            (["--load", "broken.klot"], 4, f"The file {sender}/broken.klot holds no scene."),
+            (["--load", "missing.klot"], 4, f"The file {sender}/missing.klot cannot be opened.")):
+        send_expecting(desktop, args, status, text, cwd=sender)
+    send_expecting(desktop, ["--save", "shown.klot"], 0, "", cwd=sender)
+    check(read_scene(os.path.join(sender, "shown.klot")).klots == row_scene(*shown).klots,
+          "--save did not write the scene shown into the sender's folder")
+    send_expecting(desktop, ["--load", "other.klot"], 0, "", cwd=sender)
+    wait_for_rows(desktop, other)
+    send_expecting(desktop, ["--gravity", "on"], 0, "")
+    wait_for(lambda: desktop.screenshot().pixel(420, 310) != rgb(BLUE), 30,
+             "the row to fall with gravity on", interval=0.3)
+    desktop.wait_for_rest()
+    send_expecting(desktop, ["--quit"], 0, "")
+    # The copy lets go of the connection only as its process ends, after the save.
+    check(not program.running(), "--quit returned while the copy still ran")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.gravity and saved.klots[0][1] > 300,
+          f"--quit returned before the fallen row was saved: {saved.gravity}, {saved.klots}")
+    check(program.wait(30) == 0, "--quit did not end the program with exit code 0")
 
 
 def the_end_of_the_display_saves_the_scene(desktop):
@@ -689,6 +886,10 @@ CASES = {case.__name__: case for case in (
     plays_left_of_the_primary,
     stands_aside_for_a_full_screen_window_on_one_monitor,
     second_instance_exits_at_once,
+    commands_to_the_running_copy,
+    the_lock_keeps_to_a_folder_of_the_users_own,
+    a_lock_that_cannot_be_made_says_why,
+    commands_only_from_the_same_user,
     signals_save_the_scene,
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,

@@ -7,6 +7,7 @@ whether it rests waiting for input), which is what the tests wait on.
 """
 
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -19,6 +20,14 @@ from harness import Failure, Program, XSession, Xvfb, check, wait_for
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_probe.py")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_leaks.supp")
+
+
+def as_user(user):
+    """The command prefix that runs a program as that user, with the user's own group."""
+    if user is None:
+        return []
+    entry = pwd.getpwnam(user)
+    return ["setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}", "--clear-groups"]
 
 
 class Progress:
@@ -106,20 +115,29 @@ class X11Desktop(XSession):
 
     # ---- processes ---------------------------------------------------------------------
 
-    def start(self, env=None):
+    def start(self, env=None, user=None):
+        """Starts the program; as the user named, when one is."""
         log = open(os.path.join(self.root, f"klotterin-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen([self.exe], cwd=self.work, env=env or self.env, stdout=log,
-                                   stderr=subprocess.STDOUT)
+        process = subprocess.Popen(as_user(user) + [self.exe], cwd=self.work, env=env or self.env,
+                                   stdout=log, stderr=subprocess.STDOUT)
         program = Program(process, log)
         self.programs.append(program)
         return program
 
-    def start_and_wait_for_window(self, env=None):
+    def start_and_wait_for_window(self, env=None, user=None):
         """Starts the program and waits until it has shown its scene and rests."""
-        program = self.start(env)
+        program = self.start(env, user)
         wait_for(lambda: self.progress() or not program.running(), 60, "the overlay window")
         check(program.running(), "the program ended at its start")
         return program
+
+    def send(self, *args, env=None, cwd=None, user=None):
+        """Runs the program with the arguments as a later start does, and returns its exit
+        status and what it wrote on stderr, once it has ended."""
+        done = subprocess.run(as_user(user) + [self.exe, *args], cwd=cwd or self.work,
+                              env=env or self.env, capture_output=True, text=True, timeout=120)
+        check(done.stdout == "", f"klotterin {' '.join(args)} wrote {done.stdout!r} on stdout")
+        return done.returncode, done.stderr
 
     def helper(self, *command, env=None):
         process = subprocess.Popen(list(command), env=env or self.env, stdout=subprocess.DEVNULL,

@@ -1,7 +1,9 @@
 #include "app/commands.h"
+#include "app/notices.h"
 #include "app/scene.h"
 #include "klots/klot_store.h"
 #include "persist/save_file.h"
+#include "persist/utf8.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/scene.h"
@@ -392,6 +394,65 @@ TEST_F(Commands, CancelledDialogsDoNothing) {
     dispatchCommand(scene, CMD_LOAD);
     EXPECT_EQ(store.klots.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+}  // namespace
+
+namespace {
+
+// A command from outside the menu asks nothing and shows nothing: its outcome is returned.
+TEST_F(Commands, CommandsFromOutsideTheMenuAskNothingAndSayWhyNot) {
+    const std::wstring existing = file("mine.klot");
+    { std::ofstream(std::filesystem::path(existing)) << "old"; }
+    const std::wstring scene2 = file("two.klot");
+    { std::ofstream(std::filesystem::path(scene2)) << "~g 1\n0 100 100 1 \n1 115 100 1 \n-1\n"; }
+    const std::wstring damaged = file("damaged.klot");
+    { std::ofstream(std::filesystem::path(damaged)) << "~g 0\n0 100 100 1 \n2 200 200 x\n-1\n"; }
+    const std::wstring missing = file("missing folder/x.klot");
+    struct Case {
+        uint32_t id;
+        std::wstring file;
+        std::optional<std::wstring> failure;
+        size_t klots;
+    } cases[] = {
+        {CMD_RESET, L"", std::nullopt, 100},
+        {CMD_SAVE, existing, std::nullopt, 3},
+        {CMD_SAVE, missing,
+         L"The scene could not be saved to\n" + missing + L"\nNo such file or directory.", 3},
+        {CMD_LOAD, scene2, std::nullopt, 2},
+        {CMD_LOAD, missing,
+         L"The file\n" + missing +
+             L"\ncannot be opened. No such file or directory.\nThe scene is "
+             L"left as it was.",
+         3},
+        {CMD_LOAD, damaged,
+         L"The file\n" + damaged +
+             L"\ncould be read only in part: 1 klot and 0 links read, then "
+             L"line 3 holds text that is not a number.\nThe scene is left as "
+             L"it was; Load in the menu can take what was read.",
+         3},
+        {1013, L"", L"You pressed option:1013", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << toUtf8(c.file));
+        store.clear();
+        addRow(3, 100, 300);
+        EXPECT_EQ(dispatchCommand(scene, c.id, c.file), c.failure);
+        EXPECT_GE(store.klots.size(), c.klots);
+        EXPECT_LE(store.klots.size(), c.klots == 100 ? 1000u : c.klots);
+        EXPECT_TRUE(headless.questions.empty());
+        EXPECT_TRUE(headless.messages.empty());
+    }
+    std::error_code error;
+    const std::optional<SceneData> saved = readSaveFileAt(existing, error);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->klots.size(), 3u) << "Save overwrites the file named without a question";
+}
+
+TEST_F(Commands, ASecondStartIsToldByTheCopyThatRuns) {
+    EXPECT_EQ(dispatchCommand(scene, CMD_SECOND_START, L""), std::nullopt);
+    ASSERT_EQ(headless.notices.size(), 1u);
+    EXPECT_EQ(headless.notices[0].text, ALREADY_RUNNING_NOTICE.text);
 }
 
 }  // namespace

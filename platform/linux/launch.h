@@ -1,0 +1,22 @@
+#pragma once
+
+// The beginning of a Linux shell's main: the command line read and what it asks carried out.
+
+#include "app/command_line.h"
+#include "platform/linux/single_instance.h"
+
+#include <optional>
+#include <string>
+
+struct Launch {
+    // Set when the process ends here: the help or the version printed, the commands sent to
+    // the copy that runs, a wrong line or a second start.
+    std::optional<int> exitStatus;
+    ShellChoice shell = ShellChoice::Automatic;
+    // Where the lock cannot be made: why, for a box (stderr has it already). The process then
+    // ends with EXIT_NO_LOCK.
+    std::string noLock;
+};
+
+// For a start, the instance's lock taken; a second start knocks on the copy that runs.
+Launch launch(int argc, char** argv, SingleInstance& instance);
