@@ -45,5 +45,7 @@ void showDesktopNotice(const Notice& notice) {
                            g_variant_new("(susssas@a{sv}i)", "Klotterin", 0u, "klotterin",
                                          title.c_str(), text.c_str(), nullptr, noticeHints(), -1),
                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    // Sent before it returns, as a start that ends at once notifies and leaves.
+    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
 }

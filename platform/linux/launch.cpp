@@ -1,5 +1,9 @@
 #include "platform/linux/launch.h"
 
+#include "app/notices.h"
+#include "app/scene_lock.h"
+#include "persist/utf8.h"
+#include "platform/linux/desktop_notice.h"
 #include "platform/linux/running_copy.h"
 
 #include <glib.h>
@@ -24,7 +28,12 @@ Launch ending(int status) {
 
 }  // namespace
 
-Launch launch(int argc, char** argv, SingleInstance& instance) {
+// The scene file's lock, beside the standard save file in the user's data folder.
+std::string sceneLockPath() {
+    return toUtf8(sceneLockPathFor(fromUtf8(g_get_user_data_dir())));
+}
+
+Launch launch(int argc, char** argv, SingleInstance& instance, SceneFileLock& sceneLock) {
     const CommandLine line =
         parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingDirectory());
     switch (line.action) {
@@ -46,6 +55,10 @@ Launch launch(int argc, char** argv, SingleInstance& instance) {
     start.shell = line.shell;
     switch (instance.take()) {
         case SingleInstance::Outcome::Taken:
+            if (sceneLock.take(sceneLockPath()) == SceneFileLock::Outcome::Held) {
+                showDesktopNotice(ALREADY_RUNNING_NOTICE);
+                return ending(EXIT_ALREADY_RUNNING);
+            }
             break;
         case SingleInstance::Outcome::Held:
             knockOnRunningCopy();

@@ -30,6 +30,8 @@ SKIPPED = 77
 SPAWNED = spawned_rows()
 ISOLATED = isolated_rows(SPAWNED)
 SAVE_FILE = "gamestate.klot"
+# The lock both programs take beside the standard save file while they run.
+SCENE_LOCK = SAVE_FILE + ".lock"
 # The flat colour of the probe's windows (tests/e2e/probe.cpp).
 PROBE_COLOUR = (40, 200, 200)
 # What the tray's balloons say at a first start and when a second start is turned away.
@@ -666,7 +668,8 @@ def exit_says_what_stands_in_the_save_files_place(desktop, reason):
     check(program.running(), "the program ended before the box was answered")
     desktop.key("Return")
     check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE, SCENE_LOCK],
+          "the failed save left files behind")
 
 
 def failed_exit_save_names_its_reason(desktop):
@@ -1126,7 +1129,7 @@ def open_tray_menu(desktop):
 def files_beside_the_save(desktop):
     contents = {}
     for entry in os.listdir(desktop.work):
-        if entry != SAVE_FILE:
+        if entry not in (SAVE_FILE, SCENE_LOCK):
             with open(desktop.path(entry), "rb") as source:
                 contents[entry] = source.read()
     return contents

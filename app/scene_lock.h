@@ -1,0 +1,14 @@
+#pragma once
+
+// The lock beside the standard save file that the native program and Klotterin.exe both take
+// for as long as they run: each program's own one-copy lock is its own system's (a named
+// mutex, a lock in the user's runtime folder), which the other cannot see, but both see the
+// one folder when Klotterin.exe runs under Wine in the native program's save folder, as
+// scripts/run.sh starts it.
+
+#include <optional>
+#include <string>
+
+// The lock file's path for the known application-data folder (none: the working directory),
+// beside the standard save file.
+std::wstring sceneLockPathFor(const std::optional<std::wstring>& knownFolder);
