@@ -3,6 +3,7 @@
 #include "app/scene.h"
 #include "persist/utf8.h"
 #include "platform/linux/program_icon.h"
+#include "platform/linux/tray_indicator.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -84,8 +85,7 @@ void TrayIcon::show() {
     // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
     // end of the theme's search path when it falls back to the XEmbed icon with one set, as
     // it does while a tray host restarts.
-    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName(privateFolder_).c_str(),
-                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    AppIndicator* indicator = newTrayIndicator("klotterin", trayIconName(privateFolder_).c_str());
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();
     app_indicator_set_menu(indicator, GTK_MENU(menu_));

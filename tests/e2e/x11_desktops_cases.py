@@ -20,7 +20,7 @@ from Xlib import X
 from cases import SAVE_FILE, row_scene
 from harness import (ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, check, read_scene,
                      rgb, wait_for)
-from x11_cases import TrayMenu, end_with_escape
+from x11_cases import TrayMenu, end_with_escape, open_xembed_menu
 from x11_harness import X11Desktop
 
 I3_CONFIG = """# i3 config file (v4)
@@ -209,10 +209,33 @@ def dialogs_stand_above_the_klots_under_openbox(desktop):
     check(saved.klots == scene.klots, "the drag on the dialog moved the row")
 
 
+def tray_icon_in_tint2_without_a_critical(desktop):
+    """Under openbox with tint2, whose tray resizes the XEmbed icon as it docks: the icon shows
+    in the panel, nothing critical is said on the way, and its menu ends the program at Esc."""
+    env = start_openbox_with_tint2_and_dunst(desktop)
+    program = desktop.start_and_wait_for_window(env=env)
+    panel = (0, SCREEN_HEIGHT - 40, SCREEN_WIDTH, SCREEN_HEIGHT)
+
+    def icon():
+        picture = desktop.screenshot()
+        points = [(x, y) for y in range(panel[1], panel[3]) for x in range(panel[0], panel[2])
+                  if near(picture.pixel(x, y), ICON_CORAL, 24)]
+        return (sum(x for x, _ in points) // len(points),
+                sum(y for _, y in points) // len(points)) if len(points) > 10 else None
+    centre = wait_for(icon, 60, "the icon in tint2's tray", interval=0.5)
+    desktop.wait_for_rest()
+    with open(program.log.name, errors="replace") as log:
+        said = [line for line in log.read().splitlines() if "CRITICAL" in line]
+    check(not said, f"the program said {said}")
+    open_xembed_menu(desktop, centre)
+    end_with_escape(desktop, program)
+
+
 CASES = {case.__name__: case for case in (
     klots_rest_on_i3bar,
     notices_show_the_program_icon_under_dunst,
     dialogs_stand_above_the_klots_under_openbox,
+    tray_icon_in_tint2_without_a_critical,
 )}
 
 
