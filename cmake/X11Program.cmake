@@ -1,7 +1,7 @@
 # klotterin: the X11 shell around the core, and what `cmake --install` puts where a Linux
 # desktop finds it.
 
-pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr)
+pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr xi)
 
 file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/x11/*.cpp)
 add_executable(klotterin ${KLOTTERIN_X11_SOURCES})

@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-tools
   lld file wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick python3 python3-xlib
   # The native X11 program, and its end-to-end tests' compositor, window manager and bus.
-  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxi-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
   xcompmgr openbox trayer dbus python3-dbus python3-gi
   # The desktops the native program's end-to-end cases run it on.
   i3-wm xfwm4 xfce4-panel tint2 dunst

@@ -6,6 +6,7 @@
 #include "platform/linux/tray_indicator.h"
 
 #include <libayatana-appindicator/app-indicator.h>
+#include <libdbusmenu-glib/server.h>
 
 #include <string>
 #include <utility>
@@ -33,8 +34,17 @@ std::string trayIconName(const std::string& folder) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape)
-    : scene_(scene), privateFolder_(std::move(privateFolder)), onEscape_(std::move(onEscape)) {}
+TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape,
+                   std::function<void()> onHostMenu)
+    : scene_(scene),
+      privateFolder_(std::move(privateFolder)),
+      onEscape_(std::move(onEscape)),
+      onHostMenu_(std::move(onHostMenu)) {}
+
+gboolean TrayIcon::onHostShowing(DbusmenuMenuitem*, gpointer tray) {
+    static_cast<TrayIcon*>(tray)->onHostMenu_();
+    return FALSE;
+}
 
 void TrayIcon::onEntry(GtkMenuItem*, gpointer entry) {
     const Entry& chosen = *static_cast<Entry*>(entry);
@@ -90,6 +100,19 @@ void TrayIcon::show() {
     menu_ = buildMenu();
     app_indicator_set_menu(indicator, GTK_MENU(menu_));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    // A host asks to show the menu's top level before it draws it.
+    DbusmenuServer* server = nullptr;
+    g_object_get(indicator, "dbus-menu-server", &server, nullptr);
+    DbusmenuMenuitem* root = nullptr;
+    if (server != nullptr) {
+        g_object_get(server, DBUSMENU_SERVER_PROP_ROOT_NODE, &root, nullptr);
+        g_object_unref(server);
+    }
+    if (root != nullptr) {
+        g_signal_connect(root, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(onHostShowing),
+                         this);
+        g_object_unref(root);
+    }
 }
 
 void TrayIcon::refresh() {

@@ -145,6 +145,10 @@ GdkFilterReturn X11Shell::filterEvent(GdkXEvent* native, GdkEvent*, gpointer she
     if (self.overlay_.takePutDone(event)) {
         return GDK_FILTER_REMOVE;
     }
+    if (self.input_.takeWatchedEscape(event)) {
+        self.takeEscape();
+        return GDK_FILTER_CONTINUE;
+    }
     const Window overlay = self.overlay_.window();
     if (event.xany.window == overlay) {
         self.input_.takeOverlayEvent(event);

@@ -32,6 +32,30 @@ bar {
 """
 
 
+# One panel along the bottom edge with the status tray, which hosts StatusNotifierItems and
+# draws their menus itself; without a configuration the panel asks how to begin.
+XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=960;y=1065"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
 def viewable_windows(desktop, parent=None):
     """Every viewable window on the root and inside the windows there, as (window, class)."""
     found = []
@@ -215,14 +239,8 @@ def tray_icon_in_tint2_without_a_critical(desktop):
     env = start_openbox_with_tint2_and_dunst(desktop)
     program = desktop.start_and_wait_for_window(env=env)
     panel = (0, SCREEN_HEIGHT - 40, SCREEN_WIDTH, SCREEN_HEIGHT)
-
-    def icon():
-        picture = desktop.screenshot()
-        points = [(x, y) for y in range(panel[1], panel[3]) for x in range(panel[0], panel[2])
-                  if near(picture.pixel(x, y), ICON_CORAL, 24)]
-        return (sum(x for x, _ in points) // len(points),
-                sum(y for _, y in points) // len(points)) if len(points) > 10 else None
-    centre = wait_for(icon, 60, "the icon in tint2's tray", interval=0.5)
+    centre = wait_for(lambda: icon_in(desktop, panel), 60, "the icon in tint2's tray",
+                      interval=0.5)
     desktop.wait_for_rest()
     with open(program.log.name, errors="replace") as log:
         said = [line for line in log.read().splitlines() if "CRITICAL" in line]
@@ -231,11 +249,54 @@ def tray_icon_in_tint2_without_a_critical(desktop):
     end_with_escape(desktop, program)
 
 
+def start_xfce(desktop):
+    """xfwm4 and XFCE's panel with its status tray on a session bus: the environment the
+    program is to be started in."""
+    channels = os.path.join(desktop.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                            "xfce-perchannel-xml")
+    os.makedirs(channels)
+    with open(os.path.join(channels, "xfce4-panel.xml"), "w") as out:
+        out.write(XFCE_PANEL)
+    env = session_bus(desktop)
+    desktop.helper("xfwm4", env=env)
+    wait_for(lambda: desktop.x.screen().root.get_full_property(
+        desktop.x.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType), 30, "xfwm4")
+    desktop.helper("xfce4-panel", env=env)
+    wait_for(lambda: window_of_class(desktop, "Xfce4-panel"), 30, "XFCE's panel")
+    return env
+
+
+def icon_in(desktop, area):
+    """The middle of the coral icon's pixels in the area, or None."""
+    picture = desktop.screenshot()
+    points = [(x, y) for y in range(area[1], area[3]) for x in range(area[0], area[2])
+              if near(picture.pixel(x, y), ICON_CORAL, 24)]
+    return (sum(x for x, _ in points) // len(points),
+            sum(y for _, y in points) // len(points)) if len(points) > 10 else None
+
+
+def escape_ends_with_xfces_tray_menu_open(desktop):
+    """XFCE's panel draws the tray menu itself and holds the keyboard while it shows: the
+    first Esc there ends the program and saves the scene."""
+    env = start_xfce(desktop)
+    scene = row_scene((1500, 400, 2, RED))
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window(env=env)
+    panel = (0, SCREEN_HEIGHT - 40, SCREEN_WIDTH, SCREEN_HEIGHT)
+    centre = wait_for(lambda: icon_in(desktop, panel), 60, "the icon in XFCE's panel",
+                      interval=0.5)
+    open_xembed_menu(desktop, centre)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "the first Esc did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).klots == scene.klots, "the scene was not saved")
+
+
 CASES = {case.__name__: case for case in (
     klots_rest_on_i3bar,
     notices_show_the_program_icon_under_dunst,
     dialogs_stand_above_the_klots_under_openbox,
     tray_icon_in_tint2_without_a_critical,
+    escape_ends_with_xfces_tray_menu_open,
 )}
 
 
