@@ -22,8 +22,8 @@ public:
     bool isEscape(const _XEvent& event) const;
 
     // Keys and buttons seen on the whole display, whoever holds the keyboard: from a tray
-    // host's own menu, which takes the keyboard from the grab of Esc, to the first press that
-    // is no Esc or arrow and closes or chooses there (a button, Return, space).
+    // host's own menu, which takes the keyboard from the grab of Esc, to the first press there
+    // other than an arrow or a modifier (a button, Return: closed or chosen).
     void watchPastGrabs();
     // An event of that watch: true for Esc, which it ends too.
     bool takeWatchedEscape(const _XEvent& event);
