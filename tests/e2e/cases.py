@@ -502,6 +502,41 @@ def reset_asks_first(desktop):
           "Reset spawned the first scene again")
 
 
+def window_rectangle(desktop, window):
+    """Where the X window shows on the screen: (left, top, right, bottom)."""
+    info = subprocess.run(["xwininfo", "-id", window], env=desktop.env, capture_output=True,
+                          text=True, check=True, timeout=30).stdout
+    values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+    left = int(values["Absolute upper-left X"])
+    top = int(values["Absolute upper-left Y"])
+    return (left, top, left + int(values["Width"]), top + int(values["Height"]))
+
+
+def dialogs_take_presses_over_the_klots(desktop):
+    """A long row lies across the middle of the screen where the Save dialog opens: the
+    dialog shows over it, and a drag begun on the row's pixels inside the dialog is the
+    dialog's, not the row's, which Esc then saves where it lay."""
+    row = (SCREEN_WIDTH // 2 - 300, SCREEN_HEIGHT // 2, 40, RED)
+    scene = row_scene(row)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    left, top, right, bottom = window_rectangle(desktop, desktop.wait_for_dialog("Save As"))
+    x, y = row[0] + 20 * 15 + 5, row[1] + 8
+    check(left < x < right and top < y < bottom,
+          f"the dialog at {(left, top, right, bottom)} does not cover the row at {(x, y)}")
+    wait_for(lambda: desktop.screenshot().pixel(x, y) != rgb(RED), 30,
+             "the dialog to show over the row", interval=0.3)
+    desktop.press((x, y))
+    desktop.move((x, y), (x, y - 200), steps=10)
+    desktop.release()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).klots == scene.klots,
+          "the drag on the dialog moved the row")
+
+
 def file_dialogs_open_centred_on_the_scenes_file(desktop):
     """Save and Load open in the middle of the screen, not at its top-left corner, with the
     scene's file name filled in; Esc there ends the program, whose next start opens the other."""
@@ -512,11 +547,8 @@ def file_dialogs_open_centred_on_the_scenes_file(desktop):
         window = desktop.wait_for_dialog(title)
         check(desktop.focused_text(title) == SAVE_FILE,
               f"the {title!r} dialog's name field holds {desktop.focused_text(title)!r}")
-        info = subprocess.run(["xwininfo", "-id", window], env=desktop.env,
-                              capture_output=True, text=True, check=True, timeout=30).stdout
-        values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-        middle = (int(values["Absolute upper-left X"]) + int(values["Width"]) // 2,
-                  int(values["Absolute upper-left Y"]) + int(values["Height"]) // 2)
+        left, top, right, bottom = window_rectangle(desktop, window)
+        middle = ((left + right) // 2, (top + bottom) // 2)
         check(abs(middle[0] - SCREEN_WIDTH // 2) < 60 and
               abs(middle[1] - SCREEN_HEIGHT // 2) < 80,
               f"the {title!r} dialog's middle is at {middle}")
@@ -1503,6 +1535,7 @@ CASES = {case.__name__: case for case in (
     reset_asks_first,
     save_and_load_dialogs,
     file_dialogs_open_centred_on_the_scenes_file,
+    dialogs_take_presses_over_the_klots,
     long_names_in_the_save_dialog,
     damaged_start_file_is_kept_aside_and_named,
     failed_exit_save_names_its_reason,
