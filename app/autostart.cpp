@@ -1,5 +1,8 @@
 #include "app/autostart.h"
 
+#include "persist/utf8.h"
+
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -18,7 +21,7 @@ bool sameIgnoringCase(std::wstring_view a, std::wstring_view b) {
 }
 
 // Inside a quoted Exec argument these four take a backslash; the string value then doubles
-// every backslash, and a literal percent sign is written twice.
+// every backslash.
 std::string quotedExecArgument(std::string_view argument) {
     std::string quoted = "\"";
     for (char c : argument) {
@@ -29,64 +32,149 @@ std::string quotedExecArgument(std::string_view argument) {
                 continue;
             }
         }
-        quoted += c == '%' ? std::string("%%") : std::string(1, c);
+        quoted += c;
     }
     return quoted + "\"";
 }
 
-// A string value with its backslashes escaped.
-std::string escapedValue(std::string_view value) {
+// A string value as GLib's key file writes it: a leading space, line ends, tabs and
+// backslashes escaped, so the value reads back as it was.
+std::string keyFileValue(std::string_view value) {
     std::string escaped;
-    for (const char c : value) {
-        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        escaped += c == ' ' && i == 0 ? "\\s"
+                   : c == '\n'        ? "\\n"
+                   : c == '\t'        ? "\\t"
+                   : c == '\r'        ? "\\r"
+                   : c == '\\'        ? "\\\\"
+                                      : std::string(1, c);
     }
     return escaped;
 }
 
-// A string value's escapes undone.
-std::string unescapedValue(std::string_view value) {
-    std::string plain;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            plain += value[i];
-            continue;
+bool isUtf8(std::string_view text) {
+    return toUtf8(fromUtf8(text)) == text;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+std::string_view leftTrimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+    text = leftTrimmed(text);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Where the double-quoted text that begins at from ends: the first quote no backslash keeps.
+size_t closingQuote(std::string_view line, size_t from) {
+    for (size_t i = from; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            return i;
         }
-        const char next = value[++i];
-        plain += next == 's'   ? ' '
-                 : next == 'n' ? '\n'
-                 : next == 't' ? '\t'
-                 : next == 'r' ? '\r'
-                               : next;
+    }
+    return std::string_view::npos;
+}
+
+std::string doubleQuoted(std::string_view inner) {
+    std::string plain;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        const char next = i + 1 < inner.size() ? inner[i + 1] : '\0';
+        if (inner[i] == '\\' && std::string_view("\"\\$`\n").find(next) != std::string_view::npos) {
+            if (next != '\n') {
+                plain += next;
+            }
+            ++i;
+        } else {
+            plain += inner[i];
+        }
     }
     return plain;
 }
 
-// The Exec value's first argument, its quoting and field-code escapes undone.
-std::string firstExecArgument(std::string_view exec) {
-    size_t i = exec.find_first_not_of(" \t");
-    std::string argument;
-    if (i == std::string_view::npos) {
-        return argument;
-    }
-    const bool quoted = exec[i] == '"';
-    for (i += quoted ? 1 : 0; i < exec.size(); ++i) {
-        const char c = exec[i];
-        if (quoted ? c == '"' : (c == ' ' || c == '\t')) {
-            break;
-        }
-        if (quoted && c == '\\' && i + 1 < exec.size()) {
-            argument += exec[++i];
-        } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
-            argument += exec[++i];
+// A string value as GLib's key file reads it: its five escapes undone, and any other
+// backslash kept with what follows it.
+std::string keyFileString(std::string_view value) {
+    std::string plain;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        const char* escaped = value[i] != '\\' ? nullptr
+                              : next == 's'    ? " "
+                              : next == 'n'    ? "\n"
+                              : next == 't'    ? "\t"
+                              : next == 'r'    ? "\r"
+                              : next == '\\'   ? "\\"
+                                               : nullptr;
+        if (escaped != nullptr) {
+            plain += escaped;
+            ++i;
         } else {
-            argument += c;
+            plain += value[i];
         }
     }
-    return argument;
+    return plain;
 }
 
-// The lines of the [Desktop Entry] group as key and value; later groups do not count.
-std::vector<std::pair<std::string_view, std::string_view>> desktopEntryKeys(std::string_view text) {
+// The command line's first word as GLib's shell parser reads it: blanks part words, a # where
+// a word would begin comments out the rest of the line, single quotes keep everything, double
+// quotes keep all but a backslash before " \ $ ` or a line end, and elsewhere a backslash keeps the
+// next character. Nothing when the line does not parse: an open quote, or no word at all.
+std::optional<std::string> firstShellWord(std::string_view line) {
+    std::optional<std::string> first;
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (!inWord && c == '#') {
+            i = std::min(line.find('\n', i), line.size());
+            continue;
+        }
+        if (isBlank(c)) {
+            if (inWord && !first) {
+                first = word;
+            }
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'' || c == '"') {
+            const size_t close = c == '\'' ? line.find('\'', i + 1) : closingQuote(line, i + 1);
+            if (close == std::string_view::npos) {
+                return std::nullopt;
+            }
+            word += c == '\'' ? std::string(line.substr(i + 1, close - i - 1))
+                              : doubleQuoted(line.substr(i + 1, close - i - 1));
+            i = close;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            if (line[++i] != '\n') {
+                word += line[i];
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (inWord && !first) {
+        first = word;
+    }
+    return first;
+}
+
+// The lines of the [Desktop Entry] group as key and value, as GLib's key file reads them:
+// nothing for a text with a line that is no group, key, comment or blank.
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> desktopEntryKeys(
+    std::string_view text) {
     std::vector<std::pair<std::string_view, std::string_view>> keys;
     bool inGroup = false;
     while (!text.empty()) {
@@ -96,23 +184,22 @@ std::vector<std::pair<std::string_view, std::string_view>> desktopEntryKeys(std:
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        line = leftTrimmed(line);
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
         if (line.starts_with('[')) {
-            inGroup = line == "[Desktop Entry]";
+            inGroup = trimmed(line) == "[Desktop Entry]";
             continue;
         }
         const size_t equals = line.find('=');
-        if (!inGroup || line.starts_with('#') || equals == std::string_view::npos) {
-            continue;
+        if (equals == std::string_view::npos) {
+            return std::nullopt;
         }
-        std::string_view key = line.substr(0, equals);
-        std::string_view value = line.substr(equals + 1);
-        while (!key.empty() && key.back() == ' ') {
-            key.remove_suffix(1);
+        if (inGroup) {
+            keys.emplace_back(trimmed(line.substr(0, equals)),
+                              leftTrimmed(line.substr(equals + 1)));
         }
-        while (!value.empty() && value.front() == ' ') {
-            value.remove_prefix(1);
-        }
-        keys.emplace_back(key, value);
     }
     return keys;
 }
@@ -121,6 +208,10 @@ std::vector<std::pair<std::string_view, std::string_view>> desktopEntryKeys(std:
 
 std::wstring runValueFor(std::wstring_view program) {
     return L"\"" + std::wstring(program) + L"\"";
+}
+
+bool startupApprovalAllows(const std::optional<std::vector<uint8_t>>& mark) {
+    return !mark || mark->empty() || ((*mark)[0] & 1u) == 0;
 }
 
 bool commandStartsProgram(std::wstring_view command, std::wstring_view program) {
@@ -143,29 +234,60 @@ bool commandStartsProgram(std::wstring_view command, std::wstring_view program) 
            (rest.empty() || rest.front() == L' ');
 }
 
+std::optional<std::wstring> whyDesktopCannotStart(std::string_view program) {
+    const wchar_t* why = nullptr;
+    if (!isUtf8(program)) {
+        why = L"is not valid UTF-8, as every desktop entry must be.";
+    } else if (std::any_of(program.begin(), program.end(),
+                           [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+        why =
+            L"holds a line break or another control character, which no desktop entry can "
+            L"carry.";
+    } else if (program.find('%') != std::string_view::npos) {
+        why =
+            L"holds a percent sign, which the desktop reads as a field code: it would not "
+            L"start the program.";
+    }
+    if (why == nullptr) {
+        return std::nullopt;
+    }
+    return L"Klotterin cannot start with the desktop from\n" + fromUtf8(program) + L"\nThat path " +
+           why;
+}
+
 std::optional<std::string> desktopEntryFor(std::string_view program, std::string_view icon) {
-    for (const std::string_view value : {program, icon}) {
-        for (unsigned char c : value) {
-            if (c < 0x20 || c == 0x7f) {
-                return std::nullopt;
-            }
-        }
+    if (whyDesktopCannotStart(program)) {
+        return std::nullopt;
     }
     return "[Desktop Entry]\nType=Application\nName=Klotterin\n"
            "Comment=Toy bricks on your desktop\nExec=" +
-           quotedExecArgument(program) + "\nIcon=" + escapedValue(icon) +
+           quotedExecArgument(program) + "\nIcon=" + keyFileValue(icon) +
            "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 bool desktopEntryStartsProgram(std::string_view entry, std::string_view program) {
-    bool starts = false;
-    for (const auto& [key, value] : desktopEntryKeys(entry)) {
-        if (key == "Hidden" && value == "true") {
-            return false;
-        }
-        if (key == "Exec") {
-            starts = !program.empty() && firstExecArgument(unescapedValue(value)) == program;
+    const auto keys = desktopEntryKeys(entry);
+    if (!keys) {
+        return false;
+    }
+    // The last of a key counts.
+    std::string_view type;
+    std::optional<std::string_view> exec;
+    std::string_view hidden;
+    for (const auto& [key, value] : *keys) {
+        if (key == "Type") {
+            type = value;
+        } else if (key == "Exec") {
+            exec = value;
+        } else if (key == "Hidden") {
+            hidden = trimmed(value);
         }
     }
-    return starts;
+    if (type != "Application" || !exec || !isUtf8(*exec) || hidden == "true" || hidden == "1") {
+        return false;
+    }
+    // GLib checks that the first word names a program before it expands the field codes,
+    // and starts what they expand to: a word with a percent sign is never both the program.
+    const std::optional<std::string> first = firstShellWord(keyFileString(*exec));
+    return first && !program.empty() && *first == program && first->find('%') == std::string::npos;
 }

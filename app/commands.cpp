@@ -3,7 +3,7 @@
 #include "app/notices.h"
 #include "app/platform.h"
 #include "app/save_messages.h"
-#include "app/scene.h"
+#include "app/scene_commands.h"
 #include "persist/file_access.h"
 #include "persist/save_file.h"
 
@@ -24,11 +24,11 @@ constexpr const wchar_t* START_WITH_DESKTOP_NOT_CLEARED =
 // Esc ends the program from anywhere, also while a box or a dialog is open. Such a box then
 // closes as its system sees fit (Wine's as if its default button had been pressed), so once
 // the program is quitting its answer is no choice of the user's and the command does nothing.
-bool confirmed(Scene& scene, const wchar_t* text, const wchar_t* caption) {
+bool confirmed(SceneCommands& scene, const wchar_t* text, const wchar_t* caption) {
     return scene.platform().askYesNo(text, caption) && scene.running();
 }
 
-std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstring> path) {
+std::optional<std::wstring> chosen(const SceneCommands& scene, std::optional<std::wstring> path) {
     return scene.running() ? path : std::nullopt;
 }
 
@@ -36,7 +36,7 @@ std::optional<std::wstring> chosen(const Scene& scene, std::optional<std::wstrin
 // menu has its file given and returns why it was not carried out.
 using Failure = std::optional<std::wstring>;
 
-Failure resetScene(Scene& scene, bool fromMenu) {
+Failure resetScene(SceneCommands& scene, bool fromMenu) {
     if (fromMenu &&
         !confirmed(scene, L"Are you sure you want to reset your klots? This cannot be undone.",
                    L"Reset Your Klots?")) {
@@ -51,7 +51,7 @@ bool fileExists(const std::wstring& path) {
     return std::filesystem::exists(toFilePath(path), error);
 }
 
-Failure saveSceneAs(Scene& scene, const std::wstring* given) {
+Failure saveSceneAs(SceneCommands& scene, const std::wstring* given) {
     if (given != nullptr) {
         const std::error_code error = scene.writeScene(*given);
         return error ? Failure(describeFailedSave(*given, error)) : std::nullopt;
@@ -71,7 +71,7 @@ Failure saveSceneAs(Scene& scene, const std::wstring* given) {
 
 // Where a file reads only in part, the menu asks whether to take what reads; a command from
 // outside cannot be asked, so it leaves the scene as it was.
-Failure loadScene(Scene& scene, const std::wstring* given) {
+Failure loadScene(SceneCommands& scene, const std::wstring* given) {
     const auto path = given != nullptr
                           ? std::optional<std::wstring>(*given)
                           : chosen(scene, scene.platform().chooseOpenFile(scene.sceneFile()));
@@ -103,9 +103,14 @@ Failure loadScene(Scene& scene, const std::wstring* given) {
 
 // A stale entry (another program, or this one moved) reads as none: choosing the item writes
 // this program's.
-void toggleStartWithDesktop(Scene& scene) {
+void toggleStartWithDesktop(SceneCommands& scene) {
     Platform& platform = scene.platform();
     const bool on = !platform.startsWithDesktop();
+    if (const std::optional<std::wstring> why =
+            on ? platform.whyNotStartWithDesktop() : std::nullopt) {
+        platform.showMessage(*why, START_WITH_DESKTOP_LABEL);
+        return;
+    }
     if (!platform.setStartWithDesktop(on)) {
         platform.showMessage(on ? START_WITH_DESKTOP_NOT_SET : START_WITH_DESKTOP_NOT_CLEARED,
                              START_WITH_DESKTOP_LABEL);
@@ -124,7 +129,7 @@ const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start with Windows";
 const wchar_t* const START_WITH_DESKTOP_LABEL = L"Start at login";
 #endif
 
-void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
+void buildTrayMenu(const SceneCommands& scene, MenuItem (&items)[MENU_ITEM_COUNT]) {
     const MenuItem gravity = scene.gravityOn() ? MenuItem{CMD_GRAVITY_OFF, L"Turn Gravity OFF"}
                                                : MenuItem{CMD_GRAVITY_ON, L"Turn Gravity ON"};
     const MenuItem debug = scene.debugOverlayOn()
@@ -157,7 +162,7 @@ namespace {
 
 // The one dispatch of every command; given is the file of a command from outside the menu,
 // none for the menu's.
-Failure runCommand(Scene& scene, uint32_t id, const std::wstring* given) {
+Failure runCommand(SceneCommands& scene, uint32_t id, const std::wstring* given) {
     scene.wake();
     switch (id) {
         case CMD_BASIC_COLORS:
@@ -209,10 +214,11 @@ Failure runCommand(Scene& scene, uint32_t id, const std::wstring* given) {
 
 }  // namespace
 
-void dispatchCommand(Scene& scene, uint32_t id) {
+void dispatchCommand(SceneCommands& scene, uint32_t id) {
     runCommand(scene, id, nullptr);
 }
 
-std::optional<std::wstring> dispatchCommand(Scene& scene, uint32_t id, const std::wstring& file) {
+std::optional<std::wstring> dispatchCommand(SceneCommands& scene, uint32_t id,
+                                            const std::wstring& file) {
     return runCommand(scene, id, &file);
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-class Scene;
+class SceneCommands;
 
 // Ids of the tray menu items and the thumbnail button.
 enum CommandId : uint32_t {
@@ -49,12 +49,13 @@ extern const wchar_t* const START_WITH_DESKTOP_LABEL;
 // The tray menu as it must show now: its gravity and overlay labels follow the state, the
 // palette of the klots is marked, and the start with the desktop is checked while the entry
 // there names this program.
-void buildTrayMenu(const Scene& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
+void buildTrayMenu(const SceneCommands& scene, MenuItem (&items)[MENU_ITEM_COUNT]);
 
 // A menu choice or the thumbnail button; an id that is no command is shown in an alert.
-void dispatchCommand(Scene& scene, uint32_t id);
+void dispatchCommand(SceneCommands& scene, uint32_t id);
 // A command given from outside the menu (the command line): the command is the answer to
 // what the menu would ask, so Reset asks nothing and Save and Load take the file named (Save
 // overwrites it; Load takes only a file that reads whole). Nothing shows a box: why the
 // command was not carried out is returned instead.
-std::optional<std::wstring> dispatchCommand(Scene& scene, uint32_t id, const std::wstring& file);
+std::optional<std::wstring> dispatchCommand(SceneCommands& scene, uint32_t id,
+                                            const std::wstring& file);

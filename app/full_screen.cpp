@@ -23,17 +23,7 @@ bool coversAsFullScreen(const ForegroundFacts& foreground, const ScreenRect& mon
     if (foreground.isDesktop || foreground.isOwn) {
         return false;
     }
-    switch (foreground.shell) {
-        case ShellAttention::Presentation:
-            return true;
-        case ShellAttention::Busy:
-        case ShellAttention::Direct3DFullScreen:
-            if (centredOn(foreground.window, monitor)) {
-                return true;
-            }
-            break;
-        case ShellAttention::Free:
-            break;
-    }
-    return !foreground.hasCaption && covers(foreground.window, monitor);
+    return covers(foreground.client, monitor) ||
+           (foreground.statedFullScreen && centredOn(foreground.window, monitor)) ||
+           (!foreground.hasCaption && covers(foreground.window, monitor));
 }

@@ -22,10 +22,23 @@ HookedPointer::Verdict HookedPointer::release(PointerEvent event, uint32_t time)
         return oldNews(button, false, time);
     }
     Verdict verdict;
-    verdict.taken = verdict.toScene = button.held();
+    verdict.taken = verdict.toScene = button.takenPressDown();
     verdict.newestPoint = takesNewestPoint(time);
     button = {true, time, false, verdict.taken};
     return verdict;
+}
+
+std::vector<PointerEvent> HookedPointer::releasesNeverSeen(DeviceButton left, DeviceButton right) {
+    std::vector<PointerEvent> lost;
+    const auto letGo = [&](Button& button, DeviceButton device, PointerEvent release) {
+        if (button.takenPressDown() && !device.down && elapsed(button.time, device.since) >= 0) {
+            button = {true, device.since, false, true};
+            lost.push_back(release);
+        }
+    };
+    letGo(left_, left, PointerEvent::LeftUp);
+    letGo(right_, right, PointerEvent::RightUp);
+    return lost;
 }
 
 HookedPointer::Button& HookedPointer::buttonOf(PointerEvent event) {
@@ -48,7 +61,7 @@ HookedPointer::Verdict HookedPointer::oldNews(const Button& button, bool down, u
 
 HookedPointer::Verdict HookedPointer::newPress(Button& button, uint32_t time, bool onKlot) {
     Verdict verdict;
-    verdict.releaseMissed = button.held();
+    verdict.releaseMissed = button.takenPressDown();
     verdict.taken = verdict.toScene = onKlot;
     verdict.newestPoint = takesNewestPoint(time);
     button = {true, time, true, onKlot};

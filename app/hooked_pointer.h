@@ -3,6 +3,7 @@
 #include "klots/mouse_interaction.h"
 
 #include <cstdint>
+#include <vector>
 
 // What a low-level mouse hook makes of the pointer's events, each decided at once on the
 // hook's thread: which presses are the scene's (a klot is drawn where they are), the moves and
@@ -42,17 +43,30 @@ public:
     // The release of a press the scene took is the scene's, wherever the pointer is.
     Verdict release(PointerEvent event, uint32_t time);
 
-    bool holds() const { return left_.held() || right_.held(); }
+    // A button as the device last reported it, past every hook: down or up, since when.
+    struct DeviceButton {
+        bool down = false;
+        uint32_t since = 0;
+    };
+    // The releases the hook was never told of (the pointer went onto a window of higher
+    // integrity, the session locked): each button whose taken press is still down here while
+    // the device has had it up since the press is let go at the device's time, and the scene is
+    // told. A copy of that release told late is old news, swallowed as the first was.
+    std::vector<PointerEvent> releasesNeverSeen(DeviceButton left, DeviceButton right);
+
+    bool holds() const { return left_.takenPressDown() || right_.takenPressDown(); }
 
 private:
-    // A button's newest event.
+    // A button's newest event, as the hook saw it.
     struct Button {
         bool seen = false;
         uint32_t time = 0;
         bool down = false;
+        // The event was swallowed.
         bool taken = false;
 
-        bool held() const { return down && taken; }
+        // A press the scene took, not yet released as far as the hook saw.
+        bool takenPressDown() const { return down && taken; }
     };
 
     Button& buttonOf(PointerEvent event);

@@ -6,6 +6,7 @@
 // to the scene itself (app/desktop.h).
 
 #include "klots/sound_player.h"
+#include "persist/save_location.h"
 #include "physics/pixel_point.h"
 
 #include <cstddef>
@@ -39,9 +40,15 @@ public:
     // that failed. Nothing else writes or removes it.
     virtual bool startsWithDesktop() = 0;
     virtual bool setStartWithDesktop(bool on) = 0;
+    // Why the desktop could not start this program from where it is, as a message, if it
+    // could not: asked before an entry is written. Where any path can be started, never.
+    virtual std::optional<std::wstring> whyNotStartWithDesktop() { return std::nullopt; }
 
     // The per-user application-data folder, without a trailing separator.
     virtual std::optional<std::wstring> knownFolderPath() = 0;
+    // What serves in its place where it is missing; a system without a system folder keeps
+    // this plain working directory.
+    virtual WorkingDirectory workingDirectory() { return {}; }
     virtual void debugOutput(const std::wstring& text) = 0;
 
 protected:

@@ -99,6 +99,25 @@ std::wstring describeFailedSave(const std::wstring& path, const std::error_code&
     return L"The scene could not be saved to\n" + path + L"\n" + reason(error);
 }
 
+std::optional<SaveMessage> describeExitSave(const std::wstring& path, const ExitSave& save) {
+    if (!save.besideReadOnly) {
+        return save.error ? std::optional(SaveMessage{describeFailedSave(path, save.error)})
+                          : std::nullopt;
+    }
+    const std::wstring notReplaced =
+        L"The save file\n" + path + L"\nis read-only, so it is not replaced";
+    if (save.besideReadOnly->empty()) {
+        return SaveMessage{notReplaced +
+                           L", and the scene is saved nowhere: every name beside it is taken."};
+    }
+    if (save.error) {
+        return SaveMessage{notReplaced + L", and the scene could not be saved beside it to\n" +
+                           *save.besideReadOnly + L"\n" + reason(save.error)};
+    }
+    return SaveMessage{notReplaced + L": the scene is saved beside it to\n" + *save.besideReadOnly,
+                       UNREAD_FILES_CAPTION};
+}
+
 std::wstring describeFailedLoad(const std::wstring& path, const std::optional<SceneData>& scene,
                                 const std::error_code& openError) {
     std::wstring what;

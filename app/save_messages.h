@@ -20,6 +20,14 @@ inline constexpr const wchar_t* LOAD_IN_PART_CAPTION = L"Load Part of a File?";
 std::wstring describeUnreadFiles(const std::vector<UnreadSaveFile>& files);
 // The file that was not written and why.
 std::wstring describeFailedSave(const std::wstring& path, const std::error_code& error);
+
+struct SaveMessage {
+    std::wstring text;
+    const wchar_t* caption = SAVE_FAILED_CAPTION;
+};
+// What the exit's save to path tells, if anything: that it failed and why, or that the file
+// was read-only and where the scene went instead.
+std::optional<SaveMessage> describeExitSave(const std::wstring& path, const ExitSave& save);
 // The file that was not loaded: why it could not be opened (scene none), or that it holds no
 // scene or too many klots.
 std::wstring describeFailedLoad(const std::wstring& path, const std::optional<SceneData>& scene,

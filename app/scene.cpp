@@ -108,23 +108,26 @@ void Scene::setDebugOverlay(bool on) {
     touch();
 }
 
-std::wstring Scene::locateSaveFile() {
+SavePlace Scene::locateSaveFolder() {
     const std::optional<std::wstring> known = platform_.knownFolderPath();
-    const std::wstring folder = saveFolderFor(known);
+    const SavePlace place =
+        savePlaceFor(known, known ? WorkingDirectory{} : platform_.workingDirectory());
     if (known) {
         platform_.debugOutput(L"Got Folder Path: ");
-        platform_.debugOutput(folder);
+        platform_.debugOutput(place.folder);
         platform_.debugOutput(L"\n");
     } else {
         platform_.debugOutput(L"NO Folder Path\n");
     }
-    saveFolder = absolutePath(folder);
-    return standardSavePathIn(folder);
+    saveFolder = absolutePath(place.folder);
+    return place;
 }
 
 void Scene::start(const Desktop& desktop) {
     takeDesktop(desktop);
-    const RestoredScene restored = restoreScene(locateSaveFile());
+    const SavePlace place = locateSaveFolder();
+    const RestoredScene restored =
+        restoreScene(standardSavePathIn(place.folder), place.workingDirectoryCandidates);
     savePath = restored.savePath;
     if (restored.scene) {
         replaceWith(*restored.scene);
@@ -157,18 +160,16 @@ bool Scene::needsPass() const {
 }
 
 void Scene::runPass(float seconds) {
-    if (!needsPass() || owner_ == Owner::Saved) {
+    if (!needsPass() || saveDuringStep_.taken()) {
         return;
     }
     changed_ = false;
     store.update();
     physics.updateDragTarget();
-    owner_.store(Owner::Stepping);
+    saveDuringStep_.beginStep();
     physics.step(seconds);
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Busy)) {
-        // Another thread is saving the scene for an end that will not wait for this pass.
-        owner_.wait(Owner::Saving);
+    if (!saveDuringStep_.endStep()) {
+        // Another thread saved the scene for an end that will not wait for this pass.
         return;
     }
     // The frame shows where the step left the world: Box2D may have put it to sleep within
@@ -178,16 +179,10 @@ void Scene::runPass(float seconds) {
 }
 
 Scene::StepSave Scene::saveAtExitDuringStep() {
-    Owner stepping = Owner::Stepping;
-    if (!owner_.compare_exchange_strong(stepping, Owner::Saving)) {
-        return StepSave::MainThreadBusy;
-    }
-    keepShownPlaces();
-    stepSaveError_ = savePath.empty() ? std::error_code{} : writeScene(savePath);
-    const StepSave outcome = stepSaveError_ ? StepSave::Failed : StepSave::Written;
-    owner_.store(Owner::Saved);
-    owner_.notify_all();
-    return outcome;
+    return saveDuringStep_.save([this] {
+        keepShownPlaces();
+        return savePath.empty() ? ExitSave{} : writeExitSave();
+    });
 }
 
 bool Scene::redraw() {
@@ -242,13 +237,16 @@ void Scene::show() {
     redraw();
 }
 
-// An event the interaction took, or any event while it holds an assembly, changes the scene.
+// An event the interaction took, or any event while it holds an assembly or that ends its
+// hold, changes the scene: a join by a pull ends the hold on a move that is passed on, and the
+// joined klots need a pass to be shown in their place.
 bool Scene::onPointer(PointerEvent event, PixelPoint point) {
     if (aside_) {
         return false;
     }
+    const bool held = interaction.holds();
     const bool consumed = interaction.handle(event, point);
-    if (consumed || interaction.holds()) {
+    if (consumed || held || interaction.holds()) {
         touch();
     }
     return consumed;
@@ -344,35 +342,46 @@ void Scene::keepShownPlaces() {
 
 // No save path: the start said why the exit saves nowhere.
 void Scene::saveAtExit() {
-    if (owner_ == Owner::Saved) {
-        if (stepSaveError_) {
-            platform_.showMessage(describeFailedSave(savePath, stepSaveError_),
-                                  SAVE_FAILED_CAPTION);
-        }
+    if (saveDuringStep_.taken()) {
+        tellOfExitSave(saveDuringStep_.saved());
         return;
     }
     keepShownPlaces();
     if (!savePath.empty()) {
-        saveTo(savePath);
+        tellOfExitSave(writeExitSave());
+    }
+}
+
+void Scene::tellOfExitSave(const ExitSave& save) {
+    if (const std::optional<SaveMessage> message = describeExitSave(savePath, save)) {
+        platform_.showMessage(message->text, message->caption);
     }
 }
 
 void Scene::saveAtSessionEnd() {
-    if (owner_ == Owner::Saved) {
+    if (saveDuringStep_.taken()) {
         return;
     }
     keepShownPlaces();
     if (!savePath.empty()) {
-        writeScene(savePath);
+        writeExitSave();
     }
 }
 
-std::error_code Scene::writeScene(const std::wstring& path) {
-    // The product folder is made whatever file is written; its parent too, which the system
-    // makes on Windows but not always elsewhere.
+// The product folder is made whatever file is written; its parent too, which the system
+// makes on Windows but not always elsewhere.
+SceneData Scene::sceneToSave() const {
     std::error_code ignored;
     std::filesystem::create_directories(toFilePath(saveFolder), ignored);
+    return arrangement_ ? *arrangement_ : sceneOnScreen();
+}
+
+std::error_code Scene::writeScene(const std::wstring& path) {
     std::error_code error;
-    writeSaveFile(path, arrangement_ ? *arrangement_ : sceneOnScreen(), error);
+    writeSaveFile(path, sceneToSave(), error);
     return error;
+}
+
+ExitSave Scene::writeExitSave() {
+    return saveAtExitTo(savePath, sceneToSave());
 }

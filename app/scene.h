@@ -2,10 +2,13 @@
 
 #include "app/desktop.h"
 #include "app/platform.h"
+#include "app/save_during_step.h"
+#include "app/scene_commands.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "klots/palettes.h"
 #include "persist/save_file.h"
+#include "persist/save_location.h"
 #include "physics/physics_world.h"
 #include "render/frame_renderer.h"
 #include "render/frame_tiles.h"
@@ -20,8 +23,9 @@
 // Everything one run of the program is made of: the overlay's frame and screen, the world,
 // the klots with the mouse interaction, and the system services they use. The shell (or
 // the headless driver, or a test) makes one and hands it every event on one thread, the main
-// thread; only what says so may be called from another.
-class Scene {
+// thread; only what says so may be called from another. Here is what the shells call; the
+// commands' part is SceneCommands.
+class Scene final : public SceneCommands {
 public:
     explicit Scene(Platform& platform)
         : platform_(platform), store(physics, platform), interaction(store) {}
@@ -72,9 +76,8 @@ public:
     // Whether a full-screen program has the foreground, over any monitor. Any thread.
     bool standingAside() const { return aside_ || partlyAside_; }
 
-    // The program runs until quit; it never runs again. Any thread.
-    bool running() const { return running_; }
-    void quit() { running_ = false; }
+    bool running() const override { return running_; }
+    void quit() override { running_ = false; }
 
     // The end of the shut-down: the scene as shown to the default save file.
     void saveAtExit();
@@ -87,7 +90,7 @@ public:
     // frame at the step's end, and saveAtExit writes nothing. No box is shown here (the main
     // thread, which may own the windows a box would talk to, is busy): a failure is told by
     // saveAtExit. Nothing is done while the main thread is anywhere else.
-    enum class StepSave { MainThreadBusy, Written, Failed };
+    using StepSave = SaveDuringStep::Outcome;
     StepSave saveAtExitDuringStep();
 
     // The pixels last drawn, tile by tile; a shell's presentFrame copies the changed part into
@@ -98,33 +101,25 @@ public:
 
     size_t klotCount() const { return store.klots.size(); }
 
-    // What the commands ask for.
-    Platform& platform() const { return platform_; }
-    // The scene replaced by a fresh spawn or by a file's, brought inside the screen and shown.
-    void respawn();
-    void replaceWith(const SceneData& data);
-    void choosePalette(int paletteId);
-    std::optional<int> paletteInUse() const { return ::paletteInUse(store); }
-    bool gravityOn() const { return physics.isGravityOn(); }
-    void setGravity(bool on);
-    // The debug overlay shows at once.
-    bool debugOverlayOn() const { return renderer.debugOverlayOn(); }
-    void setDebugOverlay(bool on);
-    // Writes the scene to path, making the save folder first; false when it was not written,
-    // which a message box then names with its reason.
-    bool saveTo(const std::wstring& path);
-    // The file the scene is read from at the start and saved to at the exit; none before
-    // the start.
-    const std::wstring& sceneFile() const { return savePath; }
-    // The same without the box: why it was not written, clear when it was.
-    std::error_code writeScene(const std::wstring& path);
-    // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
-    void wake() { changed_ = true; }
+    // The commands' part.
+    Platform& platform() const override { return platform_; }
+    void respawn() override;
+    void replaceWith(const SceneData& data) override;
+    void choosePalette(int paletteId) override;
+    std::optional<int> paletteInUse() const override { return ::paletteInUse(store); }
+    bool gravityOn() const override { return physics.isGravityOn(); }
+    void setGravity(bool on) override;
+    bool debugOverlayOn() const override { return renderer.debugOverlayOn(); }
+    void setDebugOverlay(bool on) override;
+    bool saveTo(const std::wstring& path) override;
+    std::error_code writeScene(const std::wstring& path) override;
+    const std::wstring& sceneFile() const override { return savePath; }
+    void wake() override { changed_ = true; }
+
+    // What the test fixture reaches inside.
+    class TestSeam;
 
 private:
-    // Tests reach the parts through their fixture.
-    friend class TestScene;
-
     // The frame, the hit map and the world for the screen the desktop gives.
     void takeDesktop(const Desktop& desktop);
     // The scene in the screen pixels of save files, and a scene in them put into the store.
@@ -137,8 +132,12 @@ private:
     void settleNewScene();
     // The scene changed by the user: what it shows is now its arrangement.
     void touch();
-    // Sets the save folder and gives the standard save file.
-    std::wstring locateSaveFile();
+    // Sets the save folder and gives where the scene is looked for.
+    SavePlace locateSaveFolder();
+    // The scene as a save writes it, with the save folder made.
+    SceneData sceneToSave() const;
+    ExitSave writeExitSave();
+    void tellOfExitSave(const ExitSave& save);
     void keepShownPlaces();
     // Draws the whole frame and presents it.
     void show();
@@ -164,13 +163,7 @@ private:
     FrameRenderer renderer;
     HitMap hitMap_;
     std::atomic<bool> running_{true};
-    // Where the main thread is, for saveAtExitDuringStep: the scene is the main thread's
-    // (Busy) but while it steps the world (Stepping); once another thread has taken it
-    // (Saving), it stays that thread's (Saved).
-    enum class Owner { Busy, Stepping, Saving, Saved };
-    std::atomic<Owner> owner_{Owner::Busy};
-    // Why the save of saveAtExitDuringStep failed, once it is Saved.
-    std::error_code stepSaveError_;
+    SaveDuringStep saveDuringStep_;
     // Where the scene is restored from and saved to, fixed at start; empty when the exit
     // saves nowhere.
     std::wstring saveFolder;

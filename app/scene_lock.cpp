@@ -1,7 +1,6 @@
 #include "app/scene_lock.h"
 
-#include "persist/save_location.h"
-
-std::wstring sceneLockPathFor(const std::optional<std::wstring>& knownFolder) {
-    return standardSavePathIn(saveFolderFor(knownFolder)) + L".lock";
+std::wstring sceneLockPathFor(const std::optional<std::wstring>& knownFolder,
+                              const WorkingDirectory& workingDirectory) {
+    return standardSavePathIn(savePlaceFor(knownFolder, workingDirectory).folder) + L".lock";
 }

@@ -6,9 +6,12 @@
 // one folder when Klotterin.exe runs under Wine in the native program's save folder, as
 // scripts/run.sh starts it.
 
+#include "persist/save_location.h"
+
 #include <optional>
 #include <string>
 
-// The lock file's path for the known application-data folder (none: the working directory),
-// beside the standard save file.
-std::wstring sceneLockPathFor(const std::optional<std::wstring>& knownFolder);
+// The lock file's path beside the standard save file of the place the scene is saved in for
+// the known application-data folder and, where that cannot be had, the working directory.
+std::wstring sceneLockPathFor(const std::optional<std::wstring>& knownFolder,
+                              const WorkingDirectory& workingDirectory);

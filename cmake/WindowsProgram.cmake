@@ -31,7 +31,7 @@ set_target_properties(Klotterin PROPERTIES OUTPUT_NAME Klotterin RUNTIME_OUTPUT_
 target_compile_definitions(Klotterin PRIVATE WINVER=0x0601 _WIN32_WINNT=0x0601 NTDDI_VERSION=0x06010000
                                              UNICODE _UNICODE)
 target_link_libraries(Klotterin PRIVATE klotterin_core user32 gdi32 shell32 ole32 uuid comdlg32 winmm
-                      advapi32 dwmapi)
+                      advapi32 dwmapi comctl32 wtsapi32)
 # The wide entry point, wWinMain: MSVC finds it by itself, mingw-w64 is told.
 if(MINGW)
     target_link_options(Klotterin PRIVATE -static -static-libgcc -static-libstdc++ -municode)

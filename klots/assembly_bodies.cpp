@@ -1,6 +1,7 @@
 #include "klots/assembly_bodies.h"
 
 #include "klots/body_set.h"
+#include "klots/joinable_passage.h"
 #include "klots/link_walks.h"
 #include "klots/neighbour_contacts.h"
 #include "klots/play_area.h"
@@ -31,7 +32,7 @@ b2Vec2 metreStep(b2Vec2 at, Side side) {
     return stepOnGrid(at, side, STEP_X, STEP_Y);
 }
 
-b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset, bool passesBounds) {
+b2Fixture* createKlotShape(b2Body* body, Klot* k, b2Vec2 offset, bool passesBounds) {
     const b2Vec2 corners[4] = {
         {offset.x + BOX_RIGHT, offset.y + BOX_HALF_HEIGHT},
         {offset.x + BOX_RIGHT, offset.y - BOX_HALF_HEIGHT},
@@ -46,6 +47,7 @@ b2Fixture* createKlotShape(b2Body* body, b2Vec2 offset, bool passesBounds) {
     // the density is set once the assembly is complete (see buildAssemblyBody).
     def.density = 0.0f;
     def.friction = FRICTION;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(k);
     if (passesBounds) {
         def.filter.maskBits = static_cast<uint16_t>(def.filter.maskBits & ~BOUND_CATEGORY);
     }
@@ -70,18 +72,21 @@ void buildShapes(const PhysicsWorld& world, Klot* anchor, b2Body* b, b2Vec2 star
         [&world, b, origin, larger](Klot* k, b2Vec2 point) {
             k->body = b;
             k->bodyOffset = point - origin;
-            k->shape = createKlotShape(b, k->bodyOffset, larger && world.beyondBounds(point));
+            k->shape = createKlotShape(b, k, k->bodyOffset, larger && world.beyondBounds(point));
         },
         metreStep);
 }
 
-// The one rule for klots meeting; the world is made anew on a screen change.
+// The one rule for klots meeting, and the one for a lifted klot meeting others; the world is
+// made anew on a screen change.
 NeighbourContacts neighbourContacts;
+JoinablePassage joinablePassage;
 
 }  // namespace
 
 void buildAssemblyBody(PhysicsWorld& world, Klot* k) {
     world.world->SetContactFilter(&neighbourContacts);
+    world.dragPassage = &joinablePassage;
     b2Body* b = world.createBody();
     const b2Vec2 point = bodyPointFor(k->drawPos, world.bottomEdge());
     b->SetTransform(point, 0.0f);

@@ -1,6 +1,7 @@
 #include "klots/klot.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 
 #include <cmath>
 
@@ -30,6 +31,10 @@ Klot* anchorOf(b2Body* body) {
     return reinterpret_cast<Klot*>(body->GetUserData().pointer);
 }
 
+Klot* klotOf(b2Fixture* shape) {
+    return reinterpret_cast<Klot*>(shape->GetUserData().pointer);
+}
+
 b2Vec2 bodyPointFor(PixelPoint face, int32_t screenHeight) {
     // syncFromBody raises the body's pixel by BODY_RAISE and truncates toward zero.
     const int32_t bodyPixelY = face.y >= 0 ? face.y + 4 : face.y + 3;
@@ -55,7 +60,7 @@ bool Klot::contains(int32_t x, int32_t y) const {
 // stands within a few millionths of a pixel of an edge; a load, which lays an assembly out on
 // the grid, then showed it a pixel from where it was shown and saved.
 void Klot::syncFromBody(int32_t screenHeight) {
-    if (!hasBody() || !body->IsEnabled() || isHeld()) {
+    if (!hasBody() || !body->IsEnabled() || isPinnedToPreview()) {
         return;
     }
     const PixelPoint q = PixelPoint::fromMetres(body->GetPosition(), screenHeight);
@@ -82,19 +87,19 @@ Klot* Klot::anchor() const {
     return nullptr;
 }
 
-bool Klot::isHeld() const {
+bool Klot::isPinnedToPreview() const {
     const Klot* a = anchor();
-    return a != nullptr && a->held;
+    return a != nullptr && a->pinnedToPreview;
 }
 
-void Klot::setHeld() {
+void Klot::pinToPreview() {
     if (Klot* a = anchor()) {
-        a->held = true;
+        a->pinnedToPreview = true;
     }
 }
 
-void Klot::clearHeld() {
+void Klot::unpinFromPreview() {
     if (Klot* a = anchor()) {
-        a->held = false;
+        a->pinnedToPreview = false;
     }
 }

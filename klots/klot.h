@@ -23,8 +23,9 @@ struct Klot {
     // Where the klot is drawn and where a new body is placed; differs from pos only while
     // a snap preview shows the dragged assembly elsewhere.
     PixelPoint drawPos;
-    // Meaningful on an assembly's anchor: while set, positions do not follow the body.
-    bool held = false;
+    // Meaningful on an assembly's anchor: while a snap preview shows the assembly, its positions
+    // stay there and do not follow the body.
+    bool pinnedToPreview = false;
     DragState dragState = DragState::Normal;
     uint32_t color = 0;
     b2Body* body = nullptr;
@@ -45,15 +46,17 @@ struct Klot {
     bool hasBody() const { return body != nullptr; }
     // pos and drawPos where the body stands, on the grid of its assembly.
     void syncFromBody(int32_t screenHeight);
-    bool isHeld() const;
-    void setHeld();
-    void clearHeld();
+    bool isPinnedToPreview() const;
+    void pinToPreview();
+    void unpinFromPreview();
     // The klot whose pointer is its body's user data; null without a body.
     Klot* anchor() const;
 };
 
 // The anchor klot a body's user data names; null for a bound.
 Klot* anchorOf(b2Body* body);
+// The klot a shape of a klot's body was made for; null for a bound.
+Klot* klotOf(b2Fixture* shape);
 
 // Where a klot's point must be in the world for syncFromBody to read `face` back exactly,
 // so that building a body for an assembly at rest does not move it. Exact for faces on

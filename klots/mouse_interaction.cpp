@@ -66,14 +66,14 @@ bool MouseInteraction::handle(PointerEvent event, PixelPoint point) {
     return false;
 }
 
-// Every button's release, whichever of them ends what is held.
+// Every button's release, whichever of them ends what the mouse has grabbed.
 void MouseInteraction::letGo() {
     handle(PointerEvent::LeftUp, lastCursor_);
     handle(PointerEvent::RightUp, lastCursor_);
     swallowRightUp_ = false;
 }
 
-// With every button up nothing is held; but a carry's piece keeps its look through a left
+// With every button up nothing is grabbed; but a carry's piece keeps its look through a left
 // drag begun meanwhile, and that drag's release ends only the drag. So every look ends here.
 void MouseInteraction::restWhenNoButtonIsPressed() {
     if (leftPressed_ || rightPressed_) {
@@ -81,7 +81,7 @@ void MouseInteraction::restWhenNoButtonIsPressed() {
     }
     for (const auto& k : store_.klots) {
         k->dragState = DragState::Normal;
-        k->held = false;
+        k->pinnedToPreview = false;
     }
 }
 
@@ -89,8 +89,8 @@ void MouseInteraction::end() {
     store_.world.releaseDrag();
     cancelPreview();
     if (holds()) {
-        if (held_ != nullptr) {
-            held_->clearHeld();
+        if (grabbed_ != nullptr) {
+            grabbed_->unpinFromPreview();
         }
         becomeIdle();
     }
@@ -104,17 +104,17 @@ void MouseInteraction::end() {
 void MouseInteraction::forget() {
     store_.world.releaseDrag();
     mode_ = Mode::Idle;
-    held_ = nullptr;
+    grabbed_ = nullptr;
     snap_ = {};
     driftX_ = 0;
     driftY_ = 0;
 }
 
 // Splitting the assembly on the drag joint would destroy the joint with its body while the
-// mode still says it is held, and splitting the snap target would leave the preview's
+// mode still says it is grabbed, and splitting the snap target would leave the preview's
 // candidates in a piece that keeps a body of its own through the commit. Such a split is
 // refused; any other assembly may be split during a preview or a carry.
-bool MouseInteraction::heldByInteraction(Klot* k) const {
+bool MouseInteraction::onJointOrSnapTarget(Klot* k) const {
     const PhysicsWorld& physics = store_.world;
     const bool onJoint =
         physics.mouseJoint != nullptr && k->hasBody() && k->body == physics.mouseJoint->GetBodyB();
@@ -161,7 +161,7 @@ bool MouseInteraction::onRightDown(PixelPoint c) {
     if (k == nullptr) {
         return false;
     }
-    if (heldByInteraction(k)) {
+    if (onJointOrSnapTarget(k)) {
         return true;
     }
     split(store_, k);
@@ -210,17 +210,17 @@ void MouseInteraction::follow(int32_t dx, int32_t dy) {
     driftX_ = 0;
     driftY_ = 0;
     // Carried assemblies never snap.
-    if (mode_ == Mode::Drag && held_ != nullptr) {
-        if (const std::optional<SnapMatch> match = findSnap(store_, held_)) {
+    if (mode_ == Mode::Drag && grabbed_ != nullptr) {
+        if (const std::optional<SnapMatch> match = findSnap(store_, grabbed_)) {
             showPreview(*match);
         }
     }
 }
 
 void MouseInteraction::beginDrag(Klot* anchor) {
-    held_ = anchor;
+    grabbed_ = anchor;
     if (mode_ != Mode::Drag) {
-        anchor->clearHeld();
+        anchor->unpinFromPreview();
         freeTarget();
         mode_ = Mode::Drag;
     }
@@ -228,19 +228,18 @@ void MouseInteraction::beginDrag(Klot* anchor) {
 }
 
 void MouseInteraction::beginCarry(Klot* anchor) {
-    held_ = anchor;
+    grabbed_ = anchor;
     if (mode_ != Mode::Carry) {
-        anchor->clearHeld();
+        anchor->unpinFromPreview();
         mode_ = Mode::Carry;
     }
     setDragState(anchor, DragState::Carried);
 }
 
-// While the preview lasts, the held assembly's positions do not follow its body.
+// While the preview lasts, the grabbed assembly stays drawn where the preview shows it.
 void MouseInteraction::showPreview(const SnapMatch& match) {
     snap_ = match;
-    held_->clearHeld();
-    held_->setHeld();
+    grabbed_->pinToPreview();
     mode_ = Mode::SnapPreview;
 }
 
@@ -248,8 +247,8 @@ void MouseInteraction::cancelPreview() {
     if (mode_ != Mode::SnapPreview) {
         return;
     }
-    if (held_ != nullptr) {
-        held_->clearHeld();
+    if (grabbed_ != nullptr) {
+        grabbed_->unpinFromPreview();
     }
     freeTarget();
     mode_ = Mode::Drag;
@@ -257,12 +256,12 @@ void MouseInteraction::cancelPreview() {
 
 void MouseInteraction::commitPreview() {
     store_.world.releaseDrag();
-    attach(store_, held_, snap_);
+    attach(store_, grabbed_, snap_);
 }
 
 void MouseInteraction::release() {
-    if (held_ != nullptr) {
-        held_->clearHeld();
+    if (grabbed_ != nullptr) {
+        grabbed_->unpinFromPreview();
         if (mode_ == Mode::SnapPreview) {
             commitPreview();
         }
@@ -271,10 +270,10 @@ void MouseInteraction::release() {
 }
 
 void MouseInteraction::becomeIdle() {
-    if (held_ != nullptr) {
-        setDragState(held_, DragState::Normal);
+    if (grabbed_ != nullptr) {
+        setDragState(grabbed_, DragState::Normal);
     }
-    held_ = nullptr;
+    grabbed_ = nullptr;
     snap_ = {};
     driftX_ = 0;
     driftY_ = 0;
@@ -284,7 +283,7 @@ void MouseInteraction::becomeIdle() {
 void MouseInteraction::freeTarget() {
     if (snap_.to != nullptr) {
         setStatic(snap_.to, false);
-        snap_.to->clearHeld();
+        snap_.to->unpinFromPreview();
     }
     snap_ = {};
 }

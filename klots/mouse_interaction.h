@@ -37,24 +37,21 @@ public:
 
     InteractionMode mode() const { return mode_; }
     bool holds() const { return mode_ != InteractionMode::Idle; }
-    // The anchor of the assembly the mouse holds; null when idle.
-    Klot* held() const { return held_; }
-    // The target the preview shows the held assembly snapped to; its `to` is null outside a
+    // The anchor of the assembly the mouse has grabbed, to drag or to carry; null when idle.
+    Klot* grabbed() const { return grabbed_; }
+    // The target the preview shows the grabbed assembly snapped to; its `to` is null outside a
     // preview.
     const SnapMatch& snap() const { return snap_; }
     bool swallowsRightUp() const { return swallowRightUp_; }
     PixelPoint lastCursor() const { return lastCursor_; }
 
 private:
-    // Tests make the interaction anew in place.
-    friend class TestScene;
-
     bool onMove(PixelPoint c);
     bool onLeftDown(PixelPoint c);
     bool onLeftUp();
     bool onRightDown(PixelPoint c);
     bool onRightUp();
-    // The held assembly follows the pointer by (dx, dy): a drag looks for a snap target, a
+    // The grabbed assembly follows the pointer by (dx, dy): a drag looks for a snap target, a
     // preview joins or goes back to a drag when pulled far enough.
     void follow(int32_t dx, int32_t dy);
 
@@ -70,12 +67,12 @@ private:
     void becomeIdle();
     // The target of a preview, made static for it, dynamic again.
     void freeTarget();
-    bool heldByInteraction(Klot* k) const;
+    bool onJointOrSnapTarget(Klot* k) const;
     void restWhenNoButtonIsPressed();
 
     KlotStore& store_;
     InteractionMode mode_ = InteractionMode::Idle;
-    Klot* held_ = nullptr;
+    Klot* grabbed_ = nullptr;
     SnapMatch snap_;
     // How far the pointer has moved since the preview began.
     int32_t driftX_ = 0;

@@ -1,5 +1,6 @@
 #include "persist/file_access.h"
 
+#include "persist/file_calls.h"
 #include "persist/utf8.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -23,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Reasons the C library has no number for.
-enum class FileFault { NamedPipe = 1, Device, Socket, CopyDiffers };
+enum class FileFault { NamedPipe = 1, Device, Socket, CopyDiffers, ReadOnly };
 
 class FileFaultCategory final : public std::error_category {
 public:
@@ -38,6 +37,8 @@ public:
                 return "Is a socket, not a file";
             case FileFault::CopyDiffers:
                 return "The copy does not read back as the file";
+            case FileFault::ReadOnly:
+                return "Is read-only";
         }
         return "Unknown fault";
     }
@@ -46,23 +47,6 @@ public:
 std::error_code makeError(FileFault fault) {
     static const FileFaultCategory category;
     return {static_cast<int>(fault), category};
-}
-
-std::FILE* openForWriting(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wb");
-#else
-    return std::fopen(path.c_str(), "wb");
-#endif
-}
-
-// Without this a power cut after the replace could leave the new name on empty blocks.
-bool syncToDisk(std::FILE* file) {
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
 }
 
 // What the C library last reported, or an I/O error when it reported nothing.
@@ -97,15 +81,12 @@ std::error_code reasonForFailedWrite(const fs::path& path, uintmax_t bytesGiven)
 }
 
 // A new file written in chunks and forced to disk; the first step that fails names the
-// reason, and the later ones are not tried.
+// reason, and the later ones are not tried. Forced, so that a power cut after the replace
+// cannot leave the new name on empty blocks.
 class DiskWriter {
 public:
-    explicit DiskWriter(const fs::path& path) : path_(path) {
-        errno = 0;
-        file_ = openForWriting(path);
-        if (file_ == nullptr) {
-            error_ = lastError();
-        }
+    DiskWriter(const fs::path& path, const std::optional<fs::perms>& permissions) : path_(path) {
+        file_ = createNewFile(path, permissions, error_);
     }
     DiskWriter(const DiskWriter&) = delete;
     DiskWriter& operator=(const DiskWriter&) = delete;
@@ -155,6 +136,26 @@ private:
 };
 
 constexpr size_t COPY_CHUNK = size_t{1} << 16;
+
+// The permissions of the file to be replaced, which the new one takes; none where nothing is
+// there. False, and why in error, for a file made read-only (no write permission for anyone,
+// or the read-only attribute on Windows): someone chose to keep it as it is.
+bool permissionsToKeep(const fs::path& target, std::optional<fs::perms>& permissions,
+                       std::error_code& error) {
+    std::error_code unknown;
+    const fs::file_status status = fs::status(target, unknown);
+    if (unknown || !fs::exists(status)) {
+        return true;
+    }
+    constexpr fs::perms WRITE =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & WRITE) == fs::perms::none) {
+        error = makeError(FileFault::ReadOnly);
+        return false;
+    }
+    permissions = status.permissions();
+    return true;
+}
 
 // Both files read from the start, chunk by chunk: the same size and the same bytes.
 bool sameBytes(const fs::path& a, const fs::path& b, std::error_code& error) {
@@ -263,9 +264,31 @@ std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
 }
 
 std::filesystem::path temporaryFor(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    return temporary;
+    return nameBeside(target, ".tmp", 1);
+}
+
+std::filesystem::path nameBeside(const std::filesystem::path& file, const std::string& suffix,
+                                 int number) {
+    std::filesystem::path name = file;
+    name += number == 1 ? suffix : suffix + "-" + std::to_string(number);
+    return name;
+}
+
+std::optional<std::filesystem::path> takeNameBeside(const std::filesystem::path& file,
+                                                    const std::string& suffix, const TakeName& take,
+                                                    std::error_code& error) {
+    for (int number = 1; number <= MAX_NAMES_BESIDE; ++number) {
+        const fs::path name = nameBeside(file, suffix, number);
+        error.clear();
+        take(name, error);
+        if (!error) {
+            return name;
+        }
+        if (error != std::errc::file_exists) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
@@ -273,22 +296,36 @@ bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
     // Windows would only say that access is denied for a folder; and the rename would put the
     // file in the place of a named pipe or a device.
     error = notARegularFile(target);
-    if (error) {
+    std::optional<fs::perms> permissions;
+    if (error || !permissionsToKeep(target, permissions, error)) {
         return false;
     }
-    const std::filesystem::path temporary = temporaryFor(target);
     std::error_code ignored;
-    // A leftover of an interrupted save, or a link planted in its place: opening it for
-    // writing would write through the link, so it goes first.
-    std::filesystem::remove(temporary, ignored);
-    DiskWriter out(temporary);
-    out.write(bytes);
-    error = out.finish();
-    if (!error) {
-        std::filesystem::rename(temporary, target, error);
+    // A leftover of an interrupted save goes first, so that names do not pile up; whatever
+    // cannot be removed, a link of another user's in a shared folder, is passed over.
+    fs::remove(temporaryFor(target), ignored);
+    std::optional<DiskWriter> out;
+    const std::optional<fs::path> temporary = takeNameBeside(
+        target, ".tmp",
+        [&](const fs::path& name, std::error_code& taken) {
+            out.emplace(name, permissions);
+            if (out->failed()) {
+                taken = out->finish();
+                out.reset();
+            }
+        },
+        error);
+    if (!temporary) {
+        return false;
     }
+    out->write(bytes);
+    error = out->finish();
+    if (!error) {
+        renameDurably(*temporary, target, error);
+    }
+    // Only a file it made itself is removed.
     if (error) {
-        std::filesystem::remove(temporary, ignored);
+        fs::remove(*temporary, ignored);
     }
     return !error;
 }
@@ -298,8 +335,14 @@ bool copyWhole(const fs::path& from, const fs::path& to, std::error_code& error)
     if (!source) {
         return false;
     }
+    std::error_code unknown;
+    const fs::perms permissions = fs::status(from, unknown).permissions();
     {
-        DiskWriter out(to);
+        DiskWriter out(to, unknown ? std::nullopt : std::optional(permissions));
+        if (out.failed()) {
+            error = out.finish();
+            return false;
+        }
         std::vector<char> chunk(COPY_CHUNK);
         while (!out.failed() &&
                source->read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() >
@@ -320,4 +363,8 @@ bool copyWhole(const fs::path& from, const fs::path& to, std::error_code& error)
         fs::remove(to, ignored);
     }
     return !error;
+}
+
+bool isReadOnlyRefusal(const std::error_code& error) {
+    return error == makeError(FileFault::ReadOnly);
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,16 +32,37 @@ std::error_code notARegularFile(const std::filesystem::path& path);
 std::optional<std::ifstream> openForReading(const std::filesystem::path& path,
                                             std::error_code& error);
 
-// Writes bytes to a temporary file beside target, forces them to disk and only then puts
-// that file in target's place. False when any step fails, and why in error; target is then
-// left as it was and the temporary is gone.
+// Writes bytes to a new temporary file beside target (the first free name of NAME.tmp,
+// NAME.tmp-2 …), forces them to disk and only then puts that file in target's place, with
+// target's permissions, and forces the rename to disk too. False when any step fails, and
+// why in error; target is then left as it was and the temporary is gone. A target made
+// read-only is refused (isReadOnlyRefusal).
 bool replaceFile(const std::filesystem::path& target, std::string_view bytes,
                  std::error_code& error);
+bool isReadOnlyRefusal(const std::error_code& error);
 
-// Copies the regular file from to the new file to, forced to disk and read back: true only
-// when to then holds every byte of from. Otherwise to is gone, and why in error.
+// Copies the regular file from to the new file to, with from's permissions, forced to disk
+// and read back: true only when to then holds every byte of from. Otherwise to is gone (when
+// something else was at the name: left as it is, and file_exists), and why in error.
 bool copyWhole(const std::filesystem::path& from, const std::filesystem::path& to,
                std::error_code& error);
 
-// The temporary that replaceFile writes before the replace.
+// The first temporary that replaceFile tries before the replace.
 std::filesystem::path temporaryFor(const std::filesystem::path& target);
+
+// Enough names beside a file for any run of saves and damages.
+constexpr int MAX_NAMES_BESIDE = 99;
+
+// NAME followed by suffix, or by suffix, "-" and number from the second on.
+std::filesystem::path nameBeside(const std::filesystem::path& file, const std::string& suffix,
+                                 int number);
+
+// Makes something new at a name, or says why not: file_exists when the name is taken.
+using TakeName = std::function<void(const std::filesystem::path& name, std::error_code& error)>;
+// The first of NAME+SUFFIX, NAME+SUFFIX-2 … NAME+SUFFIX-99 that take makes something at, so
+// that a name taken between a look and the creation is passed over as well: a taken name
+// passes to the next, any other failure ends the search. Nothing, and why in error, when no
+// name was taken.
+std::optional<std::filesystem::path> takeNameBeside(const std::filesystem::path& file,
+                                                    const std::string& suffix, const TakeName& take,
+                                                    std::error_code& error);

@@ -1,6 +1,7 @@
 #include "persist/save_location.h"
 
 #include "persist/file_access.h"
+#include "persist/file_calls.h"
 
 #include <filesystem>
 #include <string>
@@ -12,13 +13,13 @@ namespace {
 
 using Trouble = UnreadSaveFile::Trouble;
 
-// Enough for any run of damages; past it, nothing more is kept rather than an old copy lost.
-constexpr int MAX_NAMES_BESIDE = 99;
-
 // The standard save file first; the working-directory names are the same file when the
 // save folder is the working directory.
-std::vector<std::wstring> candidatesFor(const std::wstring& standard) {
+std::vector<std::wstring> candidatesFor(const std::wstring& standard, bool workingDirectory) {
     std::vector<std::wstring> candidates{standard};
+    if (!workingDirectory) {
+        return candidates;
+    }
     for (const wchar_t* name : {L"gamestate.klot", L"gamestate.db"}) {
         const std::wstring candidate = absolutePath(name);
         if (candidate != standard) {
@@ -54,17 +55,11 @@ std::optional<Trouble> troubleWith(const std::optional<SceneData>& scene, bool i
     return isStandard ? std::optional(Trouble::NoScene) : std::nullopt;
 }
 
-fs::path besideName(const fs::path& file, const std::string& suffix, int number) {
-    fs::path name = file;
-    name += number == 1 ? suffix : suffix + "-" + std::to_string(number);
-    return name;
-}
-
 // The first of NAME.SUFFIX, NAME.SUFFIX-2 … that nothing holds, so that nothing there is
 // ever overwritten.
 std::optional<fs::path> freeNameBeside(const fs::path& file, const std::string& suffix) {
     for (int number = 1; number <= MAX_NAMES_BESIDE; ++number) {
-        const fs::path name = besideName(file, suffix, number);
+        const fs::path name = nameBeside(file, suffix, number);
         std::error_code ignored;
         if (!fs::exists(fs::symlink_status(name, ignored))) {
             return name;
@@ -73,19 +68,29 @@ std::optional<fs::path> freeNameBeside(const fs::path& file, const std::string& 
     return std::nullopt;
 }
 
-std::optional<std::wstring> keepAside(const std::wstring& path, bool move, std::error_code& error) {
+// A file larger than what is read is moved, not copied: a copy would take as long and as
+// much room as all of it, a sparse file's holes included.
+bool movesAside(const fs::path& file, Trouble trouble) {
+    std::error_code unknown;
+    const uintmax_t size = fs::file_size(file, unknown);
+    return trouble == Trouble::CannotOpen || (!unknown && size > MAX_SAVE_FILE_BYTES);
+}
+
+std::optional<std::wstring> keepAside(const std::wstring& path, Trouble trouble,
+                                      std::error_code& error) {
     const fs::path file = toFilePath(path);
-    const std::optional<fs::path> kept = freeNameBeside(file, ".damaged");
-    if (!kept) {
-        error = std::make_error_code(std::errc::file_exists);
-        return std::nullopt;
-    }
-    if (move) {
-        fs::rename(file, *kept, error);
-    } else {
-        copyWhole(file, *kept, error);
-    }
-    return error ? std::nullopt : std::optional(fromFilePath(*kept));
+    const bool move = movesAside(file, trouble);
+    const std::optional<fs::path> kept = takeNameBeside(
+        file, ".damaged",
+        [&](const fs::path& name, std::error_code& taken) {
+            if (move) {
+                renameToFreeName(file, name, taken);
+            } else {
+                copyWhole(file, name, taken);
+            }
+        },
+        error);
+    return kept ? std::optional(fromFilePath(*kept)) : std::nullopt;
 }
 
 // A file whose bytes could not be kept is not saved over in this run: the exit saves beside
@@ -103,23 +108,31 @@ std::wstring absolutePath(const std::wstring& path) {
     return error ? path : fromFilePath(full);
 }
 
-std::wstring saveFolderFor(const std::optional<std::wstring>& knownFolder) {
+SavePlace savePlaceFor(const std::optional<std::wstring>& knownFolder,
+                       const WorkingDirectory& workingDirectory) {
     const std::wstring separator(1, PATH_SEPARATOR);
+    const auto productFolderIn = [&](const std::wstring& folder) {
+        return folder + separator + L"Klotterin" + separator;
+    };
     if (knownFolder) {
-        return *knownFolder + separator + L"Klotterin" + separator;
+        return {productFolderIn(*knownFolder), true};
     }
-    return L"." + separator;
+    const bool fit = !workingDirectory.isSystemFolder && workingDirectory.writable;
+    if (!fit && workingDirectory.localAppData && !workingDirectory.localAppData->empty()) {
+        return {productFolderIn(*workingDirectory.localAppData), false};
+    }
+    return {L"." + separator, true};
 }
 
 std::wstring standardSavePathIn(const std::wstring& saveFolder) {
     return saveFolder + L"gamestate.klot";
 }
 
-RestoredScene restoreScene(const std::wstring& standardPath) {
+RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirectoryCandidates) {
     RestoredScene restored;
     const std::wstring standard = absolutePath(standardPath);
     restored.savePath = standard;
-    for (const std::wstring& candidate : candidatesFor(standard)) {
+    for (const std::wstring& candidate : candidatesFor(standard, workingDirectoryCandidates)) {
         std::error_code openError;
         std::optional<SceneData> scene = readSaveFileAt(candidate, openError);
         if (const auto trouble = troubleWith(scene, candidate == standard, candidate)) {
@@ -133,7 +146,7 @@ RestoredScene restoreScene(const std::wstring& standardPath) {
     }
     for (UnreadSaveFile& file : restored.unread) {
         if (file.path == restored.savePath) {
-            file.keptAs = keepAside(file.path, file.trouble == Trouble::CannotOpen, file.keepError);
+            file.keptAs = keepAside(file.path, file.trouble, file.keepError);
             if (!file.keptAs) {
                 restored.savePath = saveInsteadOf(file.path);
                 file.savedInstead = restored.savePath;
@@ -141,4 +154,17 @@ RestoredScene restoreScene(const std::wstring& standardPath) {
         }
     }
     return restored;
+}
+
+ExitSave saveAtExitTo(const std::wstring& path, const SceneData& scene) {
+    ExitSave save;
+    if (writeSaveFile(path, scene, save.error) || !isReadOnlyRefusal(save.error)) {
+        return save;
+    }
+    save.error.clear();
+    save.besideReadOnly = saveInsteadOf(path);
+    if (!save.besideReadOnly->empty()) {
+        writeSaveFile(*save.besideReadOnly, scene, save.error);
+    }
+    return save;
 }

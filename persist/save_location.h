@@ -10,9 +10,28 @@
 // The path made absolute against the working directory of now; as it stands if that fails.
 std::wstring absolutePath(const std::wstring& path);
 
-// The per-user product folder under the known application-data folder, ending in a
-// separator; the working directory when the known folder cannot be had.
-std::wstring saveFolderFor(const std::optional<std::wstring>& knownFolder);
+// The working directory as a place for the scene, and the per-user folder for programs' local
+// data (%LOCALAPPDATA%): asked for where the known folder cannot be had. A program the Run value
+// starts begins in the system folder.
+struct WorkingDirectory {
+    bool isSystemFolder = false;
+    bool writable = true;
+    std::optional<std::wstring> localAppData;
+};
+
+// Where the scene is looked for and saved: the product folder, ending in a separator, and
+// whether the working directory's files are candidates too.
+struct SavePlace {
+    std::wstring folder;
+    bool workingDirectoryCandidates = true;
+};
+
+// The per-user product folder under the known application-data folder; where that cannot be
+// had, the working directory, unless it is the system folder or not writable: then the product
+// folder under the local application-data folder, and the working directory is not looked in.
+// With neither folder the working directory stays the last resort.
+SavePlace savePlaceFor(const std::optional<std::wstring>& knownFolder,
+                       const WorkingDirectory& workingDirectory);
 // The save folder followed by "gamestate.klot".
 std::wstring standardSavePathIn(const std::wstring& saveFolder);
 
@@ -45,12 +64,22 @@ struct RestoredScene {
     std::vector<UnreadSaveFile> unread;
 };
 
-// Reads the candidates in turn: the standard save file, then "gamestate.klot" and
-// "gamestate.db" in the working directory. A candidate that cannot be opened or holds no
-// scene is passed over, and only the standard save file is ever saved over without holding
-// a scene. Before a file that was not read whole may be saved over, its bytes are kept
+// Reads the candidates in turn: the standard save file, then (unless told not to)
+// "gamestate.klot" and "gamestate.db" in the working directory. A candidate that cannot be opened
+// or holds no scene is passed over, and only the standard save file is ever saved over without
+// holding a scene. Before a file that was not read whole may be saved over, its bytes are kept
 // beside it under the first free name of NAME.damaged, NAME.damaged-2 … NAME.damaged-99: a
 // copy read back whole, or the file itself moved there when it cannot be opened. A later
 // damage so never costs an earlier copy. When they cannot be kept, the file is not saved
 // over: the exit saves to the first free name of NAME.new, NAME.new-2 … instead.
-RestoredScene restoreScene(const std::wstring& standardPath);
+RestoredScene restoreScene(const std::wstring& standardPath, bool workingDirectoryCandidates);
+
+// An exit's save of the scene to path. A file made read-only is not replaced: the scene goes
+// beside it to the first free name of NAME.new, NAME.new-2 … instead, as for a file whose
+// bytes could not be kept aside (besideReadOnly, empty when every name is taken and the scene
+// goes nowhere). Why the save failed in error.
+struct ExitSave {
+    std::optional<std::wstring> besideReadOnly;
+    std::error_code error;
+};
+ExitSave saveAtExitTo(const std::wstring& path, const SceneData& scene);

@@ -82,8 +82,9 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
     jointWatch.owner = this;
     world->SetDestructionListener(&jointWatch);
-    stopOnContact.owner = this;
-    world->SetContactListener(&stopOnContact);
+    contactRules.owner = this;
+    contactRules.passing.clear();
+    world->SetContactListener(&contactRules);
     mouseJoint = nullptr;
     gravity = {0.0f, 0.0f};
     dragTarget = {0.0f, 0.0f};
@@ -248,7 +249,7 @@ void PhysicsWorld::setGravity(float y) {
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_dynamicBody) {
             body->SetAwake(true);
-            body->SetLinearDamping(0.0f);
+            body->SetLinearDamping(freeDamping());
         }
         // A contact filter may decide by gravity: every pair is asked again.
         for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
@@ -269,7 +270,12 @@ b2Body* PhysicsWorld::createBody() {
     b2BodyDef bodyDef;
     bodyDef.type = b2_dynamicBody;
     bodyDef.fixedRotation = true;
+    bodyDef.linearDamping = freeDamping();
     return world->CreateBody(&bodyDef);
+}
+
+float PhysicsWorld::freeDamping() const {
+    return isGravityOn() ? 0.0f : DAMPING_WITHOUT_GRAVITY;
 }
 
 void PhysicsWorld::destroyBody(b2Body* body) {
@@ -281,16 +287,28 @@ void PhysicsWorld::settleNewShapes() {
     world->Step(0.0f, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
 }
 
-void PhysicsWorld::StopOnContact::BeginContact(b2Contact* contact) {
-    // Per second: a throw across the screen is down to a pixel a second in about two.
-    constexpr float DAMPING_AFTER_CONTACT = 3.0f;
-    if (owner->isGravityOn() || !contact->IsTouching()) {
+void PhysicsWorld::ContactRules::BeginContact(b2Contact* contact) {
+    b2MouseJoint* joint = owner->mouseJoint;
+    if (joint == nullptr || owner->dragPassage == nullptr || !contact->IsTouching()) {
         return;
     }
-    for (b2Body* body : {contact->GetFixtureA()->GetBody(), contact->GetFixtureB()->GetBody()}) {
-        if (body->GetType() == b2_dynamicBody) {
-            body->SetLinearDamping(DAMPING_AFTER_CONTACT);
-        }
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    const b2Body* dragged = joint->GetBodyB();
+    if ((a->GetBody() == dragged && owner->dragPassage->passesThrough(a, b)) ||
+        (b->GetBody() == dragged && owner->dragPassage->passesThrough(b, a))) {
+        passing.insert(contact);
+    }
+}
+
+void PhysicsWorld::ContactRules::EndContact(b2Contact* contact) {
+    passing.erase(contact);
+}
+
+// Box2D enables every contact anew before it asks.
+void PhysicsWorld::ContactRules::PreSolve(b2Contact* contact, const b2Manifold*) {
+    if (passing.contains(contact)) {
+        contact->SetEnabled(false);
     }
 }
 

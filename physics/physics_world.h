@@ -7,8 +7,11 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include <memory>
+#include <unordered_set>
 
 class b2Body;
+class b2Contact;
+class b2Fixture;
 class b2MouseJoint;
 
 // The friction of every shape, the bounds' and the klots' alike.
@@ -22,6 +25,11 @@ constexpr float MAX_TIME_STEP = 0.25f;
 // made that they neither push nor hold.
 constexpr uint16_t BOUND_CATEGORY = 0x0002;
 
+// Without gravity nothing else stops what moves: every body but the dragged one is slowed by
+// this much per second, so that a push or a throw ends at rest within a few seconds (one
+// across the screen is down to a pixel a second in about two).
+constexpr float DAMPING_WITHOUT_GRAVITY = 3.0f;
+
 // The longest sub-step a step is cut into, on any screen.
 constexpr float LONGEST_SUB_STEP = 1.0f / 120.0f;
 // No body is shorter than this: a klot's box is 25.5 pixels tall.
@@ -33,6 +41,17 @@ constexpr float SHORTEST_BODY_HEIGHT = 25.5f * METRES_PER_PIXEL;
 // body falling from the top of the screen moves at most half the shortest body's height in
 // one sub-step.
 float longestSubStepFor(int32_t screenHeight);
+
+// Which shapes the dragged body passes through: asked as a shape of it begins to touch a shape
+// of another body, the answer holds while they touch and the drag lasts. What the bodies stand
+// for is the caller's to know.
+class DragPassage {
+public:
+    virtual bool passesThrough(b2Fixture* dragged, b2Fixture* other) const = 0;
+
+protected:
+    ~DragPassage() = default;
+};
 
 // The simulation world of a screen of one or more monitors: a frame of bounds around them all,
 // and solids where no monitor shows and below each monitor's floor (its work area's bottom
@@ -47,6 +66,8 @@ struct PhysicsWorld {
     // The screen the world spans: the one record of its size, which the scene's frame is made
     // to fit.
     PlayOutline outline;
+    // Null: the dragged body passes through nothing.
+    const DragPassage* dragPassage = nullptr;
 
     // Builds the world and its bounds for the outline. Gravity starts off. Calling it again
     // replaces the world: the caller must hold no bodies of the old one.
@@ -97,14 +118,19 @@ struct PhysicsWorld {
     bool beyondBounds(b2Vec2 point) const;
 
 private:
-    // Without gravity nothing stops what moves: a body that meets another, or a bound, is
-    // slowed from then on, so that a push or a throw ends at rest; one that is picked slides
-    // freely again until it meets something.
-    struct StopOnContact : b2ContactListener {
+    // What every body but the dragged one is slowed by.
+    float freeDamping() const;
+
+    // The dragged body passes through what the drag passage names.
+    struct ContactRules : b2ContactListener {
         PhysicsWorld* owner = nullptr;
+        // The dragged body's contacts it passes through.
+        std::unordered_set<const b2Contact*> passing;
         void BeginContact(b2Contact* contact) override;
+        void EndContact(b2Contact* contact) override;
+        void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     };
-    StopOnContact stopOnContact;
+    ContactRules contactRules;
     // Box2D 2.4 destroys a body's joints with it; this keeps mouseJoint from dangling.
     struct JointWatch : b2DestructionListener {
         PhysicsWorld* owner = nullptr;

@@ -76,9 +76,12 @@ void PhysicsWorld::setDragTarget(b2Vec2 point) {
     dragTarget = point;
 }
 
+// What the dragged body passed through meets it as anything else does from the next step on.
 void PhysicsWorld::releaseDrag() {
     if (mouseJoint != nullptr) {
+        mouseJoint->GetBodyB()->SetLinearDamping(freeDamping());
         world->DestroyJoint(mouseJoint);
         mouseJoint = nullptr;
     }
+    contactRules.passing.clear();
 }

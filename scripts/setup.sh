@@ -12,6 +12,9 @@ packages=(
   libbox2d-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   g++-mingw-w64-i686 gcc-mingw-w64-i686 g++-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-tools
   lld file wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick python3 python3-xlib
+  # The release packages and what Debian's tools say of them: the Windows installer, lintian,
+  # the AppStream and desktop entry checks, the manual page.
+  nsis lintian appstream desktop-file-utils man-db
   # The native X11 program, and its end-to-end tests' compositor, window manager and bus.
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxi-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
   xcompmgr openbox trayer dbus python3-dbus python3-gi
@@ -19,6 +22,11 @@ packages=(
   i3-wm xfwm4 xfce4-panel tint2 dunst
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
+  # The system calls of a save, which show that it reaches the disk in order.
+  strace
+  # The Wayland shell (its protocol code is generated from wayland-protocols and the wlroots
+  # source package), and its end-to-end tests' headless sway, pictures and keys.
+  libwayland-dev libwayland-bin wayland-protocols nlohmann-json3-dev sway grim wtype
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include "app/notices.h"
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 
 #include <cstdlib>
@@ -9,13 +10,7 @@ namespace {
 
 // Environment paths are UTF-8 on Linux.
 std::optional<std::wstring> dataHomeFromEnvironment() {
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) {
-        return fromUtf8(dataHome);
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return fromUtf8(home) + L"/.local/share";
-    }
-    return std::nullopt;
+    return xdgDataHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 template <typename T>
@@ -103,8 +98,16 @@ bool HeadlessPlatform::setStartWithDesktop(bool on) {
     return startEntryChangeable;
 }
 
+std::optional<std::wstring> HeadlessPlatform::whyNotStartWithDesktop() {
+    return startRefusal;
+}
+
 std::optional<std::wstring> HeadlessPlatform::knownFolderPath() {
     return knownFolder;
+}
+
+WorkingDirectory HeadlessPlatform::workingDirectory() {
+    return workingFolder;
 }
 
 void HeadlessPlatform::debugOutput(const std::wstring& text) {

@@ -42,10 +42,14 @@ public:
     std::function<void()> whileOpen;
     // The known folder; none makes the lookup fail.
     std::optional<std::wstring> knownFolder;
+    // The working directory as the scene sees it where the known folder is missing.
+    WorkingDirectory workingFolder;
     // The entry that starts the program with the desktop, naming this program or not, and
     // whether the system lets it be written or removed.
     bool startEntry = false;
     bool startEntryChangeable = true;
+    // Why the desktop could not start this program, if it could not.
+    std::optional<std::wstring> startRefusal;
 
     // What the scene asked for.
     int framesPresented = 0;
@@ -71,7 +75,9 @@ public:
     void showNotice(const Notice& notice) override;
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;
+    std::optional<std::wstring> whyNotStartWithDesktop() override;
     std::optional<std::wstring> knownFolderPath() override;
+    WorkingDirectory workingDirectory() override;
     void debugOutput(const std::wstring& text) override;
 
 private:

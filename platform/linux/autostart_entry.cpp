@@ -2,10 +2,12 @@
 
 #include "app/autostart.h"
 #include "persist/file_access.h"
+#include "persist/user_folders.h"
 #include "platform/linux/program_icon.h"
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -17,9 +19,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where desktops look for what to start at login: $XDG_CONFIG_HOME/autostart, by default
-// ~/.config/autostart.
+// ~/.config/autostart. GLib always gives a home.
 fs::path autostartFile() {
-    return fs::path(g_get_user_config_dir()) / "autostart" / "klotterin.desktop";
+    const std::optional<std::string> config =
+        xdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), g_get_home_dir(), "/.config");
+    return fs::path(config.value_or("/")) / "autostart" / "klotterin.desktop";
 }
 
 std::optional<std::string> programPath() {
@@ -31,9 +35,10 @@ std::optional<std::string> programPath() {
 // The icon as a file beside the scene's, which the entry names whether or not the icon is
 // installed in a theme; the installed icon's name when it could not be written.
 std::string entryIcon() {
-    const std::string icon =
-        (fs::path(g_get_user_data_dir()) / "Klotterin" / "klotterin.png").string();
-    return writeProgramIcon(icon) ? icon : "klotterin";
+    const std::optional<std::string> data =
+        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::string icon = data.value_or("") + "/Klotterin/klotterin.png";
+    return data && writeProgramIcon(icon) ? icon : "klotterin";
 }
 
 // An entry is a few lines; a file far longer is none of ours.
@@ -69,4 +74,9 @@ bool setAutostartEntry(bool on) {
     }
     fs::create_directories(file.parent_path(), error);
     return !error && replaceFile(file, *entry, error);
+}
+
+std::optional<std::wstring> whyAutostartEntryCannotStart() {
+    const std::optional<std::string> program = programPath();
+    return program ? whyDesktopCannotStart(*program) : std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/autostart_entry.h"
 #include "platform/linux/desktop_notice.h"
@@ -7,6 +8,7 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 void LinuxPlatform::playSound(int resourceId) {
     sounds_.play(resourceId);
@@ -40,12 +42,12 @@ bool LinuxPlatform::setStartWithDesktop(bool on) {
     return setAutostartEntry(on);
 }
 
+std::optional<std::wstring> LinuxPlatform::whyNotStartWithDesktop() {
+    return whyAutostartEntryCannotStart();
+}
+
 std::optional<std::wstring> LinuxPlatform::knownFolderPath() {
-    const gchar* folder = g_get_user_data_dir();
-    if (folder == nullptr || *folder == '\0') {
-        return std::nullopt;
-    }
-    return fromUtf8(folder);
+    return xdgDataHome(std::getenv("XDG_DATA_HOME"), g_get_home_dir());
 }
 
 void LinuxPlatform::debugOutput(const std::wstring& text) {

@@ -18,6 +18,7 @@ public:
     void showNotice(const Notice& notice) final;
     bool startsWithDesktop() final;
     bool setStartWithDesktop(bool on) final;
+    std::optional<std::wstring> whyNotStartWithDesktop() final;
     std::optional<std::wstring> knownFolderPath() final;
     void debugOutput(const std::wstring& text) final;
 

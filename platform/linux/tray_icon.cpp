@@ -1,6 +1,7 @@
 #include "platform/linux/tray_icon.h"
 
 #include "app/scene.h"
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/program_icon.h"
 #include "platform/linux/tray_indicator.h"
@@ -8,6 +9,8 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <libdbusmenu-glib/server.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -25,21 +28,28 @@ GtkWidget* newEntry(const MenuItem& item) {
     return entry;
 }
 
-// The icon as a file the tray host can load, written from the program's own resources into
-// the user's private folder; the installed icon's name when it could not be written.
-std::string trayIconName(const std::string& folder) {
-    const std::string name = folder + "/klotterin.png";
-    return writeProgramIcon(name) ? name : "klotterin";
+// The icon's name in the hicolor theme. Tray hosts look names up in the icon themes (swaybar
+// shows a file path as a missing icon): where no installed copy has the name (a build run
+// where it was built), the program's own icon is written under the user's data folder, which
+// every theme lookup reads, once.
+std::string trayIconName() {
+    const std::string name = "klotterin";
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    if (gtk_icon_theme_has_icon(theme, name.c_str())) {
+        return name;
+    }
+    const std::optional<std::string> data =
+        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    if (data && writeProgramIcon(*data + "/icons/hicolor/256x256/apps/" + name + ".png")) {
+        gtk_icon_theme_rescan_if_needed(theme);
+    }
+    return name;
 }
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape,
-                   std::function<void()> onHostMenu)
-    : scene_(scene),
-      privateFolder_(std::move(privateFolder)),
-      onEscape_(std::move(onEscape)),
-      onHostMenu_(std::move(onHostMenu)) {}
+TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape, std::function<void()> onHostMenu)
+    : scene_(scene), onEscape_(std::move(onEscape)), onHostMenu_(std::move(onHostMenu)) {}
 
 gboolean TrayIcon::onHostShowing(DbusmenuMenuitem*, gpointer tray) {
     static_cast<TrayIcon*>(tray)->onHostMenu_();
@@ -92,10 +102,10 @@ GtkWidget* TrayIcon::buildMenu() {
 }
 
 void TrayIcon::show() {
-    // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
-    // end of the theme's search path when it falls back to the XEmbed icon with one set, as
-    // it does while a tray host restarts.
-    AppIndicator* indicator = newTrayIndicator("klotterin", trayIconName(privateFolder_).c_str());
+    // A name in the themes' own folders, not in an icon theme path of the item's:
+    // libayatana-appindicator 0.5.92 reads past the end of the theme's search path when it
+    // falls back to the XEmbed icon with one set, as it does while a tray host restarts.
+    AppIndicator* indicator = newTrayIndicator("klotterin", trayIconName().c_str());
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();
     app_indicator_set_menu(indicator, GTK_MENU(menu_));
@@ -108,7 +118,7 @@ void TrayIcon::show() {
         g_object_get(server, DBUSMENU_SERVER_PROP_ROOT_NODE, &root, nullptr);
         g_object_unref(server);
     }
-    if (root != nullptr) {
+    if (root != nullptr && onHostMenu_) {
         g_signal_connect(root, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(onHostShowing),
                          this);
         g_object_unref(root);

@@ -17,13 +17,11 @@ class Scene;
 
 class TrayIcon {
 public:
-    // `privateFolder`: the user's own folder (platform/linux/single_instance.h) where the
-    // icon's picture is written. `onEscape`: Esc pressed in the menu where the toolkit shows
-    // it, which holds the keyboard then, so the shell's own Esc does not see the key.
-    // `onHostMenu`: a tray host is about to draw the menu itself (XFCE's panel does), which
-    // holds the keyboard while it shows and says nothing of its closing.
-    TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape,
-             std::function<void()> onHostMenu);
+    // `onEscape`: Esc pressed in the menu where the toolkit shows it, which holds the keyboard
+    // then, so the shell's own Esc does not see the key. `onHostMenu`: a tray host is about to
+    // draw the menu itself (XFCE's panel does), which holds the keyboard while it shows and
+    // says nothing of its closing; empty for a shell that sees no keys past another's grab.
+    TrayIcon(Scene& scene, std::function<void()> onEscape, std::function<void()> onHostMenu);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -49,7 +47,6 @@ private:
     GtkWidget* buildMenu();
 
     Scene& scene_;
-    std::string privateFolder_;
     std::function<void()> onEscape_;
     std::function<void()> onHostMenu_;
     GtkWidget* menu_ = nullptr;

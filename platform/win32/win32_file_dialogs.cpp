@@ -110,7 +110,7 @@ std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save,
     WineGuard guard{caption};
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = shell.hwnd;
+    dialog.hwndOwner = shell.hiddenOwner;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = PATH_BUFFER;
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
@@ -141,7 +141,7 @@ std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save,
     // Zero means cancelled; anything else is a failure the user should hear of, unless Esc
     // ended the dialog to end the program.
     if (const DWORD error = CommDlgExtendedError(); error != 0 && shell.scene->running()) {
-        MessageBoxW(nullptr, dialogProblem(error).c_str(), caption, MB_OK);
+        showBox(shell.hiddenOwner, dialogProblem(error).c_str(), caption, MB_OK);
     }
     return std::nullopt;
 }

@@ -2,31 +2,20 @@
 
 #include "app/full_screen.h"
 #include "app/scene.h"
+#include "platform/win32/win32_physical_pixels.h"
 #include "platform/win32/win32_shell.h"
 
-#include <cstdint>
 #include <cwchar>
 #include <mutex>
 #include <optional>
 
-namespace {
+// Windows 8's, past the Windows 7 headers the program builds with.
+#ifndef EVENT_OBJECT_CLOAKED
+#define EVENT_OBJECT_CLOAKED 0x8017
+#define EVENT_OBJECT_UNCLOAKED 0x8018
+#endif
 
-ShellAttention shellAttention() {
-    QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
-    if (FAILED(SHQueryUserNotificationState(&state))) {
-        return ShellAttention::Free;
-    }
-    switch (state) {
-        case QUNS_BUSY:
-            return ShellAttention::Busy;
-        case QUNS_RUNNING_D3D_FULL_SCREEN:
-            return ShellAttention::Direct3DFullScreen;
-        case QUNS_PRESENTATION_MODE:
-            return ShellAttention::Presentation;
-        default:
-            return ShellAttention::Free;
-    }
-}
+namespace {
 
 bool isDesktop(HWND window) {
     if (window == GetDesktopWindow() || window == GetShellWindow()) {
@@ -43,86 +32,62 @@ bool isOwn(HWND window) {
     return process == GetCurrentProcessId();
 }
 
+ScreenRect screenRect(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// In physical pixels: the caller measures per-monitor aware.
 ForegroundFacts factsOf(HWND window) {
     ForegroundFacts facts;
     RECT rect{};
     GetWindowRect(window, &rect);
-    facts.window = {rect.left, rect.top, rect.right, rect.bottom};
+    facts.window = screenRect(rect);
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    facts.client = {corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
     facts.hasCaption = (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
     facts.isDesktop = isDesktop(window);
     facts.isOwn = isOwn(window);
-    facts.shell = shellAttention();
     return facts;
 }
 
-// A full-screen program stands aside the overlay's windows on the monitor it is on: the
-// window's own monitor decides.
-ScreenRect monitorOf(HWND window) {
+ScreenRect monitorRect(HMONITOR monitor) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    const RECT& r = info.rcMonitor;
-    return {r.left, r.top, r.right, r.bottom};
+    GetMonitorInfoW(monitor, &info);
+    return screenRect(info.rcMonitor);
 }
 
-void CALLBACK onWindowEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
-                            DWORD) {
-    Win32Shell& shell = *hookedShell;
-    if (event == EVENT_SYSTEM_FOREGROUND ||
-        (window == shell.followedWindow && object == OBJID_WINDOW)) {
-        checkForFullScreen(shell);
-    }
-}
-
-// A window that goes full screen, leaves it, hides or closes while it keeps the foreground
-// says so only in events of its own thread. Klotterin's own windows never count, so their
-// events (every present moves the overlay) are not asked for.
-void follow(Win32Shell& shell, HWND window) {
-    shell.followedWindow = window;
-    DWORD process = 0;
-    const DWORD thread = window ? GetWindowThreadProcessId(window, &process) : 0;
-    if (thread == shell.followedThread) {
-        return;
-    }
-    if (shell.followedHook) {
-        UnhookWinEvent(shell.followedHook);
-        shell.followedHook = nullptr;
-    }
-    shell.followedThread = thread;
-    if (thread != 0 && process != GetCurrentProcessId()) {
-        shell.followedHook =
-            SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
-                            onWindowEvent, process, thread, WINEVENT_OUTOFCONTEXT);
-    }
-}
-
-// Everything, where no window tells which monitor.
-constexpr ScreenRect WHOLE_FRAME{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-
-// The window's monitor in the frame's pixels.
-ScreenRect frameAreaOf(const Win32Shell& shell, HWND window) {
-    const ScreenRect m = monitorOf(window);
+// The window's monitor in the frame's pixels, which are the process's own.
+ScreenRect frameAreaOf(const Win32Shell& shell, HMONITOR monitor) {
+    const ScreenRect m = monitorRect(monitor);
     const std::lock_guard<std::mutex> lock(shell.screenLock);
     const PixelPoint o = shell.frameOrigin;
     return {m.left - o.x, m.top - o.y, m.right - o.x, m.bottom - o.y};
 }
 
-// What a full-screen foreground window covers; nothing for any other window.
+// A full-screen program stands the overlay aside on the monitor it is on, and only there: the
+// window and its own monitor measured in physical pixels on this thread, which decides.
 std::optional<ScreenRect> fullScreenArea(const Win32Shell& shell, HWND window) {
-    if (!coversAsFullScreen(factsOf(window), monitorOf(window))) {
+    HMONITOR monitor = nullptr;
+    bool covers = false;
+    {
+        const PhysicalPixels physical;
+        monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+        covers = coversAsFullScreen(factsOf(window), monitorRect(monitor));
+    }
+    if (!covers) {
         return std::nullopt;
     }
-    return frameAreaOf(shell, window);
+    return frameAreaOf(shell, monitor);
 }
-
-}  // namespace
 
 // While the foreground passes from one window to the next there is none for a moment (Wine
 // tells the overlay of its deactivation then): the next one decides.
 void checkForFullScreen(Win32Shell& shell) {
-    shell.foregroundCheckPosted = false;
     HWND foreground = GetForegroundWindow();
-    follow(shell, foreground);
     if (foreground != nullptr) {
         shell.scene->standAsideOver(fullScreenArea(shell, foreground));
     }
@@ -135,34 +100,55 @@ void checkForFullScreen(Win32Shell& shell) {
     }
 }
 
+// Events of top-level windows only: a control's move changes nothing of what the hooks need.
+void CALLBACK onWindowEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+                            DWORD) {
+    if (event == EVENT_SYSTEM_FOREGROUND ||
+        (object == OBJID_WINDOW && child == CHILDID_SELF && window != nullptr &&
+         GetAncestor(window, GA_ROOT) == window)) {
+        askForALook(*hookedShell);
+    }
+}
+
+}  // namespace
+
+void askForALook(Win32Shell& shell) {
+    if (!shell.lookPosted.exchange(true)) {
+        PostMessageW(shell.hwnd, WM_LOOK_AGAIN, 0, 0);
+    }
+}
+
+void lookAgain(Win32Shell& shell) {
+    shell.lookPosted = false;
+    checkForFullScreen(shell);
+    publishOnScreen(shell);
+}
+
 // No foreground for a whole interval is no passing moment: the full-screen program has gone.
 void lookAgainForFullScreen(Win32Shell& shell) {
     if (GetForegroundWindow() == nullptr) {
         shell.scene->standAside(false);
     }
-    checkForFullScreen(shell);
+    lookAgain(shell);
 }
 
-std::optional<ScreenRect> fullScreenInFront(Win32Shell& shell) {
-    HWND foreground = GetForegroundWindow();
-    const bool followed = foreground == shell.followedWindow;
-    if (!followed && !shell.foregroundCheckPosted.exchange(true)) {
-        PostMessageW(shell.hwnd, WM_FOREGROUND_CHANGED, 0, 0);
+// Other programs' windows that come, go, move, change places, minimise, are cloaked or take
+// the foreground; the overlay's own windows only for their cloaking, as every present moves
+// them and their own messages tell the rest. The hooks' handles are not kept: they live as long
+// as the process.
+void watchTheScreen(Win32Shell& shell) {
+    constexpr DWORD OTHERS = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
+    const DWORD ranges[][2] = {{EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
+                               {EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND},
+                               {EVENT_OBJECT_CREATE, EVENT_OBJECT_REORDER},
+                               {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE},
+                               {EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED}};
+    for (const auto& range : ranges) {
+        SetWinEventHook(range[0], range[1], nullptr, onWindowEvent, 0, 0, OTHERS);
     }
-    if (followed || foreground == nullptr) {
-        if (!shell.scene->standingAside()) {
-            return std::nullopt;
-        }
-        return foreground != nullptr ? frameAreaOf(shell, foreground) : WHOLE_FRAME;
-    }
-    return fullScreenArea(shell, foreground);
-}
-
-void watchForFullScreen(Win32Shell& shell) {
-    // The hook's handle is not kept: it lives as long as the process.
-    SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, onWindowEvent, 0, 0,
-                    WINEVENT_OUTOFCONTEXT);
-    checkForFullScreen(shell);
+    SetWinEventHook(EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED, nullptr, onWindowEvent,
+                    GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    lookAgain(shell);
 }
 
 #endif  // _WIN32

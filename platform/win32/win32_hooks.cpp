@@ -6,47 +6,41 @@
 #include "klots/mouse_interaction.h"
 #include "platform/win32/win32_shell.h"
 
-#include <dwmapi.h>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+// The low-level hooks and the window-event hooks get no user pointer: they reach the shell
+// through this one, which nothing else reads.
 Win32Shell* hookedShell = nullptr;
 
 // The low-level hooks sit in the input path of the whole desktop: Windows holds every mouse
-// event and key until they answer. So they run on a thread of their own, which does nothing
-// else, and decide from what is on screen alone (the hit map of the last frame shown, the
-// windows above the overlay, a full-screen program in front); what they take goes on to the
-// main thread as posted messages, in the order it came, and the main thread never answers.
+// event and key until they answer, and removes a hook that keeps it waiting too long. So they
+// run on a thread of their own, which does nothing else, and decide from what is already
+// published (the hit map of the last frame shown, what the main thread found of the windows on
+// the screen); what they take goes on to the main thread as posted messages, in the order it
+// came, and the main thread never answers.
 
 namespace {
-
-// Written by the hook thread, read by the main thread.
-std::atomic<int64_t> newestPoint{0};
-std::atomic<bool> movePosted{false};
-
-// The hook thread's own: which presses it took, so that the moves and the release that
-// follow a taken press are the scene's too, wherever the pointer goes.
-HookedPointer pointer;
 
 // In a button message's WPARAM beside the event: the pointer has moved on since the event.
 constexpr WPARAM OLDER_THAN_NEWEST_POINT = 0x100;
 
-// A thread message to the hook thread: a release that went past the hook (wParam the window
-// message, lParam its time).
+// Thread messages to the hook thread: a release that went past the hook (wParam the window
+// message, lParam its time), both hooks installed anew, and all let go (lParam the time).
 constexpr UINT WM_RELEASE_PAST_HOOK = WM_APP;
-DWORD hookThread = 0;
-HANDLE hookThreadHandle = nullptr;
+constexpr UINT WM_INSTALL_HOOKS_AGAIN = WM_APP + 1;
+constexpr UINT WM_LET_GO = WM_APP + 2;
+// From the hook procedures to their own thread: a taken press holds, so the device is watched.
+constexpr UINT WM_WATCH_DEVICE = WM_APP + 3;
 
-// The thread that saves when Esc comes during a long world step: made with the hooks, never at
-// the end, and woken by Esc or by the end. Wine 8 kills the process by signal 11 now and then
-// when it ends with other threads still running, and a thread being made then as well.
-HANDLE escapeThread = nullptr;
-DWORD escapeThreadId = 0;
-HANDLE escapeOrEnd = nullptr;
+// How often the device's buttons are compared with the held presses, and how often moves ask
+// the main thread to look at the windows again.
+constexpr UINT DEVICE_LOOK_MS = 100;
+constexpr int32_t MOVE_LOOK_INTERVAL_MS = 100;
+constexpr UINT_PTR DEVICE_TIMER = 1;
 
 int64_t packed(PixelPoint point) {
     return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(point.x)) << 32 |
@@ -67,141 +61,94 @@ PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     return {logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
 }
 
-bool cloaked(HWND window) {
-    DWORD value = 0;
-    return SUCCEEDED(DwmGetWindowAttribute(window, DWMWA_CLOAKED, &value, sizeof(value))) &&
-           value != 0;
-}
-
-// A window that shows at point and would take a press there: visible, not minimised, not
-// cloaked (Windows keeps hidden store apps so) and not transparent to input.
-bool takesPressAt(HWND window, POINT point) {
-    if (!IsWindowVisible(window) || IsIconic(window) ||
-        (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) {
+// A press on a monitor a full-screen program covers finds no klot drawn: the scene stood aside
+// there. The rest the main thread found: tiles shown, windows above.
+bool takesPress(const Win32Shell& shell, POINT physical, PixelPoint inFrame) {
+    if (!shell.scene->running()) {
         return false;
     }
-    RECT rect{};
-    if (!GetWindowRect(window, &rect) || !PtInRect(&rect, point) || cloaked(window)) {
-        return false;
-    }
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    const int kind = GetWindowRgn(window, region);
-    const bool inside =
-        kind == ERROR || PtInRegion(region, point.x - rect.left, point.y - rect.top);
-    DeleteObject(region);
-    return inside;
-}
-
-// Any other topmost window (a tool window, another overlay, a menu, a tooltip) can come above
-// the overlay's window there: a klot it covers cannot be seen and is not the press's. Windows
-// lie where the screen's pixels are, the frame's point from the frame origin on.
-bool coveredByAnotherWindow(const Win32Shell& shell, PixelPoint at) {
-    POINT point{};
-    HWND overlay = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(shell.screenLock);
-        point = {at.x + shell.frameOrigin.x, at.y + shell.frameOrigin.y};
-        overlay = tileWindowAt(shell, point);
-    }
-    for (HWND window = GetTopWindow(nullptr); window != nullptr && window != overlay;
-         window = GetWindow(window, GW_HWNDNEXT)) {
-        if (takesPressAt(window, point)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The looks at the foreground and at the windows above cost round trips to the system, so
-// they are made only for a press on a drawn klot. A press on a monitor a full-screen program
-// covers is the program's.
-bool takesPress(Win32Shell& shell, PixelPoint point) {
-    if (!shell.scene->running() || !shell.scene->hitMap().covers(point.x, point.y)) {
-        return false;
-    }
-    const std::optional<ScreenRect> fullScreen = fullScreenInFront(shell);
-    const bool program = fullScreen && point.x >= fullScreen->left && point.x < fullScreen->right &&
-                         point.y >= fullScreen->top && point.y < fullScreen->bottom;
-    return !program && !coveredByAnotherWindow(shell, point);
+    const bool klotDrawn = shell.scene->hitMap().covers(inFrame.x, inFrame.y);
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    return shell.onScreen.takesPress(inFrame, {physical.x, physical.y}, klotDrawn);
 }
 
 // Moves are the scene's only while it holds a press; those that come while the main thread is
 // busy merge into the newest point, so none waits in the queue for a long pass.
-void noteMove(const Win32Shell& shell, PixelPoint point, DWORD time) {
-    const HookedPointer::Verdict verdict = pointer.move(time);
+void noteMove(Win32Shell& shell, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = shell.hooks.own->pointer.move(time);
     if (verdict.newestPoint) {
-        newestPoint.store(packed(point));
+        shell.hooks.newestPoint.store(packed(point));
     }
-    if (verdict.toScene && !movePosted.exchange(true)) {
+    if (verdict.toScene && !shell.hooks.movePosted.exchange(true)) {
         PostMessageW(shell.hwnd, WM_POINTER_MOVED, 0, 0);
     }
 }
 
 // The point fits the message's 32 bits as two 16-bit halves: screens are smaller than that.
-void postButton(const Win32Shell& shell, PointerEvent event, PixelPoint point, bool newest) {
+void postButton(Win32Shell& shell, PointerEvent event, PixelPoint point, bool newest) {
     if (newest) {
-        newestPoint.store(packed(point));
+        shell.hooks.newestPoint.store(packed(point));
     }
     PostMessageW(shell.hwnd, WM_POINTER_BUTTON,
                  static_cast<WPARAM>(event) | (newest ? 0 : OLDER_THAN_NEWEST_POINT),
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
+// Let go where the pointer was last seen.
+void postLetGo(Win32Shell& shell, const std::vector<PointerEvent>& releases) {
+    for (const PointerEvent release : releases) {
+        postButton(shell, release, unpacked(shell.hooks.newestPoint.load()), true);
+    }
+}
+
 PointerEvent releaseOf(PointerEvent press) {
     return press == PointerEvent::LeftDown ? PointerEvent::LeftUp : PointerEvent::RightUp;
 }
 
-bool onPress(Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
-    const HookedPointer::Verdict verdict =
-        pointer.press(event, time, [&] { return takesPress(shell, point); });
+bool onPress(Win32Shell& shell, PointerEvent event, POINT physical, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = shell.hooks.own->pointer.press(
+        event, time, [&] { return takesPress(shell, physical, point); });
     if (verdict.releaseMissed) {
         postButton(shell, releaseOf(event), point, false);
     }
     if (verdict.toScene) {
         postButton(shell, event, point, verdict.newestPoint);
+        PostThreadMessageW(shell.hooks.hookThreadId, WM_WATCH_DEVICE, 0, 0);
     }
     return verdict.taken;
 }
 
-bool onRelease(const Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
-    const HookedPointer::Verdict verdict = pointer.release(event, time);
+bool onRelease(Win32Shell& shell, PointerEvent event, PixelPoint point, DWORD time) {
+    const HookedPointer::Verdict verdict = shell.hooks.own->pointer.release(event, time);
     if (verdict.toScene) {
         postButton(shell, event, point, verdict.newestPoint);
     }
     return verdict.taken;
 }
 
-// The window's point is in other pixels than the hook's, and a release needs none.
-void takeReleasePastHook(const Win32Shell& shell, WPARAM message, DWORD time) {
-    const PointerEvent event =
-        message == WM_LBUTTONUP ? PointerEvent::LeftUp : PointerEvent::RightUp;
-    if (pointer.release(event, time).toScene) {
-        postButton(shell, event, {}, false);
+// A move may be the only sign of a window that has come or gone (see askForALook), so moves
+// ask the main thread to look now and then, not each time.
+void askForALookNowAndThen(Win32Shell& shell, DWORD time) {
+    DWORD& last = shell.hooks.own->lastLookAsked;
+    if (static_cast<int32_t>(time - last) >= MOVE_LOOK_INTERVAL_MS) {
+        last = time;
+        askForALook(shell);
     }
 }
 
-// A move may be the only sign of a full-screen program that has come, so moves look at the
-// foreground every so often, not each time: each look is a round trip to the system, and under
-// Wine every hook's answer holds up the whole desktop's input. A move told late is no later.
-void lookAtTheForegroundNowAndThen(Win32Shell& shell, DWORD time) {
-    constexpr int32_t MOVE_LOOK_INTERVAL_MS = 100;
-    static DWORD lastLook = 0;
-    if (static_cast<int32_t>(time - lastLook) >= MOVE_LOOK_INTERVAL_MS) {
-        lastLook = time;
-        fullScreenInFront(shell);
-    }
-}
-
-bool takePointer(Win32Shell& shell, WPARAM message, PixelPoint point, DWORD time) {
+bool takePointer(Win32Shell& shell, WPARAM message, POINT physical, DWORD time) {
+    const PixelPoint point = overlayPoint(shell, physical);
     switch (message) {
         case WM_MOUSEMOVE:
-            lookAtTheForegroundNowAndThen(shell, time);
+            askForALookNowAndThen(shell, time);
             noteMove(shell, point, time);
             return false;
         case WM_LBUTTONDOWN:
-            return onPress(shell, PointerEvent::LeftDown, point, time);
+            askForALook(shell);
+            return onPress(shell, PointerEvent::LeftDown, physical, point, time);
         case WM_RBUTTONDOWN:
-            return onPress(shell, PointerEvent::RightDown, point, time);
+            askForALook(shell);
+            return onPress(shell, PointerEvent::RightDown, physical, point, time);
         case WM_LBUTTONUP:
             return onRelease(shell, PointerEvent::LeftUp, point, time);
         case WM_RBUTTONUP:
@@ -225,7 +172,7 @@ bool modifierDown() {
 // says so if that save failed, and this thread returns once that end has begun.
 DWORD WINAPI endWithoutWaiting(void* data) {
     Win32Shell& shell = *static_cast<Win32Shell*>(data);
-    WaitForSingleObject(escapeOrEnd, INFINITE);
+    WaitForSingleObject(shell.hooks.escapeOrEnd, INFINITE);
     Scene::StepSave outcome = Scene::StepSave::MainThreadBusy;
     while (!shell.ending &&
            (outcome = shell.scene->saveAtExitDuringStep()) == Scene::StepSave::MainThreadBusy) {
@@ -233,51 +180,191 @@ DWORD WINAPI endWithoutWaiting(void* data) {
     }
     if (outcome == Scene::StepSave::Written && !shell.ending.exchange(true)) {
         removeTrayIcon(shell);
-        endProcess();
+        endProcess(shell);
     }
     return 0;
 }
 
+// Esc with a modifier is someone else's: Ctrl+Esc opens the Start menu, Ctrl+Shift+Esc the Task
+// Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending (a failed
+// save) takes Esc as any box does. While a full-screen program has the foreground the scene
+// stands aside and takes no Esc.
 LRESULT CALLBACK keyboardHook(int code, WPARAM message, LPARAM data) {
     Win32Shell& shell = *hookedShell;
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-    // Esc with a modifier is someone else's: Ctrl+Esc opens the Start menu, Ctrl+Shift+Esc the
-    // Task Manager. Alt+Esc comes as a system key. Once the program ends, a box of its ending
-    // (a failed save) takes Esc as any box does.
     if (code == HC_ACTION && message == WM_KEYDOWN && key->vkCode == VK_ESCAPE && !modifierDown() &&
-        shell.scene->running() && !fullScreenInFront(shell) && shell.scene->onEscape()) {
-        PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
-        SetEvent(escapeOrEnd);
-        return 1;
-    }
-    return CallNextHookEx(nullptr, code, message, data);
-}
-
-}  // namespace
-
-// The overlay has the keyboard, so no full-screen program has it.
-void takeEscapePastHook(Win32Shell& shell) {
-    if (!modifierDown() && shell.scene->running() && shell.scene->onEscape()) {
-        PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
-        SetEvent(escapeOrEnd);
-    }
-}
-
-namespace {
-
-// The event's own point: inside the hook the cursor position still holds the one before it.
-LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
-    if (code == HC_ACTION) {
-        Win32Shell& shell = *hookedShell;
-        const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
-        if (takePointer(shell, message, overlayPoint(shell, info->pt), info->time)) {
+        shell.scene->running()) {
+        askForALook(shell);
+        if (shell.scene->onEscape()) {
+            PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
+            SetEvent(shell.hooks.escapeOrEnd);
             return 1;
         }
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
 
+// The event's own point: inside the hook the cursor position still holds the one before it.
+LRESULT CALLBACK mouseHook(int code, WPARAM message, LPARAM data) {
+    if (code == HC_ACTION) {
+        const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(data);
+        if (takePointer(*hookedShell, message, info->pt, info->time)) {
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
+// Both hooks made anew before the old ones go, so that no input passes unhooked between; the
+// old ones may be gone already, removed by Windows.
+void installAgain(HookThreads::Own& own) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
+    HHOOK mouse = keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
+    if (!keyboard || !mouse) {
+        if (keyboard) {
+            UnhookWindowsHookEx(keyboard);
+        }
+        return;
+    }
+    for (HHOOK old : {own.keyboard, own.mouse}) {
+        if (old) {
+            UnhookWindowsHookEx(old);
+        }
+    }
+    own.keyboard = keyboard;
+    own.mouse = mouse;
+}
+
+void drop(HookThreads::Own& own) {
+    for (HHOOK* hook : {&own.keyboard, &own.mouse}) {
+        if (*hook) {
+            UnhookWindowsHookEx(*hook);
+            *hook = nullptr;
+        }
+    }
+}
+
+// The window's point is in other pixels than the hook's, and a release needs none. A release of
+// a taken press past the hook says Windows gave up on it.
+void takeReleasePastHook(Win32Shell& shell, WPARAM message, DWORD time) {
+    const PointerEvent event =
+        message == WM_LBUTTONUP ? PointerEvent::LeftUp : PointerEvent::RightUp;
+    if (shell.hooks.own->pointer.release(event, time).toScene) {
+        postButton(shell, event, {}, false);
+        installAgain(*shell.hooks.own);
+    }
+}
+
+// Raw input tells the device's buttons past every hook, but unswapped: the hook is told the
+// buttons as the user set them.
+void noteDevice(HookThreads::Own& own, LPARAM input, DWORD time) {
+    RAWINPUT raw{};
+    UINT size = sizeof(raw);
+    if (GetRawInputData(reinterpret_cast<HRAWINPUT>(input), RID_INPUT, &raw, &size,
+                        sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1) ||
+        raw.header.dwType != RIM_TYPEMOUSE) {
+        return;
+    }
+    const USHORT flags = raw.data.mouse.usButtonFlags;
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    const auto note = [&](HookedPointer::DeviceButton& button, USHORT down, USHORT up) {
+        if (flags & (down | up)) {
+            button = {(flags & down) != 0, time};
+        }
+    };
+    note(swapped ? own.right : own.left, RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP);
+    note(swapped ? own.left : own.right, RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP);
+}
+
+// From a taken press until nothing is held: the device is read from then on, so its buttons
+// count as down until it says otherwise.
+void watchDevice(HookThreads::Own& own) {
+    if (own.watchingDevice) {
+        return;
+    }
+    RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, own.deviceWindow};
+    if (!RegisterRawInputDevices(&mouse, 1, sizeof(mouse))) {
+        return;
+    }
+    own.left = {true, 0};
+    own.right = {true, 0};
+    SetTimer(own.deviceWindow, DEVICE_TIMER, DEVICE_LOOK_MS, nullptr);
+    own.watchingDevice = true;
+}
+
+void stopWatchingDevice(HookThreads::Own& own) {
+    RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_REMOVE, nullptr};
+    RegisterRawInputDevices(&mouse, 1, sizeof(mouse));
+    KillTimer(own.deviceWindow, DEVICE_TIMER);
+    own.watchingDevice = false;
+}
+
+void compareWithDevice(Win32Shell& shell) {
+    HookThreads::Own& own = *shell.hooks.own;
+    postLetGo(shell, own.pointer.releasesNeverSeen(own.left, own.right));
+    if (!own.pointer.holds()) {
+        stopWatchingDevice(own);
+    }
+}
+
+// The hook thread's window, which takes raw input and the end-to-end tests' message: wParam 1
+// removes both hooks, 0 only asks; the answer is 1 while both are installed.
+LRESULT CALLBACK deviceWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
+    static const UINT dropHooksMessage = RegisterWindowMessageW(DROP_HOOKS_MESSAGE);
+    if (shell != nullptr) {
+        HookThreads::Own& own = *shell->hooks.own;
+        if (message == WM_INPUT) {
+            noteDevice(own, lParam, static_cast<DWORD>(GetMessageTime()));
+        } else if (message == WM_TIMER && wParam == DEVICE_TIMER) {
+            compareWithDevice(*shell);
+            return 0;
+        } else if (message != 0 && message == dropHooksMessage) {
+            if (wParam == 1) {
+                drop(own);
+            }
+            return own.keyboard && own.mouse ? 1 : 0;
+        }
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND createDeviceWindow(Win32Shell& shell) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = deviceWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = DEVICE_WINDOW_CLASS;
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, DEVICE_WINDOW_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, &shell);
+}
+
+void takeThreadMessage(Win32Shell& shell, const MSG& message) {
+    HookThreads::Own& own = *shell.hooks.own;
+    switch (message.message) {
+        case WM_RELEASE_PAST_HOOK:
+            takeReleasePastHook(shell, message.wParam, static_cast<DWORD>(message.lParam));
+            break;
+        case WM_INSTALL_HOOKS_AGAIN:
+            installAgain(own);
+            break;
+        case WM_WATCH_DEVICE:
+            watchDevice(own);
+            break;
+        case WM_LET_GO: {
+            const auto time = static_cast<uint32_t>(message.lParam);
+            postLetGo(shell, own.pointer.releasesNeverSeen({false, time}, {false, time}));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 struct HookStart {
+    Win32Shell* shell = nullptr;
     HANDLE ready = nullptr;
     bool installed = false;
 };
@@ -287,13 +374,15 @@ struct HookStart {
 // installed it.
 DWORD WINAPI serveHooks(void* data) {
     auto* start = static_cast<HookStart*>(data);
+    Win32Shell& shell = *start->shell;
+    shell.hooks.own.claim();
+    HookThreads::Own& own = *shell.hooks.own;
     // Above the main thread and other programs' threads, so that a loaded machine does not
     // keep the desktop's input waiting for this one.
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    HMODULE module = GetModuleHandleW(nullptr);
-    HHOOK keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
-    HHOOK mouse = keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0) : nullptr;
-    const bool installed = keyboard && mouse;
+    own.deviceWindow = createDeviceWindow(shell);
+    installAgain(own);
+    const bool installed = own.keyboard && own.mouse;
     start->installed = installed;
     SetEvent(start->ready);
     if (!installed) {
@@ -301,24 +390,32 @@ DWORD WINAPI serveHooks(void* data) {
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.hwnd == nullptr && message.message == WM_RELEASE_PAST_HOOK) {
-            takeReleasePastHook(*hookedShell, message.wParam, static_cast<DWORD>(message.lParam));
+        if (message.hwnd == nullptr) {
+            takeThreadMessage(shell, message);
         } else {
             DispatchMessageW(&message);
         }
     }
-    UnhookWindowsHookEx(mouse);
-    UnhookWindowsHookEx(keyboard);
+    drop(own);
     return 0;
 }
 
 }  // namespace
 
+// The overlay has the keyboard, so no full-screen program has it.
+void takeEscapePastHook(Win32Shell& shell) {
+    if (!modifierDown() && shell.scene->running() && shell.scene->onEscape()) {
+        PostMessageW(shell.hwnd, WM_ESCAPE_TAKEN, 0, 0);
+        SetEvent(shell.hooks.escapeOrEnd);
+    }
+}
+
 void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lParam) {
     Scene& scene = *shell.scene;
+    const auto newest = [&] { return unpacked(shell.hooks.newestPoint.load()); };
     if (message == WM_POINTER_MOVED) {
-        movePosted = false;
-        scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
+        shell.hooks.movePosted = false;
+        scene.onPointer(PointerEvent::Move, newest());
         return;
     }
     const auto event = static_cast<PointerEvent>(wParam & ~OLDER_THAN_NEWEST_POINT);
@@ -328,7 +425,7 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
         // The event happened at its point, but the pointer has moved on: the scene follows
         // the newest point again after it.
         scene.onPointer(event, point);
-        scene.onPointer(PointerEvent::Move, unpacked(newestPoint));
+        scene.onPointer(PointerEvent::Move, newest());
         return;
     }
     // The pointer is where the press or release was, whatever moves were merged before it.
@@ -364,26 +461,53 @@ std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop&
     return scales;
 }
 
-void noteReleasePastHook(UINT message, DWORD time) {
-    PostThreadMessageW(hookThread, WM_RELEASE_PAST_HOOK, message, static_cast<LPARAM>(time));
+void noteReleasePastHook(const Win32Shell& shell, UINT message, DWORD time) {
+    PostThreadMessageW(shell.hooks.hookThreadId, WM_RELEASE_PAST_HOOK, message,
+                       static_cast<LPARAM>(time));
+}
+
+// The window's point is in the process's pixels from the tile's corner.
+void notePressPastHook(const Win32Shell& shell, HWND window, LPARAM lParam) {
+    const PixelPoint inWindow{static_cast<int16_t>(LOWORD(lParam)),
+                              static_cast<int16_t>(HIWORD(lParam))};
+    const std::lock_guard<std::mutex> lock(shell.screenLock);
+    for (size_t tile = 0; tile < shell.tiles.size(); ++tile) {
+        const ScreenRect& r = shell.tiles[tile].rect;
+        if (shell.tiles[tile].window == window) {
+            const PixelPoint at{r.left + inWindow.x - shell.frameOrigin.x,
+                                r.top + inWindow.y - shell.frameOrigin.y};
+            if (shell.onScreen.pressPastTheHooksMeansGone(
+                    tile, shell.scene->hitMap().covers(at.x, at.y))) {
+                PostThreadMessageW(shell.hooks.hookThreadId, WM_INSTALL_HOOKS_AGAIN, 0, 0);
+            }
+            return;
+        }
+    }
+}
+
+void letGoOfEverything(const Win32Shell& shell) {
+    PostThreadMessageW(shell.hooks.hookThreadId, WM_LET_GO, 0, static_cast<LPARAM>(GetTickCount()));
 }
 
 bool installHooks(Win32Shell& shell) {
+    HookThreads& hooks = shell.hooks;
     HookStart start;
+    start.shell = &shell;
     start.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    hookThreadHandle =
-        start.ready ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hookThread) : nullptr;
-    if (hookThreadHandle) {
+    hooks.hookThread = start.ready
+                           ? CreateThread(nullptr, 0, serveHooks, &start, 0, &hooks.hookThreadId)
+                           : nullptr;
+    if (hooks.hookThread) {
         WaitForSingleObject(start.ready, INFINITE);
     }
     if (start.ready) {
         CloseHandle(start.ready);
     }
-    escapeOrEnd = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    escapeThread = escapeOrEnd
-                       ? CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0, &escapeThreadId)
-                       : nullptr;
-    if (!start.installed || !escapeThread) {
+    hooks.escapeOrEnd = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    hooks.escapeThread = hooks.escapeOrEnd ? CreateThread(nullptr, 0, endWithoutWaiting, &shell, 0,
+                                                          &hooks.escapeThreadId)
+                                           : nullptr;
+    if (!start.installed || !hooks.escapeThread) {
         MessageBoxW(nullptr, L"ok", L"Unable to load function(s).", MB_OK);
         shell.scene->quit();
         return false;
@@ -391,15 +515,16 @@ bool installHooks(Win32Shell& shell) {
     return true;
 }
 
-void endInputThreads() {
+void endInputThreads(const Win32Shell& shell) {
     constexpr DWORD BOUND_MS = 500;
-    if (hookThreadHandle && GetCurrentThreadId() != hookThread) {
-        PostThreadMessageW(hookThread, WM_QUIT, 0, 0);
-        WaitForSingleObject(hookThreadHandle, BOUND_MS);
+    const HookThreads& hooks = shell.hooks;
+    if (hooks.hookThread && GetCurrentThreadId() != hooks.hookThreadId) {
+        PostThreadMessageW(hooks.hookThreadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(hooks.hookThread, BOUND_MS);
     }
-    if (escapeThread && GetCurrentThreadId() != escapeThreadId) {
-        SetEvent(escapeOrEnd);
-        WaitForSingleObject(escapeThread, BOUND_MS);
+    if (hooks.escapeThread && GetCurrentThreadId() != hooks.escapeThreadId) {
+        SetEvent(hooks.escapeOrEnd);
+        WaitForSingleObject(hooks.escapeThread, BOUND_MS);
     }
 }
 

@@ -96,8 +96,10 @@ void runLoop(Win32Shell& shell) {
 // The native program takes the same lock beside the standard save file where Klotterin.exe
 // runs under Wine in its save folder: the handle holds it for the process's life. False when
 // another program holds it; a lock that cannot be made keeps no one from starting.
-bool takeSceneLock(const std::optional<std::wstring>& knownFolder) {
-    HANDLE lock = CreateFileW(sceneLockPathFor(knownFolder).c_str(), GENERIC_READ | GENERIC_WRITE,
+bool takeSceneLock(Platform& platform) {
+    const std::wstring path =
+        sceneLockPathFor(platform.knownFolderPath(), platform.workingDirectory());
+    HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
@@ -126,22 +128,25 @@ void shutDown(Win32Shell& shell, Ending ending) {
         // The Esc thread has saved the scene and ends the process.
         Sleep(INFINITE);
     }
+    // At the session's end the scene is saved first: Windows ends the process soon, and the
+    // shell, ending too, may keep the icon's removal waiting.
+    if (ending == Ending::SessionEnd) {
+        shell.scene->saveAtSessionEnd();
+    }
     removeTrayIcon(shell);
-    // Released before the save, so a new copy may start while the file is written.
+    // Released before the orderly save, so a new copy may start while the file is written.
     if (shell.instanceMutex) {
         ReleaseMutex(shell.instanceMutex);
         CloseHandle(shell.instanceMutex);
         shell.instanceMutex = nullptr;
     }
-    if (ending == Ending::SessionEnd) {
-        shell.scene->saveAtSessionEnd();
-    } else {
+    if (ending == Ending::Orderly) {
         shell.scene->saveAtExit();
     }
 }
 
-void endProcess() {
-    endInputThreads();
+void endProcess(const Win32Shell& shell) {
+    endInputThreads(shell);
     TerminateProcess(GetCurrentProcess(), 0);
     // TerminateProcess of the process itself does not return.
     ExitProcess(0);
@@ -150,7 +155,9 @@ void endProcess() {
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     Win32Shell shell;
     shell.instanceMutex = CreateMutexW(nullptr, TRUE, L"one_instance_only_some_num_1982756");
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    // A copy that runs elevated made a mutex this one may not open.
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || (!shell.instanceMutex && error == ERROR_ACCESS_DENIED)) {
         tellTheRunningCopy();
         return 1;
     }
@@ -160,7 +167,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     shell.counterFrequency = static_cast<double>(frequency.QuadPart);
 
     Win32Platform platform(shell);
-    if (!takeSceneLock(platform.knownFolderPath())) {
+    if (!takeSceneLock(platform)) {
         MessageBoxW(nullptr, ALREADY_RUNNING_NOTICE.text, ALREADY_RUNNING_NOTICE.title, MB_OK);
         return 1;
     }
@@ -175,7 +182,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     // Ends here, before the shell and the scene go out of scope, and at once: the scene is
     // saved, and a process torn down piece by piece was killed by a fault in Wine now and then
     // (exit by signal 11).
-    endProcess();
+    endProcess(shell);
 }
 
 #endif  // _WIN32

@@ -6,6 +6,8 @@
 #include "render/coarse_shape.h"
 #include "render/hit_map.h"
 
+#include <wtsapi32.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -20,12 +22,27 @@ namespace {
 // of the program (a screen change, which is sent to every window, among them) is the main
 // window's.
 constexpr const wchar_t* TILE_CLASS = L"Klotterin tile";
+constexpr const wchar_t* HIDDEN_OWNER_CLASS = L"Klotterin owner";
 
-// A release that went past the hook comes to the window under the pointer, whichever
-// monitor's that is.
+// A click on an overlay window leaves the foreground where it is. WS_EX_NOACTIVATE says so to
+// Windows; Wine 8 activates the window all the same unless told here.
+constexpr LRESULT CLICKS_DO_NOT_ACTIVATE = MA_NOACTIVATE;
+
+// A press or release that went past the hooks comes to the window under the pointer,
+// whichever monitor's that is. The shell comes with the window's first message.
 LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_LBUTTONUP || message == WM_RBUTTONUP) {
-        noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
+    if (shell != nullptr && (message == WM_SHOWWINDOW || message == WM_SIZE)) {
+        askForALook(*shell);
+    }
+    if (shell != nullptr && (message == WM_LBUTTONUP || message == WM_RBUTTONUP)) {
+        noteReleasePastHook(*shell, message, static_cast<DWORD>(GetMessageTime()));
+    }
+    if (shell != nullptr && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN)) {
+        notePressPastHook(*shell, hwnd, lParam);
+    }
+    if (message == WM_MOUSEACTIVATE) {
+        return CLICKS_DO_NOT_ACTIVATE;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -44,6 +61,9 @@ void registerWindowClasses(HINSTANCE instance) {
     RegisterClassExW(&windowClass);
     windowClass.lpfnWndProc = tileWindowProc;
     windowClass.lpszClassName = TILE_CLASS;
+    RegisterClassExW(&windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = HIDDEN_OWNER_CLASS;
     RegisterClassExW(&windowClass);
 }
 
@@ -68,7 +88,7 @@ bool createSurface(Win32Shell::TileWindow& tile) {
         DeleteDC(tile.memoryDc);
         tile.memoryDc = nullptr;
     }
-    MessageBoxW(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
+    showBox(nullptr, L"Failed CreateCompatibleBitmap", L"Error", MB_OK);
     return false;
 }
 
@@ -153,7 +173,7 @@ void updateWindow(const Win32Shell::TileWindow& tile, RECT dirty) {
     if (!UpdateLayeredWindowIndirect(tile.window, &update)) {
         wchar_t text[64];
         std::swprintf(text, 64, L"Failed to update window: 0x%lx", GetLastError());
-        MessageBoxW(nullptr, text, L"Error", MB_OK);
+        showBox(nullptr, text, L"Error", MB_OK);
     }
     ReleaseDC(tile.window, screen);
     SelectObject(tile.memoryDc, replaced);
@@ -168,7 +188,7 @@ HWND tileWindow(const Win32Shell& shell, size_t index, const ScreenRect& rect) {
     return CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                            TILE_CLASS, L"Klotterin", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
                            rect.width(), rect.height(), shell.hwnd, nullptr, shell.instance,
-                           nullptr);
+                           const_cast<Win32Shell*>(&shell));
 }
 
 // A window and its surface for each tile of the screen the scene plays on, every monitor of
@@ -210,7 +230,7 @@ void followScreen(Win32Shell& shell) {
     if (fitScreen(shell, desktop)) {
         shell.scene->changeDesktop(desktop);
         // A full-screen program on some monitors only is looked for on the new ones.
-        checkForFullScreen(shell);
+        lookAgain(shell);
     }
 }
 
@@ -230,27 +250,35 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
     hookedShell = &shell;
     std::wcscpy(shell.tipText, L"Klotterin");
     shell.taskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+    shell.taskbarButtonCreatedMessage = RegisterWindowMessageW(L"TaskbarButtonCreated");
     shell.alreadyRunningMessage = RegisterWindowMessageW(ALREADY_RUNNING_MESSAGE);
 
     registerWindowClasses(instance);
-    // The record reaches the window procedure with the window's first message.
-    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST, L"Klotterin",
-                                 L"Klotterin", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1000, nullptr,
+    // The record reaches the window procedure with the window's first message. A transparent
+    // window over the whole monitor that took the foreground would count as a full-screen
+    // program: the overlay never takes it.
+    shell.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                                 L"Klotterin", L"Klotterin", WS_POPUP, 0, 0, 1280, 1000, nullptr,
                                  nullptr, instance, &shell);
+    shell.hiddenOwner = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, HIDDEN_OWNER_CLASS, L"",
+                                        WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    letShellMessagesThrough(shell);
 
     if (!installHooks(shell)) {
         return;
     }
-    if (!setUpTaskbarButton(shell)) {
+    if (!setUpTaskbarList(shell)) {
         return;
     }
-    ShowWindow(shell.hwnd, SW_SHOWDEFAULT);
+    ShowWindow(shell.hwnd, SW_SHOWNA);
     if (!fitScreen(shell, measureDesktop())) {
         return;
     }
     GdiFlush();
+    loadSmallIcon(shell);
     addTrayIcon(shell);
-    watchForFullScreen(shell);
+    WTSRegisterSessionNotification(shell.hwnd, NOTIFY_FOR_THIS_SESSION);
+    watchTheScreen(shell);
 }
 
 namespace {
@@ -340,8 +368,33 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-            noteReleasePastHook(message, static_cast<DWORD>(GetMessageTime()));
+            noteReleasePastHook(shell, message, static_cast<DWORD>(GetMessageTime()));
             return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            notePressPastHook(shell, hwnd, lParam);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_SYSCOMMAND:
+            // The overlay is never minimised: its klots would still take presses unseen.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_SIZE:
+        case WM_SHOWWINDOW:
+            askForALook(shell);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_WTSSESSION_CHANGE:
+            if (wParam == WTS_SESSION_LOCK || wParam == WTS_CONSOLE_DISCONNECT ||
+                wParam == WTS_REMOTE_DISCONNECT) {
+                letGoOfEverything(shell);
+            }
+            return 0;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMSUSPEND) {
+                letGoOfEverything(shell);
+            }
+            return TRUE;
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) {
                 takeEscapePastHook(shell);
@@ -365,6 +418,8 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             return 0;
         case WM_PAINT:
             return 0;
+        case WM_MOUSEACTIVATE:
+            return CLICKS_DO_NOT_ACTIVATE;
         case WM_CLOSE:
             shell.scene->quit();
             return 0;
@@ -372,12 +427,16 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             dispatchCommand(*shell.scene, commandFrom(wParam));
             return 0;
         case WM_ACTIVATEAPP:
-        case WM_FOREGROUND_CHANGED:
-            checkForFullScreen(shell);
+        case WM_LOOK_AGAIN:
+            lookAgain(shell);
             return 0;
         case WM_TIMER:
             if (wParam == FULL_SCREEN_TIMER) {
                 lookAgainForFullScreen(shell);
+            } else if (wParam == TRAY_ICON_TIMER) {
+                addTrayIcon(shell);
+            } else if (wParam == TRAY_BALLOON_TIMER) {
+                watchTrayBalloon(shell);
             }
             return 0;
         case WM_QUERY_AT_REST:
@@ -403,11 +462,14 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
             }
             return 0;
         default:
-            // A restarted shell starts with an empty notification area and new taskbar
-            // buttons; both items are given to it again. A refused thumbnail button goes
-            // without the set-up's box, as the tray menu switches gravity as well.
+            // A restarted shell starts with an empty notification area, and announces each
+            // new taskbar button. A refused thumbnail button goes without a box, as the tray
+            // menu switches gravity as well.
             if (message != 0 && message == shell.taskbarCreatedMessage) {
                 addTrayIcon(shell);
+                return 0;
+            }
+            if (message != 0 && message == shell.taskbarButtonCreatedMessage) {
                 addThumbnailButton(shell);
                 return 0;
             }
@@ -423,13 +485,17 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
 
 // The shell given to CreateWindowExW is kept with the window at its first message (no
 // message before WM_NCCREATE carries it) and read back for every later one.
-LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+Win32Shell* shellOfWindow(HWND hwnd, UINT message, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
-    auto* shell = reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return reinterpret_cast<Win32Shell*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Shell* shell = shellOfWindow(hwnd, message, lParam);
     if (shell == nullptr) {
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }

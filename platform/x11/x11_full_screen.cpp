@@ -55,16 +55,14 @@ ForegroundFacts X11FullScreenWatch::factsOf(Window window, Window overlay) const
         return facts;
     }
     facts.window = {x, y, x + attributes.width, y + attributes.height};
+    facts.client = facts.window;
     facts.isDesktop =
         window == x_.root || hasItem(window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP");
     const std::vector<unsigned long> pid = x_.items(window, "_NET_WM_PID", XA_CARDINAL);
     facts.isOwn =
         window == overlay || (!pid.empty() && pid[0] == static_cast<unsigned long>(getpid()));
-    // What the window manager says stands where Windows' shell says a full-screen program
-    // runs; a window covering the monitor counts whatever it says.
-    if (hasItem(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN")) {
-        facts.shell = ShellAttention::Busy;
-    }
+    // A window covering the monitor counts whatever the window manager says of it.
+    facts.statedFullScreen = hasItem(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
     return facts;
 }
 

@@ -59,8 +59,7 @@ private:
     X11WorkArea workArea_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_};
-    TrayIcon tray_{scene_, instance_.folder(), [this] { takeEscape(); },
-                   [this] { input_.watchPastGrabs(); }};
+    TrayIcon tray_{scene_, [this] { takeEscape(); }, [this] { input_.watchPastGrabs(); }};
     EndingSignals signals_{[this] {
         scene_.quit();
         closeOpenDialogs();

@@ -10,6 +10,7 @@ import argparse
 import contextlib
 import os
 import random
+import re
 import stat
 import subprocess
 import sys
@@ -18,11 +19,12 @@ import time
 # Keeps the source tree free of compiled copies.
 sys.dont_write_bytecode = True
 
-from harness import (BLUE, GREEN, MENU_AMETHYST, MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY,
-                     MENU_LOAD, MENU_RESET, MENU_SAVE, MENU_START_WITH_WINDOWS, RED, RUN_KEY,
-                     SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Desktop, Failure, Scene, check,
-                     dense_scenes, isolated_rows, make_template_prefix, read_scene, rgb, row_box,
-                     row_mismatches, rows_of, shade, spawned_rows, wait_for)
+from harness import (APPROVAL_KEY, BACKGROUND_PROBE, BLUE, GREEN, MENU_AMETHYST,
+                     MENU_BASIC_COLORS, MENU_EXIT, MENU_GRAVITY, MENU_LOAD, MENU_RESET, MENU_SAVE,
+                     MENU_START_WITH_WINDOWS, RED, RUN_KEY, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW,
+                     Desktop, Failure, Scene, check, dense_scenes, isolated_rows,
+                     make_template_prefix, read_scene, rgb, row_box, row_mismatches, rows_of,
+                     shade, spawned_rows, wait_for)
 
 # The exit code that tells CTest a case could not run here (SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -39,6 +41,9 @@ HELLO = ("Toy bricks on your desktop: drag them with the left button,\n"
          "split a row off with the right.\n"
          "The tray icon has the menu; Esc ends Klotterin and keeps your klots.")
 ALREADY_RUNNING = "Klotterin is already running.\nIts menu is on the tray icon; Esc ends it."
+# The debugger line of a gravity button the taskbar took, as Wine's log escapes it.
+THUMBNAIL_ADDED = "Thumbnail button added\\n"
+INSTANCE_MUTEX = "one_instance_only_some_num_1982756"
 
 
 def wait_for_rows(desktop, rows, timeout=60):
@@ -92,6 +97,11 @@ def fill_leaving(folder, free):
 def read_bytes(path):
     with open(path, "rb") as source:
         return source.read()
+
+
+def read_text(path):
+    with open(path, errors="replace") as text:
+        return text.read()
 
 
 def folder_state(folder):
@@ -195,6 +205,30 @@ def first_start_says_hello(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
 
+def the_tray_icon_answers_while_the_hello_shows(desktop):
+    """Wine draws the first start's hello over the tray for 10 s at least and takes no click on
+    it: the pointer that comes onto it takes it away at once, and the icon then answers."""
+    row_scene((600, 400, 1, RED)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    icon = desktop.tray_icon()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.wait_until_gone("Klotterin")
+    os.remove(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    desktop.wait_for_balloon(HELLO)
+    balloon = wait_for(desktop.shown_balloon, 10, "the hello's place")
+    desktop.xdotool("mousemove", (balloon[0] + balloon[2]) // 2, (balloon[1] + balloon[3]) // 2)
+    # Within Wine's shortest showing of a balloon, which would take it away by itself.
+    wait_for(lambda: desktop.shown_balloon() is None, 8,
+             "the hello to go as the pointer came onto it", interval=0.1)
+    menu_id, _ = desktop.open_tray_menu()
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
 def start_with_windows_writes_and_removes_the_run_value(desktop):
     """The item's check mark says whether the Run value starts this program; choosing it
     writes or removes the value, and a moved program's entry shows unchecked until chosen."""
@@ -224,8 +258,106 @@ def start_with_windows_writes_and_removes_the_run_value(desktop):
     value = desktop.reg_query_run_value()
     check(value is not None and value.lower() == own.lower(),
           f"over the stale entry the Run value is {value!r}, not {own!r}")
+
+    # Task Manager's Disable keeps the Run value and marks it off.
+    for state, starts in (("02", True), ("03", False)):
+        marked = desktop.run_wine("reg", "add", APPROVAL_KEY, "/v", "Klotterin", "/t",
+                                  "REG_BINARY", "/d", state + "00" * 11, "/f")
+        check(marked.returncode == 0, f"the StartupApproved mark was not added: {marked.stderr}")
+        check((MENU_START_WITH_WINDOWS in desktop.tray_menu_marks()) == starts,
+              f"with the StartupApproved state {state} the item shows {not starts}")
+    desktop.choose_from_tray_menu(MENU_START_WITH_WINDOWS)
+    check(MENU_START_WITH_WINDOWS in desktop.tray_menu_marks(),
+          "choosing the item did not switch the disabled entry on again")
+    value = desktop.reg_query_run_value()
+    check(value is not None and value.lower() == own.lower(),
+          f"switched on again, the Run value is {value!r}, not {own!r}")
     desktop.choose_from_tray_menu(MENU_EXIT)
     check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+
+
+def thumbnail_button_waits_for_its_taskbar_button(desktop):
+    """The gravity button goes into the thumbnail once the shell says the taskbar button
+    exists, and again into the new button of a restarted shell; no box says anything."""
+    desktop.show_debug_output()
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    check(THUMBNAIL_ADDED not in program.debug_lines(),
+          "the gravity button was added before the taskbar button existed")
+    for added in (1, 2):
+        if added == 2:
+            check(desktop.probe_run("taskbar-created").returncode == 0, "no new shell announced")
+        check(desktop.probe_run("taskbar-button-created").returncode == 0,
+              "the overlay window was not found")
+        wait_for(lambda: program.debug_lines().count(THUMBNAIL_ADDED) == added, 30,
+                 f"gravity button {added} to be added")
+    desktop.wait_for_passes(5)
+    check(not desktop.windows("Error"), "a box showed beside the thumbnail button")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def the_overlay_never_takes_the_foreground(desktop):
+    """Not at the start, nor through its tray menu or a box; the box comes above the topmost
+    klots with the foreground."""
+    def foreground_is_not_the_overlay(what):
+        window_class, title, _ = desktop.foreground()
+        check(window_class != "Klotterin", f"the overlay has the foreground {what}")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    foreground_is_not_the_overlay("after the start")
+    menu_id, _ = desktop.open_tray_menu()
+    check(desktop.foreground()[0] == "Klotterin owner",
+          f"the open tray menu's foreground is {desktop.foreground()}")
+    desktop.click(*BACKGROUND_PROBE)
+    wait_for(lambda: menu_id not in desktop.program_windows(), 15, "the tray menu to close")
+    foreground_is_not_the_overlay("after its tray menu")
+    check(desktop.probe_run("command", "1013").returncode == 0, "the overlay window was not found")
+    desktop.wait_for_dialog("Klotterin Alert")
+    _, title, topmost = desktop.foreground()
+    check(title == "Klotterin Alert" and topmost,
+          f"the alert is not the topmost foreground window: {desktop.foreground()}")
+    desktop.key("Return")
+    desktop.wait_until_gone("Klotterin Alert")
+    foreground_is_not_the_overlay("after a box")
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
+
+def a_mutex_the_running_copy_denies_means_it_runs(desktop):
+    """A copy running elevated holds a mutex a normal one may not open: that one ends."""
+    log = os.path.join(desktop.root, f"probe-{len(desktop.programs)}.log")
+    desktop.probe_start("deny-mutex", INSTANCE_MUTEX)
+    wait_for(lambda: "held" in read_text(log), 30, "the probe to hold the mutex")
+    second = desktop.start()
+    check(second.wait(30) == 1, "a start refused the mutex did not exit with code 1")
+    check(not desktop.windows("Klotterin"), "the refused start left a window")
+    check(not os.listdir(desktop.work), "the refused start touched the working folder")
+
+
+def start_in_the_system_folder_saves_in_local_app_data(desktop):
+    """Started from the Run value a program begins in the system folder: without the known
+    folder (Wine 8 has none) the scene is neither looked for nor saved there, but in
+    %LOCALAPPDATA%\\Klotterin, where the next start finds it."""
+    windows = os.path.join(desktop.prefix, "drive_c", "windows")
+    system_folders = [os.path.join(windows, name) for name in ("system32", "syswow64")]
+    decoy = row_scene((500, 300, 3, RED))
+    for folder in system_folders:
+        decoy.write(os.path.join(folder, SAVE_FILE))
+    before = [folder_state(folder) for folder in system_folders]
+    program = desktop.start_and_wait_for_window(cwd=system_folders[0])
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check([folder_state(folder) for folder in system_folders] == before,
+          "the start from the system folder changed it")
+    users = os.path.join(desktop.prefix, "drive_c", "users")
+    saved = [os.path.join(users, user, "AppData", "Local", "Klotterin", SAVE_FILE)
+             for user in os.listdir(users)]
+    saved = [path for path in saved if os.path.isfile(path)]
+    check(len(saved) == 1, f"the scene was saved in {saved}, not in one local data folder")
+    check_spawned_scene(read_scene(saved[0]))
+    check(not os.listdir(desktop.work), "the start from the system folder saved elsewhere")
 
 
 def first_start_shows_spawned_scene(desktop):
@@ -359,8 +491,7 @@ def left_drag_moves_and_joins(desktop):
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_scene(desktop.path(SAVE_FILE))
     check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
     check(saved.klots[0][:2] == (815, 582) and saved.klots[1][:2] == (800, 582),
@@ -369,6 +500,70 @@ def left_drag_moves_and_joins(desktop):
           f"the target row moved: {saved.klots[2:]}")
     check(saved.links[0][3] == 2 and saved.links[2][1] == 0,
           f"the dropped row is not linked above the target: {saved.links}")
+
+
+def nudge_to_the_preview(desktop, lifted, area, arrived, pointer, preview):
+    """Waits for the lifted row led to `arrived`, in the snap window above a row it may join,
+    to come there or to show there the preview, then nudges the pointer a pixel down and waits
+    for the preview: the snap is looked for as the pointer moves, and the pointer may have
+    stopped before the row came into the window."""
+    def there():
+        found = find_row(desktop.screenshot(), lifted, area)
+        return found if near(found, arrived, 1) or found == preview else None
+    wait_for(there, 30, "the lifted row above the other one", interval=0.1)
+    desktop.move(pointer, (pointer[0], pointer[1] + 1), steps=1)
+    wait_for_row_at(desktop, lifted, area, preview, 0,
+                    "the row shown snapped 21 pixels above the other one")
+
+
+def a_diagonal_join_never_pushes_its_target(desktop):
+    """A hand's way to a join: a klot pulled in 30 quick steps along a diagonal to just above
+    another one, gravity off, held still, nudged and let go. The target never moves, and the
+    release joins the two as the preview showed them."""
+    row_scene((600, 400, 1, RED), (900, 600, 1, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(600, 400, 1, RED), (900, 600, 1, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (850, 500, 1000, 598)
+    desktop.press((607, 409))
+    desktop.move((607, 409), (907, 584), steps=30, pause=0.01)
+    nudge_to_the_preview(desktop, lifted, area, (900, 575), (907, 584), (900, 579))
+    desktop.release()
+    wait_for_rows(desktop, [(900, 582, 1, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(saved.klots[1][:2] == (900, 600), f"the target was pushed to {saved.klots[1][:2]}")
+    check(saved.klots[0][:2] == (900, 582) and saved.links[0][3] == 1,
+          f"the klots were not joined as shown: {saved.klots}, {saved.links}")
+
+
+def a_join_by_the_pull_rests_unlifted(desktop):
+    """Two rows, gravity off: the red one lowered onto the blue one in steps after the preview
+    shows, so that the pull joins them while the button is still down. With the button up the
+    red row shows in its own colour on the grid above the blue one, not lifted or where the
+    preview was."""
+    row_scene((230, 300, 3, RED), (530, 300, 3, BLUE)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(230, 300, 3, RED), (530, 300, 3, BLUE)])
+    lifted = shade(RED, 1.5)
+    area = (450, 150, 650, 298)
+    desktop.press((230, 308))
+    desktop.move((230, 308), (560, 220), steps=25)
+    desktop.move((560, 220), (560, 282), steps=20)
+    nudge_to_the_preview(desktop, lifted, area, (560, 274), (560, 282), (560, 279))
+    for start, end in ((283, 287), (287, 290), (290, 295)):
+        desktop.move((560, start), (560, end), steps=1)
+        desktop.wait_for_passes(24)
+    desktop.release()
+    wait_for_rows(desktop, [(560, 282, 3, RED)], timeout=10)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
+    check([k[:2] for k in saved.klots] ==
+          [(560, 282), (545, 282), (530, 282), (530, 300), (515, 300), (500, 300)],
+          f"the rows are not where they were joined: {saved.klots}")
 
 
 def drag_follows_one_jump_of_the_pointer(desktop):
@@ -408,8 +603,7 @@ def right_press_splits_and_carries(desktop):
     # Opaque again once the program has taken the release; then at rest where it was let go.
     wait_for_row_at(desktop, GREEN, (950, 180, 1060, 320), (1000, 268), 6,
                     "the carried klots resting where they were let go")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.assemblies() == [[0, 1], [2]],
           f"the column was not split under the middle klot: {saved.assemblies()}")
@@ -905,6 +1099,9 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     desktop.wait_for_window("probe target 0")
     wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
              "the topmost window to show over the klot", interval=0.5)
+    # Under Wine no other program's window tells the overlay it came: the moves that come
+    # before a press ask it to look, and this asks it before the press.
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
     desktop.click(1505, 210)
     try:
         desktop.wait_for_window("probe target 1 at 55,60", timeout=10)
@@ -914,6 +1111,21 @@ def a_window_above_the_overlay_takes_its_presses(desktop):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.klots[0][:2] == klot[:2], f"the covered klot moved to {saved.klots[0][:2]}")
+
+
+def a_click_through_window_above_leaves_the_klots_theirs(desktop):
+    """A window of another program above the overlay that is transparent to input (an overlay
+    of its own, WS_EX_TRANSPARENT) blocks no press: the klot under it is dragged."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    desktop.probe_start("click-through", "300", "250", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    check(desktop.probe_run("look-again").returncode == 0, "no overlay window to ask")
+    at_rest = drag_the_mover(desktop, "the row under the click-through window following "
+                             "the pointer")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
 
 
 def esc_with_a_modifier_passes_by(desktop):
@@ -1026,6 +1238,52 @@ def esc_as_a_dense_scene_is_applied(desktop):
               f"{len(saved.assemblies())} assemblies")
 
 
+def exit_save_is_made_new_and_forced_to_disk(desktop):
+    """The exit's temporary is created new (CREATE_NEW), never opened as a file that is there,
+    and put in the save file's place written through (MOVEFILE_WRITE_THROUGH): as the trace of
+    Wine's file calls shows."""
+    desktop.env["WINEDEBUG"] = "-all,trace+file"
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+    quoted = lambda path: desktop.windows_path(path).replace("\\", "\\\\")
+    temporary = quoted(desktop.path(SAVE_FILE + ".tmp"))
+    target = quoted(desktop.path(SAVE_FILE))
+    with open(program.log.name, errors="replace") as log:
+        trace = log.read()
+    creations = re.findall(r'CreateFileW L"' + re.escape(temporary) + r'" (.*)', trace)
+    check(creations and all("GENERIC_WRITE" in c and "creation 1 " in c for c in creations),
+          f"the temporary was not created new: {creations}")
+    moves = re.findall(r'MoveFileWithProgressW \(L"' + re.escape(temporary) + r'",L"' +
+                       re.escape(target) + r'",[^,]*,[^,]*,([0-9a-f]+)\)', trace)
+    check(len(moves) == 1 and int(moves[0], 16) == 0x9,
+          f"the rename was not one replace written through: flags {moves}")
+
+
+def read_only_save_file_is_not_replaced(desktop):
+    """A save file made read-only loads; the exit saves beside it and says so."""
+    scene = row_scene((415, 300, 2, RED))
+    scene.write(desktop.path(SAVE_FILE))
+    os.chmod(desktop.path(SAVE_FILE), 0o444)
+    before = read_bytes(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [(415, 300, 2, RED)])
+    desktop.key("Escape")
+    desktop.wait_for_dialog("Klotterin Save File")
+    path = desktop.windows_path(desktop.path(SAVE_FILE))
+    expected = (f"The save file\n{path}\nis read-only, so it is not replaced: the scene is saved "
+                f"beside it to\n{path}.new")
+    text = desktop.message_text("Klotterin Save File")
+    check(text == expected, f"the box says {text!r}, not {expected!r}")
+    desktop.key("Return")
+    check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
+    check(read_bytes(desktop.path(SAVE_FILE)) == before, "the read-only file was replaced")
+    check(read_scene(desktop.path(SAVE_FILE + ".new")).klots == scene.klots,
+          "the scene saved beside is not the scene shown")
+
+
 def session_end_saves_the_scene(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -1034,6 +1292,19 @@ def session_end_saves_the_scene(desktop):
     # process is killed without running its own exit.
     desktop.run_wine("wineboot", "--end-session", "--force", "--kill")
     program.wait(30)
+    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+
+
+def session_end_saves_before_the_shell_is_asked(desktop):
+    """At the session's end the scene is saved first: the shell, ending too, may not answer the
+    tray icon's removal before the process is ended."""
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, ISOLATED)
+    log = os.path.join(desktop.root, f"probe-{len(desktop.programs)}.log")
+    desktop.probe_start("stuck-tray")
+    wait_for(lambda: "ready" in read_text(log), 30, "the stuck taskbar")
+    check(desktop.probe_run("end-session").returncode == 0, "the overlay window was not found")
+    wait_for_file(desktop, SAVE_FILE)
     check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
 
 
@@ -1079,11 +1350,22 @@ def start_and_hold_the_moved_row(desktop):
     row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [MOVER, BYSTANDER])
+    return program, hold_the_mover(desktop, "the lifted row following the pointer")
+
+
+def hold_the_mover(desktop, what):
+    """Drags the red row up and to the right and holds it there; returns where it shows."""
     desktop.press(MOVER_GRIP)
     desktop.move(MOVER_GRIP, (MOVED_TO[0] + 5, MOVED_TO[1] + 10), steps=25)
-    held = wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3,
-                           "the lifted row following the pointer")
-    return program, held
+    return wait_for_row_at(desktop, shade(RED, 1.5), MOVED_BOX, MOVED_TO, 3, what)
+
+
+def drag_the_mover(desktop, what):
+    """The same, then lets it go; returns where it rests."""
+    hold_the_mover(desktop, what)
+    desktop.release()
+    return wait_for_row_at(desktop, RED, MOVED_BOX, MOVED_TO, 6,
+                           "the row resting where it was let go")
 
 
 def check_saved_as_shown(desktop, program, red_row_at):
@@ -1117,6 +1399,111 @@ def release_told_late_lets_nothing_go(desktop):
                               "the row resting where it was let go")
     desktop.key("Escape")
     check_saved_as_shown(desktop, program, at_rest)
+
+
+def wait_for_hooks(desktop, what):
+    try:
+        wait_for(lambda: desktop.probe_run("hooks").returncode == 0, 30, what)
+    except Failure:
+        raise Failure(f"the hooks were not installed again: {what}")
+
+
+def drop_hooks(desktop):
+    check(desktop.probe_run("hooks", "drop").returncode == 4, "the hooks could not be removed")
+
+
+def removed_hooks_come_back_at_a_press_on_a_klot(desktop):
+    """Windows removes a low-level hook that kept it waiting too long, and says nothing: a press
+    on a klot then reaches the overlay's window. The program installs both hooks again, and the
+    next drag and Esc act as before."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    drop_hooks(desktop)
+    desktop.click(*MOVER_GRIP)
+    wait_for_hooks(desktop, "after a press on a klot reached the overlay's window")
+    at_rest = drag_the_mover(desktop, "the row dragged through the hooks installed again")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_release_the_hook_never_sees_lets_go(desktop):
+    """A drag whose release no hook is told of, as Windows tells a hook nothing of input to a
+    window of higher integrity: the program finds the button up on the device and lets go of the
+    row where the pointer was last seen. The release is sent past the X server, whose grab of
+    the pressed button would give it to the overlay's window, onto a window above the overlay,
+    as the elevated one would be."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    desktop.probe_start("topmost", "1600", "800", "300", "200")
+    desktop.wait_for_window("probe target 0")
+    drop_hooks(desktop)
+    desktop.xdotool("mousemove", 1700, 900)
+    check(desktop.probe_run("left-release").returncode == 0, "no release could be sent")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6,
+                              "the row let go where the pointer was last seen")
+    desktop.release()
+    desktop.click(at_rest[0] + 5, at_rest[1] + 10)
+    wait_for_hooks(desktop, "for the Esc that ends the program")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_session_lock_lets_go(desktop):
+    """The session locks during a drag: the release comes on the lock screen, which no hook
+    sees, so the row is let go at the lock, the button still down."""
+    program, held = start_and_hold_the_moved_row(desktop)
+    check(desktop.probe_run("session-lock").returncode == 0, "no overlay window to tell")
+    at_rest = wait_for_row_at(desktop, RED, MOVED_BOX, held, 6, "the row let go at the lock")
+    desktop.release()
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def a_minimised_start_shows_and_plays(desktop):
+    """A start "Run: Minimized", as a shortcut may say (start /min): the overlay shows all the
+    same and its klots take presses."""
+    row_scene(MOVER, BYSTANDER).write(desktop.path(SAVE_FILE))
+    program = desktop.start("/min")
+    desktop.wait_for_window("Klotterin", 60)
+    wait_for_rows(desktop, [MOVER, BYSTANDER])
+    at_rest = drag_the_mover(desktop, "the lifted row following the pointer")
+    desktop.key("Escape")
+    check_saved_as_shown(desktop, program, at_rest)
+
+
+def overlay_after(doing, name, shown):
+    """Another program acts on the overlay's windows (probe `doing`): minimised, the overlay
+    shows again at once and its klots take presses as before; hidden, nobody sees the klots, so
+    a press where one was drawn is the window's below. Either way no unseen klot takes one."""
+    def case(desktop):
+        klot = (1500, 200, 1, RED)
+        row_scene(klot).write(desktop.path(SAVE_FILE))
+        desktop.probe_start("target", "1300", "100", "400", "300")
+        desktop.wait_for_window("probe target 0")
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, [klot])
+        check(desktop.probe_run(doing).returncode == 0, f"no overlay window for {doing}")
+        # What the overlay's windows were told is handled before two more looks at its queue.
+        desktop.wait_for_passes(2)
+        if shown:
+            wait_for_rows(desktop, [klot], timeout=15)
+        else:
+            wait_for(lambda: desktop.screenshot().pixel(1505, 210) == PROBE_COLOUR, 15,
+                     "the klot to vanish with its window", interval=0.5)
+        desktop.click(1505, 210)
+        desktop.click(1650, 350)
+        count = 1 if shown else 2
+        try:
+            desktop.wait_for_window(f"probe target {count} at 350,250", timeout=10)
+        except Failure:
+            raise Failure(f"after {doing} the window below did not count the press beside the "
+                          f"klot as press {count}: " +
+                          ("a press on the klot shown reached it" if shown else
+                           "the press on the unseen klot did not reach it"))
+        desktop.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    case.__name__ = name
+    return case
 
 
 def esc_during_a_drag(desktop):
@@ -1523,15 +1910,22 @@ CASES = {case.__name__: case for case in (
     steps_aside_on_one_monitor_only,
     single_instance,
     first_start_says_hello,
+    the_tray_icon_answers_while_the_hello_shows,
     start_with_windows_writes_and_removes_the_run_value,
     first_start_shows_spawned_scene,
     exit_saves_and_next_start_loads,
     gravity_from_tray_menu,
     left_drag_moves_and_joins,
+    a_diagonal_join_never_pushes_its_target,
+    a_join_by_the_pull_rests_unlifted,
     drag_follows_one_jump_of_the_pointer,
     right_press_splits_and_carries,
     klots_off_screen_load_on_screen,
     tray_icon_survives_a_shell_restart,
+    thumbnail_button_waits_for_its_taskbar_button,
+    the_overlay_never_takes_the_foreground,
+    a_mutex_the_running_copy_denies_means_it_runs,
+    start_in_the_system_folder_saves_in_local_app_data,
     reset_asks_first,
     save_and_load_dialogs,
     file_dialogs_open_centred_on_the_scenes_file,
@@ -1546,15 +1940,25 @@ CASES = {case.__name__: case for case in (
     clicks_pass_through_transparent_pixels,
     steps_aside_for_a_full_screen_program,
     a_window_above_the_overlay_takes_its_presses,
+    a_click_through_window_above_leaves_the_klots_theirs,
     esc_with_a_modifier_passes_by,
     esc_ends_a_long_pass_at_once,
     dense_files_show_and_start_again,
     esc_as_a_dense_scene_is_applied,
     esc_at_the_start_up_box,
     session_end_saves_the_scene,
+    session_end_saves_before_the_shell_is_asked,
+    exit_save_is_made_new_and_forced_to_disk,
+    read_only_save_file_is_not_replaced,
     save_a_copy_elsewhere_then_esc,
     esc_during_a_drag,
     release_told_late_lets_nothing_go,
+    removed_hooks_come_back_at_a_press_on_a_klot,
+    a_release_the_hook_never_sees_lets_go,
+    a_session_lock_lets_go,
+    a_minimised_start_shows_and_plays,
+    overlay_after("hide-overlay", "a_hidden_overlay_takes_no_press", shown=False),
+    overlay_after("minimise-overlay", "a_minimised_overlay_comes_back", shown=True),
     *map(esc_while_open, (open_load_dialog, open_save_dialog, open_overwrite_question,
                           open_reset_question, open_tray_menu)),
     program_file_names_product_and_version,

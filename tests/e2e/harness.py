@@ -206,6 +206,11 @@ class Program:
     def running(self):
         return self.process.poll() is None
 
+    def debug_lines(self):
+        """What the program wrote to the debugger, once the desktop shows it."""
+        with open(self.log.name, errors="replace") as text:
+            return re.findall(r':OutputDebugStringA "(.*)"$', text.read(), re.MULTILINE)
+
     def crashed(self):
         """Whether Wine reported an exception that the program did not handle."""
         with open(self.log.name, errors="replace") as text:
@@ -266,6 +271,11 @@ class XSession:
     def release(self, button=1):
         self.xdotool("mouseup", button)
         time.sleep(0.3)
+
+    def end_program(self, program):
+        """Ends the program with Esc, which saves the scene."""
+        self.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
 
 class Desktop(XSession):
@@ -375,16 +385,32 @@ class Desktop(XSession):
 
     # ---- the program -------------------------------------------------------------------
 
-    def start(self):
+    def show_debug_output(self):
+        """Programs started from now on write what they tell a debugger to their logs."""
+        self.env["WINEDEBUG"] = "-all,warn+seh"
+
+    def foreground(self):
+        """The foreground window's (class, title, topmost)."""
+        result = self.probe_run("foreground")
+        check(result.returncode == 0, f"the foreground could not be read ({result.returncode})")
+        window_class, title, topmost = result.stdout.rstrip("\r\n").split("\t")
+        return window_class, title, topmost == "topmost"
+
+    def start(self, *launcher, cwd=None):
+        """Starts the program in the work folder, or in cwd, through Wine's start with those
+        options where given (its exit code is the program's then)."""
+        folder = cwd or self.work
         log = open(os.path.join(self.root, f"wine-{len(self.programs)}.log"), "w")
-        process = subprocess.Popen(["wine", self.exe], cwd=self.work, env=self.env,
+        command = ["wine", "start", "/wait", "/d", self.windows_path(folder), *launcher,
+                   "/unix", self.exe] if launcher else ["wine", self.exe]
+        process = subprocess.Popen(command, cwd=folder, env=self.env,
                                    stdout=log, stderr=subprocess.STDOUT)
         program = Program(process, log)
         self.programs.append(program)
         return program
 
-    def start_and_wait_for_window(self):
-        program = self.start()
+    def start_and_wait_for_window(self, cwd=None):
+        program = self.start(cwd=cwd)
         self.wait_for_window("Klotterin", 60)
         return program
 
@@ -523,6 +549,12 @@ class Desktop(XSession):
             found.append((kind, shown == "shown", text))
         return found
 
+    def shown_balloon(self):
+        """The screen rectangle (left, top, right, bottom) of the balloon that shows, or
+        None."""
+        result = self.probe_run("balloon")
+        return tuple(int(v) for v in result.stdout.split()) if result.returncode == 0 else None
+
     def wait_for_balloon(self, text, timeout=30):
         """Waits for a balloon with this text to show from the tray."""
         wait_for(lambda: ("balloon", True, text.replace("\n", "\\n")) in self.tooltips(),
@@ -609,6 +641,9 @@ def menu_item_top(position):
 
 
 RUN_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+# Where Task Manager switches a Run value off and on again.
+APPROVAL_KEY = ("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                "StartupApproved\\Run")
 
 
 # ---- scenes ------------------------------------------------------------------------------

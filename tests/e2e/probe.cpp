@@ -4,11 +4,17 @@
 //                           the left presses it receives and names the last one's point in
 //                           the window: "probe target 0", "probe target 1 at 50,50", ...
 //   probe topmost X Y W H   the same window, topmost: it comes above the overlay
+//   probe click-through X Y W H  the topmost window at half strength, transparent to input
+//                           (WS_EX_LAYERED | WS_EX_TRANSPARENT)
+//   probe look-again        has the overlay look at the windows on the screen now, and returns
+//                           once it has
 //   probe full-screen       a borderless window covering the primary monitor that takes the
 //                           foreground; its title counts the left presses and the Esc presses
 //                           it receives ("probe full-screen 0 0", "probe full-screen 1 0", ...),
 //                           and Q closes it
 //   probe text TITLE        prints the message text of the message box titled TITLE
+//   probe controls TITLE    prints the text of each visible control of the window titled
+//                           TITLE, a line each, in their order
 //   probe focus TITLE       exits 0 when keys typed now go to the window titled TITLE, and
 //                           prints the text of its control that takes them
 //   probe passes N          returns once the overlay's thread has looked at its messages N
@@ -17,11 +23,31 @@
 //                           nothing is held), 4 while it does
 //   probe old-left-release  sends a left release stamped a minute ago, told only now, as
 //                           Wine tells a low-level hook of some events after newer ones
+//   probe left-release      sends a left release now, where the pointer is, past the X server
+//   probe session-lock      tells the overlay that the session locks, as Windows does
 //   probe escape-past-hook  posts an Esc key to the overlay, as the system gives a window a
 //                           key whose low-level hook did not answer in time
+//   probe hooks [drop]      exits 0 while the overlay's low-level hooks are installed, 4 while
+//                           they are not; with drop it first removes them, as Windows removes a
+//                           hook that kept it waiting too long
+//   probe hide-overlay      hides every window of the overlay, as another program may
+//   probe minimise-overlay  minimises the overlay's main window, as another program may
 //   probe forget-tray-icon  removes the overlay's tray icon, as a shell that ends loses it
 //   probe taskbar-created   announces a new shell to every top-level window
+//   probe taskbar-button-created
+//                           tells the overlay window that its taskbar button exists, as the
+//                           shell does
+//   probe foreground        prints the foreground window's class, title and "topmost" or
+//                           "not-topmost", tab-separated
+//   probe deny-mutex NAME   holds a mutex of that name that no other process may open, as a
+//                           copy running elevated does; prints "held" and waits
+//   probe stuck-tray        a taskbar that the programs' tray icons now go to and that never
+//                           answers them, as a shell that is ending; prints "ready"
+//   probe end-session       tells the overlay window that the session ends, waiting at most
+//                           5 s for each answer
 //   probe version FILE      prints the version resource of FILE as NAME=VALUE lines
+//   probe balloon           prints the screen rectangle of the balloon that shows, "left top
+//                           right bottom" (exit 2 if none)
 //   probe tooltips          prints a line for each tool of every tooltip window (the shell's
 //                           balloons and icon tips among them): "balloon" or "tip", "shown"
 //                           or "hidden", then the text with its line breaks as \n,
@@ -100,9 +126,12 @@ LRESULT CALLBACK targetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+// A layered window shows at half strength.
 int runTarget(int x, int y, int width, int height, DWORD extendedStyle) {
-    if (!openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y, width,
-                    height, extendedStyle)) {
+    HWND hwnd = openWindow("KlotterinProbe", targetProc, TARGET_COLOUR, "probe target 0", x, y,
+                           width, height, extendedStyle);
+    if (!hwnd || ((extendedStyle & WS_EX_LAYERED) != 0 &&
+                  !SetLayeredWindowAttributes(hwnd, 0, 128, LWA_ALPHA))) {
         return 3;
     }
     return runMessageLoop();
@@ -195,6 +224,74 @@ int announceTaskbar() {
     return taskbarCreated && PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0) ? 0 : 3;
 }
 
+int announceTaskbarButton(HWND overlay) {
+    const UINT buttonCreated = RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return buttonCreated && PostMessageW(overlay, buttonCreated, 0, 0) ? 0 : 3;
+}
+
+int printForeground() {
+    HWND window = GetForegroundWindow();
+    char className[128] = {};
+    char title[256] = {};
+    GetClassNameA(window, className, sizeof(className));
+    GetWindowTextA(window, title, sizeof(title));
+    const bool topmost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    std::printf("%s\t%s\t%s\n", className, title, topmost ? "topmost" : "not-topmost");
+    return 0;
+}
+
+// A DACL without entries grants nothing: every other open of the mutex is refused.
+int denyMutex(const char* name) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL acl;
+    if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        !InitializeAcl(&acl, sizeof(acl), ACL_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE)) {
+        return 3;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+    if (!CreateMutexA(&attributes, TRUE, name) || GetLastError() == ERROR_ALREADY_EXISTS) {
+        return 3;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    Sleep(INFINITE);
+    return 0;
+}
+
+LRESULT CALLBACK stuckTrayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        Sleep(INFINITE);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Shell_NotifyIcon sends its request to the first window of the taskbar's class, the newest.
+int runStuckTray() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = stuckTrayProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"Shell_TrayWnd";
+    if (!RegisterClassW(&windowClass) ||
+        !CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, windowClass.hInstance, nullptr)) {
+        return 3;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return runMessageLoop();
+}
+
+// As Windows asks every program at a log-off; what the program does then is seen in its files.
+int endSession(HWND overlay) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(overlay, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                        &ignored);
+    SendMessageTimeoutW(overlay, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
+                        &ignored);
+    return 0;
+}
+
 void printValue(const char* name, const wchar_t* value) {
     char text[1024] = {};
     WideCharToMultiByte(CP_UTF8, 0, value, -1, text, sizeof(text) - 1, nullptr, nullptr);
@@ -283,6 +380,21 @@ std::string toolText(HANDLE process, HWND window, WPARAM index) {
         text += *c == '\n' ? std::string("\\n") : std::string(1, *c);
     }
     return text;
+}
+
+// The screen rectangle of the first balloon that shows, as "left top right bottom"; 2 when
+// none shows.
+int printShownBalloon() {
+    for (HWND window = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); window;
+         window = FindWindowExW(nullptr, window, TOOLTIPS_CLASSW, nullptr)) {
+        RECT r{};
+        if (IsWindowVisible(window) && (GetWindowLongW(window, GWL_STYLE) & TTS_BALLOON) != 0 &&
+            GetWindowRect(window, &r)) {
+            std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+            return 0;
+        }
+    }
+    return 2;
 }
 
 BOOL CALLBACK printTooltip(HWND window, LPARAM) {
@@ -393,13 +505,51 @@ int askAtRest(HWND overlay) {
     return atRest == 1 ? 0 : 4;
 }
 
-// Without a move: the release is where the pointer is, and the X pointer is not warped.
-int sendOldLeftRelease() {
+// The overlay's hook thread answers its test message (platform/win32/win32_shell.h,
+// DROP_HOOKS_MESSAGE) through its message-only window.
+int askHooks(bool drop) {
+    HWND device = FindWindowExW(HWND_MESSAGE, nullptr, L"Klotterin device buttons", nullptr);
+    DWORD_PTR installed = 0;
+    if (!device ||
+        !SendMessageTimeoutW(device, RegisterWindowMessageW(L"Klotterin test: drop the hooks"),
+                             drop ? 1 : 0, 0, SMTO_NORMAL, 30000, &installed)) {
+        return 2;
+    }
+    return installed == 1 ? 0 : 4;
+}
+
+BOOL CALLBACK hideOverlayWindow(HWND window, LPARAM) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (std::wcscmp(name, L"Klotterin") == 0 || std::wcscmp(name, L"Klotterin tile") == 0) {
+        ShowWindow(window, SW_HIDE);
+    }
+    return TRUE;
+}
+
+// Without a move: the release is where the pointer is, and the X pointer is not warped. Stamped
+// that many milliseconds ago; 0 leaves the stamp to the system.
+int sendLeftRelease(DWORD ago) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    input.mi.time = GetTickCount() - 60000;
+    input.mi.time = ago != 0 ? GetTickCount() - ago : 0;
     return SendInput(1, &input, sizeof(input)) == 1 ? 0 : 3;
+}
+
+// Prints the control's text as a line, UTF-8. GetWindowText would only read the caption of
+// another process's control.
+void printControlText(HWND control) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
+    std::vector<wchar_t> text(length + 1);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_NORMAL, 5000, &ignored);
+    std::vector<char> utf8(text.size() * 3 + 1);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    std::printf("%s\n", utf8.data());
 }
 
 // The window is the foreground window, and the keyboard focus of its thread is on it or on
@@ -417,17 +567,24 @@ int printFocus(const char* title) {
     if (thread.hwndFocus != window && !IsChild(window, thread.hwndFocus)) {
         return 2;
     }
-    // GetWindowText would only read the caption of another process's control.
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length);
-    std::vector<wchar_t> text(length + 1);
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(thread.hwndFocus, WM_GETTEXT, text.size(),
-                        reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &ignored);
-    std::vector<char> utf8(text.size() * 3 + 1);
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
-                        nullptr, nullptr);
-    std::printf("%s\n", utf8.data());
+    printControlText(thread.hwndFocus);
+    return 0;
+}
+
+BOOL CALLBACK printVisibleControl(HWND control, LPARAM) {
+    if (IsWindowVisible(control)) {
+        printControlText(control);
+    }
+    return TRUE;
+}
+
+// The visible controls of the window titled TITLE, in their order, each a line of its text.
+int printControls(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    if (!window) {
+        return 2;
+    }
+    EnumChildWindows(window, printVisibleControl, 0);
     return 0;
 }
 
@@ -447,6 +604,21 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "taskbar-created") == 0) {
         return announceTaskbar();
     }
+    if (argc == 2 && std::strcmp(argv[1], "taskbar-button-created") == 0) {
+        return overlay ? announceTaskbarButton(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) {
+        return printForeground();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "end-session") == 0) {
+        return overlay ? endSession(overlay) : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "stuck-tray") == 0) {
+        return runStuckTray();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "deny-mutex") == 0) {
+        return denyMutex(argv[2]);
+    }
     if (argc == 2 && std::strcmp(argv[1], "work-area-changed") == 0) {
         return announceWorkArea();
     }
@@ -463,13 +635,27 @@ int main(int argc, char** argv) {
         EnumWindows(printTooltip, 0);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "balloon") == 0) {
+        return printShownBalloon();
+    }
     if (argc == 3 && std::strcmp(argv[1], "version") == 0) {
         return printVersion(argv[2]);
     }
     const bool topmost = argc == 6 && std::strcmp(argv[1], "topmost") == 0;
-    if (topmost || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
+    const bool clickThrough = argc == 6 && std::strcmp(argv[1], "click-through") == 0;
+    if (topmost || clickThrough || (argc == 6 && std::strcmp(argv[1], "target") == 0)) {
+        const DWORD style = clickThrough ? WS_EX_TOPMOST | WS_EX_LAYERED | WS_EX_TRANSPARENT
+                            : topmost    ? WS_EX_TOPMOST
+                                         : 0;
         return runTarget(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                         std::atoi(argv[5]), topmost ? WS_EX_TOPMOST : 0);
+                         std::atoi(argv[5]), style);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "look-again") == 0) {
+        DWORD_PTR ignored = 0;
+        return overlay &&
+                       SendMessageTimeoutW(overlay, WM_USER + 2, 0, 0, SMTO_NORMAL, 30000, &ignored)
+                   ? 0
+                   : 2;
     }
     if (argc == 2 && std::strcmp(argv[1], "full-screen") == 0) {
         return runFullScreen(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -489,6 +675,9 @@ int main(int argc, char** argv) {
         std::printf("%s\n", text);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "controls") == 0) {
+        return printControls(argv[2]);
+    }
     if (argc == 6 && std::strcmp(argv[1], "input") == 0) {
         return runInput(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                         std::atoi(argv[5]));
@@ -500,7 +689,14 @@ int main(int argc, char** argv) {
         return overlay ? askAtRest(overlay) : 2;
     }
     if (argc == 2 && std::strcmp(argv[1], "old-left-release") == 0) {
-        return sendOldLeftRelease();
+        return sendLeftRelease(60000);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "left-release") == 0) {
+        return sendLeftRelease(0);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "session-lock") == 0) {
+        return overlay && SendMessageW(overlay, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0) == 0 ? 0
+                                                                                                : 2;
     }
     if (argc == 2 && std::strcmp(argv[1], "escape-past-hook") == 0) {
         return overlay && PostMessageW(overlay, WM_KEYDOWN, VK_ESCAPE, 1) ? 0 : 2;
@@ -508,11 +704,26 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "focus") == 0) {
         return printFocus(argv[2]);
     }
+    if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "drop") == 0)) &&
+        std::strcmp(argv[1], "hooks") == 0) {
+        return askHooks(argc == 3);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "hide-overlay") == 0) {
+        return overlay && EnumWindows(hideOverlayWindow, 0) ? 0 : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "minimise-overlay") == 0) {
+        return overlay ? (ShowWindow(overlay, SW_MINIMIZE), 0) : 2;
+    }
     std::fprintf(
         stderr,
-        "usage: probe command ID | target X Y W H | topmost X Y W H | full-screen [X Y W H] | "
+        "usage: probe command ID | target X Y W H | topmost X Y W H | click-through X Y W H | "
+        "look-again | full-screen [X Y W H] | "
         "text TITLE | focus TITLE | passes N | at-rest | old-left-release | escape-past-hook | "
-        "input X Y W H | forget-tray-icon | taskbar-created | version FILE | resolution W H | "
-        "tooltips | monitors | display-changed\n");
+        "hooks [drop] | hide-overlay | minimise-overlay | left-release | session-lock | "
+        "input X Y W H | forget-tray-icon | taskbar-created | taskbar-button-created | "
+        "foreground | deny-mutex NAME | stuck-tray | end-session | version FILE | resolution W H | "
+        "tooltips | "
+        "monitors | "
+        "display-changed\n");
     return 1;
 }

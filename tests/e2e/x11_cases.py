@@ -22,6 +22,7 @@ import dbus
 from Xlib import X
 
 from cases import (ALREADY_RUNNING, HELLO, ISOLATED, PROBE_COLOUR, SAVE_FILE, check_spawned_scene, find_row, folder_state,
+                   a_diagonal_join_never_pushes_its_target, a_join_by_the_pull_rests_unlifted,
                    left_drag_moves_and_joins, right_press_splits_and_carries, row_scene,
                    wait_for_rows)
 from harness import (BLUE, GREEN, ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, YELLOW, Failure, Scene,
@@ -866,12 +867,44 @@ def stands_aside_for_a_full_screen_window(desktop):
           "the scene changed while the program stood aside")
 
 
+def relative_folders_and_a_path_the_desktop_cannot_start(desktop):
+    """Relative XDG_DATA_HOME and XDG_CONFIG_HOME are ignored for their defaults below the
+    home, never taken below the working directory; and a copy of the program under a path
+    with a percent sign gets no autostart entry, but a box that says why."""
+    tray = TrayMenu(desktop)
+    tray.env.update(XDG_DATA_HOME="data", XDG_CONFIG_HOME="config")
+    entry = autostart_entry(desktop)
+    program = tray.start_program(desktop)
+    tray.click("Start at login")
+    wait_for(lambda: os.path.exists(entry), 30, "the autostart entry under the home")
+    tray.click("Exit")
+    check(program.wait(30) == 0, "Exit did not end the program with exit code 0")
+    check_spawned_scene(read_scene(os.path.join(desktop.home, ".local", "share", "Klotterin",
+                                                SAVE_FILE)))
+    check(not os.path.exists(os.path.join(desktop.work, "data")) and
+          not os.path.exists(os.path.join(desktop.work, "config")),
+          "a relative folder was taken below the working directory")
+
+    os.remove(entry)
+    odd = os.path.join(desktop.root, "100%", "klotterin")
+    os.makedirs(os.path.dirname(odd))
+    shutil.copy2(desktop.exe, odd)
+    desktop.exe = odd
+    program = tray.start_program(desktop)
+    tray.click("Start at login")
+    desktop.wait_for_window("Start at login")
+    check(not os.path.exists(entry), "an entry the desktop cannot start was written")
+    end_with_escape(desktop, program)
+
+
 CASES = {case.__name__: case for case in (
     esc_ends_while_another_window_has_the_keyboard,
     presses_pass_through_where_nothing_is_drawn,
     half_transparent_klots_blend_under_a_compositor,
     follows_the_compositor_going,
     drag_snaps_and_joins_with_a_click,
+    a_diagonal_join_never_pushes_its_target,
+    a_join_by_the_pull_rests_unlifted,
     no_sound_device_is_silence,
     right_press_splits_and_carries,
     stays_on_top_under_a_window_manager,
@@ -894,6 +927,7 @@ CASES = {case.__name__: case for case in (
     the_end_of_the_display_saves_the_scene,
     stands_aside_for_a_full_screen_window,
     dense_files_show_and_save,
+    relative_folders_and_a_path_the_desktop_cannot_start,
 )}
 
 

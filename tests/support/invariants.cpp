@@ -35,13 +35,13 @@ std::string invariantFaults(const KlotStore& store, const MouseInteraction& inte
     }
     std::sort(bodies.begin(), bodies.end());
 
-    if (!known(interaction.held()) || !known(interaction.snap().to) ||
+    if (!known(interaction.grabbed()) || !known(interaction.snap().to) ||
         !known(interaction.snap().from)) {
         fault << "store points at a deleted klot; ";
     }
 
     const InteractionMode mode = interaction.mode();
-    if ((mode == Mode::Idle) != (interaction.held() == nullptr))
+    if ((mode == Mode::Idle) != (interaction.grabbed() == nullptr))
         fault << "dragged disagrees with mode; ";
     if ((mode == Mode::SnapPreview) != (interaction.snap().to != nullptr))
         fault << "snapTo disagrees; ";
@@ -54,7 +54,7 @@ std::string invariantFaults(const KlotStore& store, const MouseInteraction& inte
             fault << "dangling joint; ";
         if (mode == Mode::Idle)
             fault << "joint while idle; ";
-        if (interaction.held() != nullptr && joint->GetBodyB() != interaction.held()->body) {
+        if (interaction.grabbed() != nullptr && joint->GetBodyB() != interaction.grabbed()->body) {
             fault << "joint not on the dragged body; ";
         }
     }
@@ -129,8 +129,8 @@ std::string invariantFaults(const KlotStore& store, const MouseInteraction& inte
     }
 
     for (const auto& k : store.klots) {
-        if (k->held && (mode != Mode::SnapPreview || k.get() != interaction.held())) {
-            fault << "held outside a preview; ";
+        if (k->pinnedToPreview && (mode != Mode::SnapPreview || k.get() != interaction.grabbed())) {
+            fault << "pinned outside a preview; ";
         }
         if (k->hasBody() && k->body->GetType() == b2_staticBody &&
             (mode != Mode::SnapPreview || k->body != interaction.snap().to->body)) {
@@ -141,4 +141,30 @@ std::string invariantFaults(const KlotStore& store, const MouseInteraction& inte
         }
     }
     return fault.str();
+}
+
+std::string buttonsUpFaults(const KlotStore& store, const MouseInteraction& interaction,
+                            const PhysicsWorld& physics) {
+    std::string fault;
+    if (interaction.holds() || interaction.grabbed() != nullptr ||
+        interaction.snap().to != nullptr) {
+        fault += "still in an interaction; ";
+    }
+    if (physics.mouseJoint != nullptr) {
+        fault += "a joint still pulls; ";
+    }
+    for (const auto& k : store.klots) {
+        if (k->dragState != DragState::Normal) {
+            fault += "a klot still looks lifted or carried; ";
+        } else if (k->drawPos != k->pos) {
+            fault += "a klot still shown at a preview; ";
+        } else if (k->isPinnedToPreview() ||
+                   (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
+            fault += "a klot still pinned or frozen; ";
+        } else {
+            continue;
+        }
+        break;
+    }
+    return fault;
 }

@@ -15,3 +15,9 @@ struct PhysicsWorld;
 // broken invariant followed by "; ".
 std::string invariantFaults(const KlotStore& store, const MouseInteraction& interaction,
                             const PhysicsWorld& physics);
+
+// What every button up must leave, whatever came before: no interaction, no drag joint, and
+// every klot looking as it rests, drawn where it is, pinned to no preview, on a dynamic body.
+// Empty when all of that holds, otherwise the first fault found.
+std::string buttonsUpFaults(const KlotStore& store, const MouseInteraction& interaction,
+                            const PhysicsWorld& physics);

@@ -10,20 +10,13 @@ TestScene::TestScene(int32_t screenWidth, int32_t screenHeight, int32_t taskbar)
     freshCore(screenWidth, screenHeight, taskbar);
 }
 
+// The old scene goes before the seam it talks to is made anew.
 void TestScene::freshCore(int32_t screenWidth, int32_t screenHeight, int32_t taskbar) {
-    interaction.forget();
-    interaction.swallowRightUp_ = false;
-    interaction.leftPressed_ = false;
-    interaction.rightPressed_ = false;
-    interaction.lastCursor_ = PixelPoint{};
-    store.clear();
-    store.random = ClassicRandom{};
+    made_.reset();
     headless = HeadlessPlatform{};
-    scene.running_ = true;
-    scene.owner_ = Scene::Owner::Busy;
+    made_.emplace(headless);
     desktop = oneMonitorDesktop(screenWidth, screenHeight, taskbar);
-    physics = PhysicsWorld{};
-    scene.takeDesktop(desktop);
+    seam_.takeDesktop(desktop);
 }
 
 std::vector<Klot*> TestScene::addGrid(int32_t columns, int32_t rows, int32_t x, int32_t y,

@@ -5,6 +5,7 @@
 // linked as files and spawning link them.
 
 #include "app/scene.h"
+#include "app/scene_test_seam.h"
 #include "klots/klot_store.h"
 #include "klots/mouse_interaction.h"
 #include "klots/palettes.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,30 +29,33 @@ public:
     TestScene(const TestScene&) = delete;
     TestScene& operator=(const TestScene&) = delete;
 
-    // As if made anew: the seam, the window, the world, the store and its random numbers,
-    // the interaction. The names of the parts stay valid.
+    // As if made anew: the seam and the whole scene. The names of the parts stay valid.
     void freshCore(int32_t screenWidth = 1920, int32_t screenHeight = 1080, int32_t taskbar = 0);
 
     HeadlessPlatform headless;
-    Scene scene{headless};
+
+private:
+    // Made anew in place by freshCore, so that the names below stay valid.
+    std::optional<Scene> made_;
+    Scene::TestSeam seam_{made_.emplace(headless)};
+
+public:
+    Scene& scene = *made_;
     // The screen the scene was made for, to start it on.
     Desktop desktop;
-    FrameTiles& frame = scene.frame_;
+    FrameTiles& frame = seam_.frame();
     // The first tile: the whole frame of one monitor.
     OverlayWindow& overlay() { return frame.tiles.front(); }
     const OverlayWindow& overlay() const { return frame.tiles.front(); }
-    PhysicsWorld& physics = scene.physics;
-    KlotStore& store = scene.store;
-    MouseInteraction& interaction = scene.interaction;
-    FrameRenderer& renderer = scene.renderer;
-
-    // As after a carry's press whose klots went: the right button's release is still to come.
-    void awaitCarryRelease() { interaction.swallowRightUp_ = true; }
+    PhysicsWorld& physics = seam_.physics();
+    KlotStore& store = seam_.store();
+    MouseInteraction& interaction = seam_.interaction();
+    FrameRenderer& renderer = seam_.renderer();
 
     // The scene's own steps that no shell calls alone.
-    void show() { scene.show(); }
-    std::wstring& savePath() { return scene.savePath; }
-    std::wstring& saveFolder() { return scene.saveFolder; }
+    void show() { seam_.show(); }
+    std::wstring& savePath() { return seam_.savePath(); }
+    std::wstring& saveFolder() { return seam_.saveFolder(); }
 
     // Adds klots to the store and links them; positions follow the grid from (x, y).
     std::vector<Klot*> addRow(int32_t count, int32_t x, int32_t y, uint32_t color = BASIC_RED);

@@ -163,6 +163,21 @@ TEST_F(Commands, StartWithTheDesktopFollowsTheEntry) {
         ASSERT_EQ(headless.messages.size(), 1u) << entry;
         EXPECT_EQ(headless.messages[0].caption, START_WITH_DESKTOP_LABEL);
     }
+
+    // A program the desktop could not start is not set to start with it, and the box says
+    // why; an entry there is still removed.
+    headless.startEntryChangeable = true;
+    headless.startRefusal = L"Klotterin cannot start with the desktop from here";
+    for (bool entry : {false, true}) {
+        headless.startEntry = entry;
+        headless.messages.clear();
+        dispatchCommand(scene, CMD_START_WITH_DESKTOP);
+        EXPECT_FALSE(headless.startEntry);
+        ASSERT_EQ(headless.messages.size(), entry ? 0u : 1u);
+        if (!entry) {
+            EXPECT_EQ(headless.messages[0].text, *headless.startRefusal);
+        }
+    }
 }
 
 TEST_F(Commands, ThumbnailButtonTogglesGravity) {

@@ -157,10 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
                   YELLOW_FACE}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
+// The fixture's own fresh scene of 1920 x 1080, which the drawer draws into.
 class DebugOverlay : public ::testing::Test, protected SceneFrame {
 protected:
     void SetUp() override {
-        freshCore(1920, 1080);
         store.add(Klot::create(100, 500, RED_BRICK));
         render();
     }

@@ -24,22 +24,36 @@ struct ForegroundCase {
     bool fullScreen;
 };
 
-ForegroundFacts window(ScreenRect rect, bool caption, ShellAttention shell = ShellAttention::Free) {
+// A window whose client area is its rectangle less a caption of 31 pixels and frames of 8.
+ForegroundFacts window(ScreenRect rect, bool caption) {
     ForegroundFacts facts;
     facts.window = rect;
+    facts.client =
+        caption ? ScreenRect{rect.left + 8, rect.top + 31, rect.right - 8, rect.bottom - 8} : rect;
     facts.hasCaption = caption;
-    facts.shell = shell;
     return facts;
 }
 
-ForegroundFacts desktop(ShellAttention shell) {
-    ForegroundFacts facts = window(PRIMARY, false, shell);
+ForegroundFacts framed(ScreenRect rect, ScreenRect client, bool caption) {
+    ForegroundFacts facts = window(rect, caption);
+    facts.client = client;
+    return facts;
+}
+
+ForegroundFacts stated(ScreenRect rect) {
+    ForegroundFacts facts = window(rect, false);
+    facts.statedFullScreen = true;
+    return facts;
+}
+
+ForegroundFacts desktop() {
+    ForegroundFacts facts = window(PRIMARY, false);
     facts.isDesktop = true;
     return facts;
 }
 
-ForegroundFacts overlay(ShellAttention shell) {
-    ForegroundFacts facts = window(PRIMARY, false, shell);
+ForegroundFacts overlay() {
+    ForegroundFacts facts = window(PRIMARY, false);
     facts.isOwn = true;
     return facts;
 }
@@ -52,7 +66,8 @@ TEST_P(FullScreenDecision, StandsAsideOnlyForAFullScreenProgramOnThePrimaryMonit
 }
 
 // A maximised window reaches past the monitor by its frame; with the taskbar hidden, it covers
-// the whole monitor and only its caption tells it from a full-screen one.
+// the whole monitor and only its caption tells it from a full-screen one. A window on the
+// other monitor counts there only, whatever its size.
 INSTANTIATE_TEST_SUITE_P(
     Foregrounds, FullScreenDecision,
     testing::Values(
@@ -63,23 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
         ForegroundCase{"borderless_over_both_monitors", window({0, 0, 3840, 1080}, false), true},
         ForegroundCase{"borderless_covering_the_work_area", window({0, 0, 1920, 1040}, false),
                        false},
+        ForegroundCase{"borderless_a_pixel_short_as_scaled_measuring_rounds",
+                       window({0, 0, 1919, 1080}, false), false},
+        ForegroundCase{"caption_pushed_off_the_screen_client_covering",
+                       framed({-8, -31, 1928, 1088}, PRIMARY, true), true},
+        ForegroundCase{"thick_frame_no_caption_client_covering",
+                       framed({-8, -8, 1928, 1088}, PRIMARY, false), true},
         ForegroundCase{"full_screen_on_the_other_monitor", window(SECOND, false), false},
-        ForegroundCase{"full_screen_on_the_other_monitor_shell_busy",
-                       window(SECOND, false, ShellAttention::Busy), false},
-        ForegroundCase{"shell_busy_for_a_window_on_the_primary",
-                       window({100, 100, 900, 700}, true, ShellAttention::Busy), true},
-        ForegroundCase{"direct3d_full_screen",
-                       window({0, 0, 800, 600}, true, ShellAttention::Direct3DFullScreen), true},
-        ForegroundCase{"minimised_shell_busy",
-                       window({-32000, -32000, -31840, -31972}, true, ShellAttention::Busy), false},
-        ForegroundCase{"presentation_mode",
-                       window({100, 100, 900, 700}, true, ShellAttention::Presentation), true},
-        ForegroundCase{"presentation_mode_other_monitor",
-                       window({2000, 100, 2800, 700}, true, ShellAttention::Presentation), true},
-        ForegroundCase{"the_desktop", desktop(ShellAttention::Free), false},
-        ForegroundCase{"the_desktop_shell_busy", desktop(ShellAttention::Busy), false},
-        ForegroundCase{"the_overlay", overlay(ShellAttention::Free), false},
-        ForegroundCase{"the_overlay_shell_busy", overlay(ShellAttention::Busy), false}),
+        ForegroundCase{"window_on_the_primary_with_caption", window({100, 100, 900, 700}, true),
+                       false},
+        ForegroundCase{"stated_full_screen_centred_here", stated({0, 0, 1920, 1000}), true},
+        ForegroundCase{"stated_full_screen_on_the_other_monitor", stated(SECOND), false},
+        ForegroundCase{"stated_full_screen_minimised", stated({-32000, -32000, -31840, -31972}),
+                       false},
+        ForegroundCase{"the_desktop", desktop(), false},
+        ForegroundCase{"the_overlay", overlay(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the scene standing aside ---------------------------------------------------------------

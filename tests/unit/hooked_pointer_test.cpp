@@ -22,8 +22,7 @@ std::string letters(const HookedPointer::Verdict& v) {
                        v.releaseMissed ? 'm' : '-'};
 }
 
-std::vector<std::string> verdicts(const std::vector<Told>& events) {
-    HookedPointer pointer;
+std::vector<std::string> verdictsOn(HookedPointer& pointer, const std::vector<Told>& events) {
     std::vector<std::string> result;
     for (const Told& told : events) {
         switch (told.event) {
@@ -103,7 +102,8 @@ const Sequence SEQUENCES[] = {
 
 TEST(HookedPointer, DecidesEachEventByItsTimeNotByWhenItIsTold) {
     for (const Sequence& sequence : SEQUENCES) {
-        EXPECT_EQ(verdicts(sequence.events), sequence.expected) << sequence.name;
+        HookedPointer pointer;
+        EXPECT_EQ(verdictsOn(pointer, sequence.events), sequence.expected) << sequence.name;
     }
 }
 
@@ -118,6 +118,76 @@ TEST(HookedPointer, HoldsOnlyWhileATakenPressIsDown) {
     EXPECT_TRUE(pointer.holds());
     pointer.release(E::RightUp, 30);
     EXPECT_FALSE(pointer.holds());
+}
+
+// The device's buttons are read past the hook: a release the hook never saw is found there.
+struct LostRelease {
+    const char* name;
+    std::vector<Told> before;
+    HookedPointer::DeviceButton left;
+    HookedPointer::DeviceButton right;
+    std::vector<E> letGo;
+    // What the hook makes of the event told next.
+    Told next;
+    std::string nextVerdict;
+};
+
+constexpr bool DOWN = true;
+constexpr bool UP = false;
+
+const LostRelease LOST_RELEASES[] = {
+    {"a held press whose release went past the hook is let go at the device's time, and that "
+     "release told late is swallowed as a copy",
+     {{E::LeftDown, 100, ON_KLOT}, {E::Move, 120}},
+     {UP, 150},
+     {UP, 0},
+     {E::LeftUp},
+     {E::LeftUp, 150},
+     "t---"},
+    {"an up older than the press is the last click's: the press's own report is still to come",
+     {{E::LeftDown, 100, ON_KLOT}},
+     {UP, 90},
+     {UP, 0},
+     {},
+     {E::LeftUp, 130},
+     "tsn-"},
+    {"a press the device still has down stays held",
+     {{E::RightDown, 100, ON_KLOT}},
+     {UP, 0},
+     {DOWN, 100},
+     {},
+     {E::RightUp, 140},
+     "tsn-"},
+    {"a press the scene did not take is nobody's to let go",
+     {{E::LeftDown, 100}},
+     {UP, 150},
+     {UP, 0},
+     {},
+     {E::LeftUp, 150},
+     "--n-"},
+    {"a release the hook saw leaves nothing to let go",
+     {{E::LeftDown, 100, ON_KLOT}, {E::LeftUp, 120}},
+     {UP, 120},
+     {UP, 0},
+     {},
+     {E::LeftDown, 200, ON_KLOT},
+     "tsn-"},
+    {"only the held button is let go; the next press holds anew with no release missed",
+     {{E::RightDown, 100, ON_KLOT}, {E::LeftDown, 110}},
+     {DOWN, 110},
+     {UP, 180},
+     {E::RightUp},
+     {E::RightDown, 300, ON_KLOT},
+     "tsn-"},
+};
+
+TEST(HookedPointer, LetsGoOfAPressWhoseReleaseOnlyTheDeviceSaw) {
+    for (const LostRelease& c : LOST_RELEASES) {
+        HookedPointer pointer;
+        verdictsOn(pointer, c.before);
+        EXPECT_EQ(pointer.releasesNeverSeen(c.left, c.right), c.letGo) << c.name;
+        EXPECT_EQ(verdictsOn(pointer, {c.next}), std::vector<std::string>{c.nextVerdict}) << c.name;
+    }
 }
 
 }  // namespace

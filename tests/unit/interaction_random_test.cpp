@@ -47,9 +47,9 @@ PixelPoint randomCursor(Xorshift& rng, const KlotStore& store,
     if (rng.chance(50)) {
         return {last.x + rng.between(-12, 12), last.y + rng.between(-12, 12)};
     }
-    if (interaction.held() != nullptr && rng.chance(50)) {
+    if (interaction.grabbed() != nullptr && rng.chance(50)) {
         const Klot* k = interaction.snap().to != nullptr && rng.chance(50) ? interaction.snap().to
-                                                                           : interaction.held();
+                                                                           : interaction.grabbed();
         for (int hops = rng.below(3); hops > 0; --hops) {
             const Klot* next[] = {k->left, k->right, k->above, k->below};
             if (const Klot* n = next[rng.below(4)]) {
@@ -159,31 +159,6 @@ TEST_F(InteractionRandom, LongEventSequencesKeepEveryInvariant) {
     EXPECT_GT(carries, 20);
 }
 
-// What every button up must leave, whatever came before.
-std::string stuckState(const KlotStore& store, const MouseInteraction& interaction,
-                       const PhysicsWorld& physics) {
-    std::string fault;
-    if (interaction.holds() || interaction.held() != nullptr || interaction.snap().to != nullptr) {
-        fault += "still in an interaction; ";
-    }
-    if (physics.mouseJoint != nullptr) {
-        fault += "a joint still pulls; ";
-    }
-    for (const auto& k : store.klots) {
-        if (k->dragState != DragState::Normal) {
-            fault += "a klot still looks lifted or carried; ";
-        } else if (k->drawPos != k->pos) {
-            fault += "a klot still shown at a preview; ";
-        } else if (k->isHeld() || (k->hasBody() && k->body->GetType() != b2_dynamicBody)) {
-            fault += "a klot still held or frozen; ";
-        } else {
-            continue;
-        }
-        break;
-    }
-    return fault;
-}
-
 // The system may lose a press or a release, or hand one over twice; the buttons as the events
 // that arrived tell it are what the scene must follow.
 TEST_F(InteractionRandom, EveryButtonUpLeavesNothingHeldWhateverEventsWentMissing) {
@@ -219,7 +194,7 @@ TEST_F(InteractionRandom, EveryButtonUpLeavesNothingHeldWhateverEventsWentMissin
                     // A cancelled preview's klots are shown at their body's place from the
                     // next pass on.
                     runPasses(1);
-                    ASSERT_EQ(stuckState(store, interaction, physics), "");
+                    ASSERT_EQ(buttonsUpFaults(store, interaction, physics), "");
                     ++checks;
                     carriedBeforeAFinalRelease += anyCarried;
                 }
@@ -294,6 +269,37 @@ TEST_F(InteractionRandom, EveryActionIsFollowedByRest) {
         }
     }
     std::printf("the slowest action came to rest in %d passes\n", worst);
+}
+
+// A long storm of random presses, moves and releases at a hand's pace, the world running in
+// between, ended by every button's release: whatever it threw, pushed or left, with gravity on
+// or off, the scene comes to rest within 5 seconds of that last input.
+TEST_F(InteractionRandom, EveryStormEndsAtRestWithinFiveSeconds) {
+    constexpr int SEEDS = 8;
+    constexpr int EVENTS = 2000;
+    constexpr int FIVE_SECONDS = 300;
+    int worst = 0;
+    for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Xorshift rng{0x3C6EF372u * seed};
+        freshCore(1920, 1080, 40);
+        scene.respawn();
+        scene.setGravity(seed % 2 == 0);
+        for (int event = 0; event < EVENTS; ++event) {
+            const std::optional<PointerEvent> pointerEvent = randomEvent(rng, interaction.mode());
+            const PixelPoint point = randomCursor(rng, store, interaction);
+            if (pointerEvent) {
+                scene.onPointer(*pointerEvent, point);
+            }
+            runPasses(rng.below(3));
+        }
+        scene.onPointer(PointerEvent::LeftUp, interaction.lastCursor());
+        scene.onPointer(PointerEvent::RightUp, interaction.lastCursor());
+        const int passes = passesToRest(scene, FIVE_SECONDS);
+        worst = std::max(worst, passes);
+        EXPECT_LT(passes, FIVE_SECONDS) << (scene.gravityOn() ? "gravity on" : "gravity off");
+    }
+    std::printf("the slowest storm came to rest in %d passes\n", worst);
 }
 
 }  // namespace

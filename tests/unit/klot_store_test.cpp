@@ -144,12 +144,12 @@ TEST_F(KlotTest, HeldAnchorKeepsTheAssemblyWhereItIs) {
     std::vector<Klot*> row = addRow(2, 300, 300);
     store.update();
     EXPECT_EQ(row[1]->anchor(), row[0]);
-    row[1]->setHeld();
-    EXPECT_TRUE(row[0]->held);
-    EXPECT_TRUE(row[1]->isHeld());
+    row[1]->pinToPreview();
+    EXPECT_TRUE(row[0]->pinnedToPreview);
+    EXPECT_TRUE(row[1]->isPinnedToPreview());
     settle(30);
     EXPECT_EQ(row[0]->pos, (PixelPoint{300, 300}));
-    row[0]->clearHeld();
+    row[0]->unpinFromPreview();
     settle(1);
     EXPECT_GT(row[0]->pos.y, 300) << "follows its falling body again";
 }

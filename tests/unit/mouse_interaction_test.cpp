@@ -78,7 +78,7 @@ TEST_F(MouseInteractionTest, LeftPressOnAKlotDragsItAndOnlyPressesOnKlotsAreTake
 
     EXPECT_TRUE(at(M::LeftDown, ON_LONE));
     EXPECT_EQ(interaction.mode(), Mode::Drag);
-    EXPECT_EQ(interaction.held(), pieces.lone);
+    EXPECT_EQ(interaction.grabbed(), pieces.lone);
     EXPECT_EQ(pieces.lone->dragState, DragState::Lifted);
     ASSERT_NE(physics.mouseJoint, nullptr);
 
@@ -111,7 +111,7 @@ TEST_F(MouseInteractionTest, RightPressOnTheMiddleOfAColumnOfThreeSplitsOffTheBo
     EXPECT_EQ(column[0]->body, column[1]->body);
     EXPECT_NE(column[2]->body, column[1]->body);
     EXPECT_EQ(interaction.mode(), Mode::Carry);
-    EXPECT_EQ(interaction.held(), column[0]);
+    EXPECT_EQ(interaction.grabbed(), column[0]);
     EXPECT_TRUE(interaction.swallowsRightUp());
     EXPECT_EQ(column[0]->dragState, DragState::Carried);
     EXPECT_EQ(column[1]->dragState, DragState::Carried);
@@ -194,7 +194,7 @@ TEST_F(MouseInteractionTest, LeftPressOnEveryRowOfAFaceDragsTheAssemblyHoldingIt
         ASSERT_EQ(rows.size(), 17u);
         for (const int32_t y : rows) {
             EXPECT_TRUE(at(M::LeftDown, {1205, y}));
-            EXPECT_EQ(interaction.held(), expected) << "pressed on row " << y;
+            EXPECT_EQ(interaction.grabbed(), expected) << "pressed on row " << y;
             at(M::LeftUp, {1205, y});
         }
     }
@@ -262,7 +262,9 @@ void MouseInteractionTest::reach(From from) {
             }
             break;
         case From::IdleAfterCarryPress:
-            awaitCarryRelease();
+            // The carry's klots go (a load replaces them) before the button comes up.
+            ASSERT_TRUE(mouseAt(M::RightDown, 905, 308));
+            interaction.forget();
             return;
     }
     runPasses(2);
@@ -335,12 +337,12 @@ TEST_F(MouseInteractionTest, StateTableRows) {
         }
         if (row.after == Mode::Idle) {
             EXPECT_EQ(physics.mouseJoint, nullptr);
-            EXPECT_EQ(interaction.held(), nullptr);
+            EXPECT_EQ(interaction.grabbed(), nullptr);
         }
         if (row.event == M::LeftDown && !row.consumed && hadJoint) {
-            EXPECT_EQ(interaction.held()->dragState,
+            EXPECT_EQ(interaction.grabbed()->dragState,
                       row.after == Mode::Carry ? DragState::Carried : DragState::Lifted)
-                << "the held assembly is untouched";
+                << "the grabbed assembly is untouched";
         }
         if (row.from == From::Carry && row.event == M::LeftUp) {
             EXPECT_EQ(physics.mouseJoint, nullptr);
@@ -348,7 +350,7 @@ TEST_F(MouseInteractionTest, StateTableRows) {
                 << "carried until the right release";
         }
         if (row.from == From::CarryAfterLeftUp && row.after == Mode::Drag) {
-            EXPECT_EQ(interaction.held(), pieces.dragged);
+            EXPECT_EQ(interaction.grabbed(), pieces.dragged);
             EXPECT_EQ(pieces.lone->dragState, DragState::Carried)
                 << "the piece carried before keeps it";
         }
@@ -422,7 +424,7 @@ TEST_F(MouseInteractionTest, RightPressNeverSplitsTheAssemblyThatIsHeldOrTargete
         EXPECT_EQ(column[0]->below, column[1]);
         EXPECT_TRUE(linksSymmetric());
 
-        // The held assembly still ends as it should.
+        // The grabbed assembly still ends as it should.
         at(c.carry ? M::RightUp : M::LeftUp, c.press);
         EXPECT_EQ(interaction.mode(), Mode::Idle);
         if (!c.carry) {
@@ -441,7 +443,7 @@ TEST_F(MouseInteractionTest, ReplacingTheSceneEndsEveryInteraction) {
         ASSERT_NE(interaction.mode(), Mode::Idle);
         scene.respawn();
         EXPECT_EQ(interaction.mode(), Mode::Idle);
-        EXPECT_EQ(interaction.held(), nullptr);
+        EXPECT_EQ(interaction.grabbed(), nullptr);
         EXPECT_EQ(interaction.snap().to, nullptr);
         EXPECT_EQ(interaction.snap().from, nullptr);
         EXPECT_EQ(physics.mouseJoint, nullptr);

@@ -1,5 +1,6 @@
 #include "physics/play_outline.h"
 #include "app/desktop.h"
+#include "klots/play_area.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,28 @@ TEST(PlayOutline, TheDesktopGivesEveryMonitorInTheFramesPixels) {
     EXPECT_EQ(frameOriginOf({{primary, above}}), (PixelPoint{0, -1080}));
     EXPECT_TRUE(playOutlineOf({{primary, above}}).bounds == (ScreenRect{0, 0, 1920, 2160}));
     EXPECT_TRUE(playOutlineOf({}).bounds == (ScreenRect{}));
+}
+
+// A monitor below another's bottom edge: without a panel between them the lifted floor above
+// leaves no solid ledge across the passage; with one, its floor stays.
+TEST(PlayOutline, TheLiftedFloorLeavesThePassageToAMonitorBelowOpen) {
+    const Monitor upper{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, true};
+    const Monitor lower{{0, 1080, 1280, 2104}, {0, 1080, 1280, 2104}, false};
+    const PlayOutline open = playOutlineOf({{upper, lower}});
+    ASSERT_EQ(open.rooms.size(), 2u);
+    EXPECT_TRUE(open.rooms[0] == (ScreenRect{0, 0, 1920, 1080 - FLOOR_LIFT}));
+    EXPECT_TRUE(open.rooms[1] == (ScreenRect{0, 1080 - FLOOR_LIFT, 1280, 2104 - FLOOR_LIFT}));
+    const ScreenRect passage{0, 1070, 1280, 1090};
+    for (const ScreenRect& solid : open.solids) {
+        EXPECT_TRUE(solid.intersect(passage).empty())
+            << "a ledge at " << solid.left << "," << solid.top << " " << solid.right << ","
+            << solid.bottom;
+    }
+    EXPECT_TRUE(open.solids.size() > 0u) << "the screen's edge right of the lower monitor";
+
+    const Monitor panelled{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
+    EXPECT_TRUE(playOutlineOf({{panelled, lower}}).rooms[1] ==
+                (ScreenRect{0, 1080, 1280, 2104 - FLOOR_LIFT}));
 }
 
 // The frame's tiles: each monitor's rectangle in the frame's pixels, the primary's first; a

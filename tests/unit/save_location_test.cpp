@@ -100,7 +100,7 @@ std::string tooManyKlotsFile() {
 
 TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
     const std::wstring folder = known + SEP + L"Klotterin" + SEP;
-    EXPECT_EQ(saveFolderFor(known), folder);
+    EXPECT_EQ(savePlaceFor(known, {}).folder, folder);
     EXPECT_EQ(standardSavePathIn(folder), folder + L"gamestate.klot");
 
     scene.start(desktop);
@@ -110,7 +110,7 @@ TEST_F(SaveLocation, FolderComesFromTheKnownFolderWithThreeDebugLines) {
 }
 
 TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
-    EXPECT_EQ(saveFolderFor(std::nullopt), L"." + SEP);
+    EXPECT_EQ(savePlaceFor(std::nullopt, {}).folder, L"." + SEP);
     EXPECT_EQ(standardSavePathIn(L"." + SEP), L"." + SEP + L"gamestate.klot");
 
     headless.knownFolder.reset();
@@ -125,6 +125,58 @@ TEST_F(SaveLocation, WithoutAKnownFolderTheWorkingDirectoryServes) {
     EXPECT_TRUE(fs::is_regular_file(root / "work" / "gamestate.klot"));
     EXPECT_FALSE(fs::exists(root / "gamestate.klot"));
     EXPECT_FALSE(fs::exists(root / "data" / "Klotterin"));
+}
+
+// A start from the Run value begins in the system folder: without the known folder the scene is
+// neither looked for nor saved there, nor in a working directory that takes no file.
+TEST(SavePlace, WorkingDirectoryServesOnlyWhereItIsFitAndNothingBetterIsKnown) {
+    const std::wstring inLocal = L"L" + SEP + L"Klotterin" + SEP;
+    const std::wstring inKnown = L"K" + SEP + L"Klotterin" + SEP;
+    const std::wstring here = L"." + SEP;
+    // Folders as plain pointers, null for none.
+    struct Case {
+        const char* name;
+        const wchar_t* known;
+        bool isSystemFolder, writable;
+        const wchar_t* local;
+        std::wstring folder;
+        bool workingCandidates;
+    };
+    const Case cases[] = {
+        {"known folder, system folder", L"K", true, false, L"L", inKnown, true},
+        {"plain working directory", nullptr, false, true, L"L", here, true},
+        {"system folder", nullptr, true, true, L"L", inLocal, false},
+        {"not writable", nullptr, false, false, L"L", inLocal, false},
+        {"system folder, no local folder", nullptr, true, false, nullptr, here, true},
+        {"system folder, empty local folder", nullptr, true, true, L"", here, true},
+    };
+    const auto folder = [](const wchar_t* path) {
+        return path ? std::optional<std::wstring>(path) : std::nullopt;
+    };
+    for (const Case& c : cases) {
+        const WorkingDirectory working{c.isSystemFolder, c.writable, folder(c.local)};
+        const SavePlace place = savePlaceFor(folder(c.known), working);
+        EXPECT_EQ(place.folder, c.folder) << c.name;
+        EXPECT_EQ(place.workingDirectoryCandidates, c.workingCandidates) << c.name;
+    }
+}
+
+TEST_F(SaveLocation, FromTheSystemFolderTheSceneLivesInTheLocalFolderAlone) {
+    touch(root / "work" / "gamestate.klot");
+    writeBytes(root / "work" / "gamestate.db", TWO_KLOTS);
+    const fs::path local = root / "local";
+    headless.knownFolder.reset();
+    headless.workingFolder = {true, true, local.wstring()};
+    scene.start(desktop);
+    const fs::path saved = local / "Klotterin" / "gamestate.klot";
+    EXPECT_EQ(savePath(), saved.wstring());
+    EXPECT_EQ(saveFolder(), (local / "Klotterin").wstring() + SEP);
+    EXPECT_GT(store.klots.size(), 2u) << "a scene of the working directory was loaded";
+
+    scene.saveAtExit();
+    EXPECT_TRUE(fs::is_regular_file(saved));
+    EXPECT_EQ(readBytes(root / "work" / "gamestate.db"), TWO_KLOTS);
+    EXPECT_EQ(readBytes(root / "work" / "gamestate.klot"), "-1\n");
 }
 
 TEST_F(SaveLocation, DefaultPathIsTheFirstCandidateThatHoldsAScene) {
@@ -499,6 +551,70 @@ TEST_F(SaveLocation, WithEveryCopyNameTakenNoCopyIsLostAndTheUserIsTold) {
     EXPECT_EQ(readBytes(instead), formatSaveFile(sceneDataOf(store, physics, renderer)));
 }
 
+// A file larger than what is read is moved aside, not copied, however large; one that is not
+// is copied and stays where it was until the exit saves over it.
+TEST_F(SaveLocation, AStartFileLargerThanWhatIsReadIsMovedAside) {
+    fs::create_directories(standardFile().parent_path());
+    const std::string damaged = replaced(TWO_KLOTS, "1 100 900", "1 nan 900");
+    const struct {
+        uintmax_t size;
+        bool moved;
+    } cases[] = {
+        {MAX_SAVE_FILE_BYTES, false},
+        {MAX_SAVE_FILE_BYTES + 1, true},
+        // Sparse, it takes no room on the disk; a copy would take all of it.
+        {uintmax_t{1} << 32, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        fs::remove_all(standardFile().parent_path());
+        fs::create_directories(standardFile().parent_path());
+        writeBytes(standardFile(), damaged);
+        fs::resize_file(standardFile(), c.size);
+        store.clear();
+        headless.messages.clear();
+        scene.start(desktop);
+        EXPECT_EQ(store.klots.size(), 1u);
+        EXPECT_EQ(fs::exists(standardFile()), !c.moved);
+        EXPECT_EQ(fs::file_size(kept(1)), c.size);
+        ASSERT_EQ(headless.messages.size(), 1u);
+        EXPECT_NE(headless.messages[0].text.find(L"kept as\n" + kept(1).wstring()),
+                  std::wstring::npos);
+        scene.saveAtExit();
+        EXPECT_EQ(readBytes(standardFile()), formatSaveFile(sceneDataOf(store, physics, renderer)));
+    }
+}
+
+// A save file made read-only is loaded and left as it is: the exit saves beside it, each
+// time to a name not yet taken, and says so.
+TEST_F(SaveLocation, AReadOnlySaveFileIsNotReplacedAndTheExitSaysWhereTheSceneWent) {
+    fs::create_directories(standardFile().parent_path());
+    writeBytes(standardFile(), TWO_KLOTS);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(standardFile(), readOnly);
+    for (int number = 1; number <= 2; ++number) {
+        store.clear();
+        headless.messages.clear();
+        scene.start(desktop);
+        ASSERT_EQ(store.klots.size(), 2u);
+        EXPECT_TRUE(headless.messages.empty());
+        scene.saveAtExit();
+        fs::path beside = standardFile();
+        beside += number == 1 ? ".new" : ".new-2";
+        ASSERT_EQ(headless.messages.size(), 1u);
+        EXPECT_EQ(headless.messages[0].caption, L"Klotterin Save File");
+        EXPECT_EQ(headless.messages[0].text,
+                  L"The save file\n" + standardFile().wstring() +
+                      L"\nis read-only, so it is not replaced: the scene is saved beside it to\n" +
+                      beside.wstring());
+        EXPECT_EQ(readBytes(beside), formatSaveFile(sceneDataOf(store, physics, renderer)));
+        EXPECT_EQ(readBytes(standardFile()), TWO_KLOTS);
+        EXPECT_EQ(fs::status(standardFile()).permissions(), readOnly);
+    }
+    fs::permissions(standardFile(), fs::perms::owner_all);
+}
+
 TEST_F(SaveLocation, AFolderInTheSaveFilesPlaceStaysAndTheExitSaysWhyItSavedNothing) {
     fs::create_directories(standardFile());
     scene.start(desktop);
@@ -659,6 +775,51 @@ TEST_F(SaveLocation, WhatIsNoRegularFileIsRefusedAtOnceWithItsKind) {
         EXPECT_EQ(formatSaveFile(sceneDataOf(store, physics, renderer)), shown);
     }
     alarm(0);
+}
+
+// Another user's links beside the save file in a shared sticky folder, which the user cannot
+// remove, at the names of the copy kept aside and of the exit's temporary: the start keeps
+// its copy and the exit saves under the next names, and the user's file they point at stays
+// as it was. Run in a child as another user than the links' owner.
+TEST_F(SaveLocation, LinksPlantedInASharedFolderAreNeverWrittenThrough) {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a second user needs root";
+    }
+    const fs::path folder = standardFile().parent_path();
+    const fs::path precious = root / "precious";
+    fs::create_directories(folder);
+    for (const fs::path& open : {fs::path(root), root / "data", root / "work"}) {
+        fs::permissions(open, fs::perms::all);
+    }
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    const std::string damaged = replaced(TWO_KLOTS, "1 100 900", "1 nan 900");
+    writeBytes(standardFile(), damaged);
+    writeBytes(precious, "the user's own");
+    for (const fs::path& mine : {standardFile(), precious}) {
+        ASSERT_EQ(chown(mine.c_str(), NOBODY, NOBODY), 0);
+    }
+    fs::create_symlink(precious, kept(1));
+    fs::create_symlink(precious, temporaryFor(standardFile()));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
+            _exit(2);
+        }
+        scene.start(desktop);
+        scene.saveAtExit();
+        _exit(headless.messages.size() == 1 && store.klots.size() == 1 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readBytes(precious), "the user's own");
+    EXPECT_EQ(readBytes(kept(2)), damaged);
+    EXPECT_EQ(readSaveFile(readBytes(standardFile())).klots.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(kept(1)) && fs::is_symlink(temporaryFor(standardFile())));
 }
 
 // The save file may be there and yet not open for this user. It is moved aside, never

@@ -23,9 +23,13 @@ using M = PointerEvent;
 class ExitSave : public ::testing::Test, protected TestScene {
 protected:
     void SetUp() override {
-        freshCore();
         folder = fs::temp_directory_path() /
                  ("klotterin-exit-save-" + std::to_string(std::random_device{}()));
+        freshScene();
+    }
+    // A scene made anew that saves into the test's folder.
+    void freshScene() {
+        freshCore();
         saveFolder() = folder.wstring();
         savePath() = (folder / "gamestate.klot").wstring();
     }
@@ -41,13 +45,13 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
         PixelPoint other;
         InteractionMode mode;
     };
-    // A klot 25 pixels below the held one is a snap target, which the preview shows it at.
+    // A klot 25 pixels below the grabbed one is a snap target, which the preview shows it at.
     const Case cases[] = {
         {"drag", {700, 700}, InteractionMode::Drag},
         {"snap preview", {103, 125}, InteractionMode::SnapPreview},
     };
     for (const Case& c : cases) {
-        freshCore();
+        freshScene();
         store.add(Klot::create(100, 100, 1));
         store.add(Klot::create(c.other.x, c.other.y, 2));
         store.update();
@@ -75,7 +79,7 @@ TEST_F(ExitSave, KeepsTheHeldKlotsWhereTheyAreShown) {
 // shut-down on the main thread tells of a failed save instead.
 TEST_F(ExitSave, AnotherThreadSavesDuringAStepAndThePassEndsWithoutAFrame) {
     for (const bool writable : {true, false}) {
-        freshCore();
+        freshScene();
         fs::remove_all(folder);
         if (!writable) {
             fs::create_directories(savePath());

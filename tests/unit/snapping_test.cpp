@@ -2,10 +2,13 @@
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "klots/mouse_interaction.h"
+#include "klots/play_area.h"
 #include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/invariants.h"
 #include "tests/support/scene.h"
+#include "tests/unit/frame_pixels.h"
 
 #include <box2d/b2_body.h>
 #include <gtest/gtest.h>
@@ -160,7 +163,7 @@ TEST_F(Snapping, DriftCommitsTowardsTheTargetAndCancelsAway) {
         if (c.after == Mode::Drag) {
             EXPECT_EQ(interaction.snap().to, nullptr);
             EXPECT_EQ(target->body->GetType(), b2_dynamicBody);
-            EXPECT_FALSE(dragged->isHeld());
+            EXPECT_FALSE(dragged->isPinnedToPreview());
             EXPECT_NE(physics.mouseJoint, nullptr) << "the drag goes on";
             EXPECT_EQ(dragged->drawPos, dragged->pos) << "drawn at its body again";
         }
@@ -347,6 +350,190 @@ INSTANTIATE_TEST_SUITE_P(
         Arrival{"pushingFromTheSideWithoutGravity", false, false, false, PUSHING_FROM_THE_SIDE},
         Arrival{"pushingFromTheSideWithGravity", true, false, false, PUSHING_FROM_THE_SIDE},
         Arrival{"pushingDownOnItWithGravity", true, false, true, PUSHING_DOWN_ON_IT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A row of klots on the grid: the leftmost one's face corner and how many.
+struct GridRow {
+    int32_t count;
+    PixelPoint at;
+};
+
+// The pointer moves in equal steps to `to`, the world running this many passes after each.
+struct Stroke {
+    PixelPoint to;
+    int moves;
+    int passesPerMove;
+};
+
+struct Approach {
+    const char* name;
+    bool gravity;
+    GridRow dragged;
+    GridRow target;
+    PixelPoint press;
+    std::vector<Stroke> way;
+};
+
+class HandApproaches : public testing::TestWithParam<Approach>, protected TestScene {};
+
+// However the hand comes, quick or slow, from above, the side, below or on a diagonal,
+// overshooting and coming back, and whether the join is made by a pull or by the release: the
+// target never moves, the release joins on the grid as the preview showed, and with the
+// button up nothing stays lifted, pinned or unshown.
+TEST_P(HandApproaches, JoinWhereThePreviewShowsAndNeverPushTheTarget) {
+    const Approach& a = GetParam();
+    freshCore(1920, 1080, 40);
+    scene.setGravity(a.gravity);
+    const std::vector<Klot*> dragged = addRow(a.dragged.count, a.dragged.at.x, a.dragged.at.y);
+    const std::vector<Klot*> target =
+        addRow(a.target.count, a.target.at.x, a.target.at.y, 11233549);
+    ASSERT_TRUE(settle());
+    std::vector<PixelPoint> targetAt;
+    for (const Klot* k : target) {
+        targetAt.push_back(k->pos);
+    }
+    const auto targetMoved = [&] {
+        for (size_t i = 0; i < target.size(); ++i) {
+            if (target[i]->pos != targetAt[i] || target[i]->drawPos != targetAt[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    PixelPoint at = a.press;
+    mouseAt(M::Move, at.x, at.y);
+    ASSERT_TRUE(mouseAt(M::LeftDown, at.x, at.y));
+    bool shown = false;
+    for (const Stroke& stroke : a.way) {
+        const PixelPoint from = at;
+        for (int move = 1; move <= stroke.moves; ++move) {
+            at = {from.x + (stroke.to.x - from.x) * move / stroke.moves,
+                  from.y + (stroke.to.y - from.y) * move / stroke.moves};
+            mouseAt(M::Move, at.x, at.y);
+            for (int pass = 0; pass < stroke.passesPerMove; ++pass) {
+                scene.runPass(1.0f / 60.0f);
+                ASSERT_FALSE(targetMoved()) << "pushed, the pointer at " << at.x << "," << at.y;
+            }
+            shown = shown || interaction.mode() == Mode::SnapPreview;
+        }
+    }
+    ASSERT_TRUE(shown) << "no preview on the way";
+    const bool pulled = interaction.mode() == Mode::Idle;
+    const PixelPoint preview = dragged[0]->drawPos;
+    mouseAt(M::LeftUp, at.x, at.y);
+    ASSERT_TRUE(assemblySetOf(target[0]).contains(dragged[0])) << "not joined";
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(targetMoved());
+    EXPECT_EQ((dragged[0]->pos.x - a.target.at.x) % GRID_X, 0) << "off the grid";
+    EXPECT_EQ(std::abs(dragged[0]->pos.y - a.target.at.y), GRID_Y) << "off the grid";
+    if (!pulled) {
+        EXPECT_EQ(dragged[0]->pos.x, preview.x) << "joined elsewhere than shown";
+    }
+    EXPECT_EQ(buttonsUpFaults(store, interaction, physics), "");
+    EXPECT_TRUE(dragged[0]->hasBody());
+    const std::vector<uint8_t> drawn = frameBytes(overlay());
+    show();
+    EXPECT_TRUE(frameBytes(overlay()) == drawn) << "the frame does not show the joined klots";
+}
+
+// The diagonal: a klot at (600, 400) pulled in 30 steps of about (10, 6) to just above
+// one at (900, 600), held still, nudged and let go.
+const Stroke DIAGONAL = {{907, 584}, 30, 1};
+const Stroke HOLD_ABOVE = {{907, 584}, 1, 30};
+const Stroke NUDGE_ABOVE = {{907, 585}, 1, 5};
+const GridRow LONE_AT_600_400 = {1, {600, 400}};
+const GridRow LONE_AT_900_600 = {1, {900, 600}};
+const PixelPoint ON_600_400 = {607, 409};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HandApproaches,
+    testing::Values(
+        Approach{"diagonalQuick",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {{{907, 584}, 30, 0}, HOLD_ABOVE, NUDGE_ABOVE}},
+        Approach{"diagonal",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {DIAGONAL, HOLD_ABOVE, NUDGE_ABOVE}},
+        Approach{"diagonalWithGravity",
+                 true,
+                 {1, {600, 1022 - FLOOR_LIFT}},
+                 {1, {900, 1022 - FLOOR_LIFT}},
+                 {607, 1031 - FLOOR_LIFT},
+                 {{{750, 850 - FLOOR_LIFT}, 10, 1},
+                  {{907, 1006 - FLOOR_LIFT}, 30, 1},
+                  {{907, 1006 - FLOOR_LIFT}, 1, 30},
+                  {{907, 1007 - FLOOR_LIFT}, 1, 5}}},
+        Approach{"diagonalSlow",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {{{907, 584}, 30, 4}, NUDGE_ABOVE}},
+        Approach{"fromTheSideAtThePreviewsHeight",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {{{600, 584}, 10, 2}, {{907, 584}, 30, 1}, HOLD_ABOVE, NUDGE_ABOVE}},
+        Approach{
+            "fromTheSideWithTheBoxesOverlapping",
+            false,
+            LONE_AT_600_400,
+            LONE_AT_900_600,
+            ON_600_400,
+            {{{600, 589}, 10, 2}, {{907, 589}, 30, 1}, {{907, 589}, 1, 30}, {{907, 588}, 1, 5}}},
+        Approach{"fromBelow",
+                 false,
+                 {1, {950, 800}},
+                 LONE_AT_900_600,
+                 {957, 809},
+                 {{{907, 634}, 20, 1}, {{907, 634}, 1, 30}, {{907, 633}, 1, 5}}},
+        Approach{"overshootingSidewaysAndBack",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {{{950, 588}, 30, 1}, {{950, 588}, 1, 30}, HOLD_ABOVE, NUDGE_ABOVE}},
+        Approach{"overshootingThroughAndBackUp",
+                 false,
+                 LONE_AT_600_400,
+                 LONE_AT_900_600,
+                 ON_600_400,
+                 {{{907, 640}, 10, 0},
+                  {{907, 640}, 1, 40},
+                  {{907, 584}, 10, 3},
+                  HOLD_ABOVE,
+                  NUDGE_ABOVE}},
+        // Two rows, the red one lowered in steps onto the blue one after the preview shows:
+        // the pull joins them while the button is still down.
+        Approach{"rowsJoinedByThePull",
+                 false,
+                 {3, {200, 300}},
+                 {3, {500, 300}},
+                 {230, 308},
+                 {{{560, 220}, 20, 1},
+                  {{560, 282}, 10, 3},
+                  {{560, 282}, 1, 60},
+                  {{560, 283}, 1, 24},
+                  {{560, 287}, 1, 24},
+                  {{560, 290}, 1, 24},
+                  {{560, 295}, 1, 24}}},
+        Approach{"rowsJoinedByTheReleaseWithGravity",
+                 true,
+                 {3, {200, 1022 - FLOOR_LIFT}},
+                 {3, {500, 1022 - FLOOR_LIFT}},
+                 {230, 1031 - FLOOR_LIFT},
+                 {{{400, 900 - FLOOR_LIFT}, 10, 1},
+                  {{560, 990 - FLOOR_LIFT}, 20, 1},
+                  {{560, 1004 - FLOOR_LIFT}, 10, 3},
+                  {{560, 1004 - FLOOR_LIFT}, 1, 60},
+                  {{560, 1005 - FLOOR_LIFT}, 1, 24}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
