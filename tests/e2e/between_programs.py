@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """One scene file between the two programs: what the native klotterin saves, Klotterin.exe
-under Wine loads, and the other way round. Each program on a display of its own, through the
+under Wine loads, and the other way round; and one of them at a time on that file. Each program on a display of its own, through the
 harness of its own suite.
 
     between_programs.py --native EXE --windows EXE --probe PROBE --template DIR [--artifacts DIR]
@@ -13,8 +13,9 @@ import time
 
 sys.dont_write_bytecode = True
 
-from cases import SAVE_FILE, row_scene, wait_for_rows  # noqa: E402
+from cases import ALREADY_RUNNING, SAVE_FILE, row_scene, wait_for_rows  # noqa: E402
 from harness import BLUE, RED, Desktop, Failure, check, read_scene  # noqa: E402
+from x11_cases import TrayMenu  # noqa: E402
 from x11_harness import X11Desktop  # noqa: E402
 
 # Rows away from the spawn's places and from every floor, so that the scene shown can only be
@@ -33,6 +34,36 @@ def shown_and_saved(desktop, scene_bytes):
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
     with open(desktop.path(SAVE_FILE), "rb") as saved:
         return saved.read()
+
+
+def one_program_at_a_time(wine, native):
+    """Klotterin.exe started in the native program's save folder, as scripts/run.sh starts
+    it: whichever of the two starts second says Klotterin already runs and ends with 1, and
+    the scene the first one saves is its own."""
+    wine.work = native.scenes
+    scene = row_scene(*ROWS)
+    scene.write(native.path(SAVE_FILE))
+    tray = TrayMenu(native)
+    tray.start_notifications()
+    first = tray.start_program(native)
+    second = wine.start()
+    wine.wait_for_window("Klotterin")
+    text = wine.message_text("Klotterin")
+    check(text == ALREADY_RUNNING, f"Klotterin.exe beside the native program says {text!r}")
+    wine.key("Return")
+    check(second.wait(30) == 1, "Klotterin.exe beside the native program did not end with 1")
+    native.key("Escape")
+    check(first.wait(30) == 0, "Esc did not end the native program with exit code 0")
+
+    first = wine.start_and_wait_for_window()
+    wait_for_rows(wine, ROWS)
+    second = native.start(env=tray.env)
+    check(second.wait(30) == 1, "the native program beside Klotterin.exe did not end with 1")
+    tray.wait_for_notice(ALREADY_RUNNING)
+    wine.key("Escape")
+    check(first.wait(30) == 0, "Esc did not end Klotterin.exe with exit code 0")
+    saved = read_scene(native.path(SAVE_FILE))
+    check(saved.klots == scene.klots, f"the scene was not saved as shown: {saved.klots}")
 
 
 def main():
@@ -63,6 +94,7 @@ def main():
             again = shown_and_saved(wine, by_native)
             check(again == by_native,
                   "Klotterin.exe saved another file than the one the native program saved")
+            one_program_at_a_time(wine, native)
     except Failure as failure:
         print(f"FAILED the scene between the programs: {failure}")
         return 1

@@ -32,6 +32,8 @@ SKIPPED = 77
 SPAWNED = spawned_rows()
 ISOLATED = isolated_rows(SPAWNED)
 SAVE_FILE = "gamestate.klot"
+# The lock both programs take beside the standard save file while they run.
+SCENE_LOCK = SAVE_FILE + ".lock"
 # The flat colour of the probe's windows (tests/e2e/probe.cpp).
 PROBE_COLOUR = (40, 200, 200)
 # What the tray's balloons say at a first start and when a second start is turned away.
@@ -694,6 +696,60 @@ def reset_asks_first(desktop):
           "Reset spawned the first scene again")
 
 
+def window_rectangle(desktop, window):
+    """Where the X window shows on the screen: (left, top, right, bottom)."""
+    info = subprocess.run(["xwininfo", "-id", window], env=desktop.env, capture_output=True,
+                          text=True, check=True, timeout=30).stdout
+    values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+    left = int(values["Absolute upper-left X"])
+    top = int(values["Absolute upper-left Y"])
+    return (left, top, left + int(values["Width"]), top + int(values["Height"]))
+
+
+def dialogs_take_presses_over_the_klots(desktop):
+    """A long row lies across the middle of the screen where the Save dialog opens: the
+    dialog shows over it, and a drag begun on the row's pixels inside the dialog is the
+    dialog's, not the row's, which Esc then saves where it lay."""
+    row = (SCREEN_WIDTH // 2 - 300, SCREEN_HEIGHT // 2, 40, RED)
+    scene = row_scene(row)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    left, top, right, bottom = window_rectangle(desktop, desktop.wait_for_dialog("Save As"))
+    x, y = row[0] + 20 * 15 + 5, row[1] + 8
+    check(left < x < right and top < y < bottom,
+          f"the dialog at {(left, top, right, bottom)} does not cover the row at {(x, y)}")
+    wait_for(lambda: desktop.screenshot().pixel(x, y) != rgb(RED), 30,
+             "the dialog to show over the row", interval=0.3)
+    desktop.press((x, y))
+    desktop.move((x, y), (x, y - 200), steps=10)
+    desktop.release()
+    desktop.key("Escape")
+    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    check(read_scene(desktop.path(SAVE_FILE)).klots == scene.klots,
+          "the drag on the dialog moved the row")
+
+
+def file_dialogs_open_centred_on_the_scenes_file(desktop):
+    """Save and Load open in the middle of the screen, not at its top-left corner, with the
+    scene's file name filled in; Esc there ends the program, whose next start opens the other."""
+    for position, title in ((MENU_SAVE, "Save As"), (MENU_LOAD, "Open")):
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.choose_from_tray_menu(position)
+        window = desktop.wait_for_dialog(title)
+        check(desktop.focused_text(title) == SAVE_FILE,
+              f"the {title!r} dialog's name field holds {desktop.focused_text(title)!r}")
+        left, top, right, bottom = window_rectangle(desktop, window)
+        middle = ((left + right) // 2, (top + bottom) // 2)
+        check(abs(middle[0] - SCREEN_WIDTH // 2) < 60 and
+              abs(middle[1] - SCREEN_HEIGHT // 2) < 80,
+              f"the {title!r} dialog's middle is at {middle}")
+        desktop.key("Escape")
+        check(program.wait(30) == 0, f"Esc in {title!r} did not end the program")
+
+
 def save_and_load_dialogs(desktop):
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ISOLATED)
@@ -838,7 +894,8 @@ def exit_says_what_stands_in_the_save_files_place(desktop, reason):
     check(program.running(), "the program ended before the box was answered")
     desktop.key("Return")
     check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE, SCENE_LOCK],
+          "the failed save left files behind")
 
 
 def failed_exit_save_names_its_reason(desktop):
@@ -1491,7 +1548,7 @@ def open_tray_menu(desktop):
 def files_beside_the_save(desktop):
     contents = {}
     for entry in os.listdir(desktop.work):
-        if entry != SAVE_FILE:
+        if entry not in (SAVE_FILE, SCENE_LOCK):
             with open(desktop.path(entry), "rb") as source:
                 contents[entry] = source.read()
     return contents
@@ -1541,9 +1598,10 @@ TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
 
 
 def on_floor(found, floor):
-    """A row found on screen whose klots stand on this floor (their face's last row covers
-    the floor's top row, or lies just above it)."""
-    return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
+    """A row found on screen whose klots stand on this floor, drawn wholly above it: their
+    face's last row on one of the floor's two rows above, as Box2D stops a fall anywhere in a
+    band a third of a pixel deep."""
+    return found is not None and floor - 2 <= found[1] + 18 <= floor - 1
 
 
 def plays_on_two_monitors(desktop):
@@ -1870,6 +1928,8 @@ CASES = {case.__name__: case for case in (
     start_in_the_system_folder_saves_in_local_app_data,
     reset_asks_first,
     save_and_load_dialogs,
+    file_dialogs_open_centred_on_the_scenes_file,
+    dialogs_take_presses_over_the_klots,
     long_names_in_the_save_dialog,
     damaged_start_file_is_kept_aside_and_named,
     failed_exit_save_names_its_reason,

@@ -315,9 +315,15 @@ def hello_notices_marks_and_start_at_login(desktop):
     tray.click("Start at login")
     wait_for(lambda: os.path.exists(entry), 30, "the autostart entry")
     with open(entry) as text:
-        execs = [line for line in text.read().splitlines() if line.startswith("Exec=")]
+        lines = text.read().splitlines()
+    execs = [line for line in lines if line.startswith("Exec=")]
     own = os.path.realpath(desktop.exe)
     check(execs == [f'Exec="{own}"'], f"the entry starts {execs}, not {own}")
+    # The icon installed nowhere: the entry names a file of its pixels.
+    icons = [line[len("Icon="):] for line in lines if line.startswith("Icon=")]
+    check(len(icons) == 1 and os.path.isabs(icons[0]), f"the entry's icons are {icons}")
+    with open(icons[0], "rb") as icon:
+        check(icon.read(8) == b"\x89PNG\r\n\x1a\n", f"{icons[0]} is no PNG file")
     wait_for(lambda: "Start at login" in tray.checked(), 30, "Start at login checked")
     tray.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 30, "the autostart entry to go")
@@ -369,23 +375,30 @@ def choose(desktop, title):
 
 
 def save_and_load_through_the_dialogs(desktop):
-    """Save writes the scene shown to the file named in the chooser, with the extension added;
-    Load shows the chosen file's scene, which the exit then saves."""
+    """Both choosers open in the scene file's folder with its name filled in: Save at once asks
+    before it overwrites that file. Save writes the scene shown to the file named in the
+    chooser, with the extension added; Load shows the chosen file's scene, which the exit then
+    saves."""
     tray = TrayMenu(desktop)
     shown = [(415, 300, 2, RED)]
     other = [(815, 600, 4, BLUE)]
     row_scene(*shown).write(desktop.path(SAVE_FILE))
-    row_scene(*other).write(os.path.join(desktop.work, "other.klot"))
+    row_scene(*other).write(desktop.path("other.klot"))
     program = tray.start_program(desktop)
     wait_for_rows(desktop, shown)
     tray.click("Save")
     desktop.wait_for_window("Save As")
-    # Both dialogs start in the working directory.
-    mine = os.path.join(desktop.work, "mine")
+    choose(desktop, "Save As")
+    desktop.wait_for_window("Overwrite Save File?")
+    desktop.key("alt+n")
+    desktop.wait_until_gone("Overwrite Save File?")
+    tray.click("Save")
+    desktop.wait_for_window("Save As")
+    mine = desktop.path("mine")
     desktop.key("ctrl+a")
     desktop.xdotool("type", "--delay", 30, "mine")
     choose(desktop, "Save As")
-    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot")
+    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot beside the scene's file")
     check(read_scene(mine + ".klot").klots == row_scene(*shown).klots,
           "mine.klot does not hold the scene shown")
     tray.click("Load")
@@ -472,8 +485,9 @@ def the_floor_follows_the_work_area(desktop):
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
     # Untouched since, the scene is saved as it was arranged before the floor rose: a klot
-    # stands 17 pixels above the floor it rests on, give or take the pixel of a settling pile.
-    check(all(1040 - 18 <= y <= 1040 - 17 for _, y, _ in saved.klots),
+    # stands 19 pixels above the floor it rests on, its face drawn wholly above it, give or
+    # take the pixel of a settling pile.
+    check(all(1040 - 20 <= y <= 1040 - 19 for _, y, _ in saved.klots),
           f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
@@ -525,15 +539,15 @@ def plays_on_every_monitor(desktop):
                                             ("R", "1280/339x1024/271+1920+0", "none")))
     desktop.wait_for_rest()
     picture = desktop.screenshot()
-    # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
-    check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
+    # A klot at rest is drawn wholly above its floor.
+    check(picture.differing((0, 0, 0), 1920, 1024, 3200, 1080) == 0,
           "klots show in the strip no monitor shows")
     end_with_escape(desktop, program)
     saved = read_scene(desktop.path(SAVE_FILE))
-    # A klot stands 17 pixels above the floor it rests on; a fallen row comes to rest anywhere in
+    # A klot stands 19 pixels above the floor it rests on; a fallen row comes to rest anywhere in
     # a band of Box2D's a third of a pixel deep, which may straddle a pixel's edge.
     floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
-    check(all(floor - 1 <= y + 17 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
+    check(all(floor - 1 <= y + 19 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 
