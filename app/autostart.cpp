@@ -37,6 +37,22 @@ std::string quotedExecArgument(std::string_view argument) {
     return quoted + "\"";
 }
 
+// A string value as GLib's key file writes it: a leading space, line ends, tabs and
+// backslashes escaped, so the value reads back as it was.
+std::string keyFileValue(std::string_view value) {
+    std::string escaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        escaped += c == ' ' && i == 0 ? "\\s"
+                   : c == '\n'        ? "\\n"
+                   : c == '\t'        ? "\\t"
+                   : c == '\r'        ? "\\r"
+                   : c == '\\'        ? "\\\\"
+                                      : std::string(1, c);
+    }
+    return escaped;
+}
+
 bool isUtf8(std::string_view text) {
     return toUtf8(fromUtf8(text)) == text;
 }
@@ -239,13 +255,14 @@ std::optional<std::wstring> whyDesktopCannotStart(std::string_view program) {
            why;
 }
 
-std::optional<std::string> desktopEntryFor(std::string_view program) {
+std::optional<std::string> desktopEntryFor(std::string_view program, std::string_view icon) {
     if (whyDesktopCannotStart(program)) {
         return std::nullopt;
     }
     return "[Desktop Entry]\nType=Application\nName=Klotterin\n"
            "Comment=Toy bricks on your desktop\nExec=" +
-           quotedExecArgument(program) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+           quotedExecArgument(program) + "\nIcon=" + keyFileValue(icon) +
+           "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 bool desktopEntryStartsProgram(std::string_view entry, std::string_view program) {

@@ -28,9 +28,10 @@ bool startupApprovalAllows(const std::optional<std::vector<uint8_t>>& mark);
 std::optional<std::wstring> whyDesktopCannotStart(std::string_view program);
 
 // The autostart desktop entry (klotterin.desktop) for the program at this path, UTF-8 bytes
-// as the file holds them: the path quoted and escaped as its Exec key needs. Nothing for a
+// as the file holds them: the path quoted and escaped as its Exec key needs, and the icon (a
+// name in the icon theme, or a file's full path) escaped as a string value. Nothing for a
 // path the desktop could not start.
-std::optional<std::string> desktopEntryFor(std::string_view program);
+std::optional<std::string> desktopEntryFor(std::string_view program, std::string_view icon);
 // Whether the desktop entry's text starts the program at this path, read as GLib reads it:
 // every line a group, a key, a comment or blank; an application (Type) not hidden (deleted,
 // as the desktop sees it); the last Exec key UTF-8, and its first word, unescaped as a key

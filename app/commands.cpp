@@ -56,7 +56,7 @@ Failure saveSceneAs(SceneCommands& scene, const std::wstring* given) {
         const std::error_code error = scene.writeScene(*given);
         return error ? Failure(describeFailedSave(*given, error)) : std::nullopt;
     }
-    const auto path = chosen(scene, scene.platform().chooseSaveFile());
+    const auto path = chosen(scene, scene.platform().chooseSaveFile(scene.sceneFile()));
     if (!path) {
         return std::nullopt;
     }
@@ -72,8 +72,9 @@ Failure saveSceneAs(SceneCommands& scene, const std::wstring* given) {
 // Where a file reads only in part, the menu asks whether to take what reads; a command from
 // outside cannot be asked, so it leaves the scene as it was.
 Failure loadScene(SceneCommands& scene, const std::wstring* given) {
-    const auto path = given != nullptr ? std::optional<std::wstring>(*given)
-                                       : chosen(scene, scene.platform().chooseOpenFile());
+    const auto path = given != nullptr
+                          ? std::optional<std::wstring>(*given)
+                          : chosen(scene, scene.platform().chooseOpenFile(scene.sceneFile()));
     if (!path) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include "klots/play_area.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -30,6 +32,21 @@ ScreenRect aroundPlayed(const std::vector<Monitor>& played) {
         all = all.united(m.bounds);
     }
     return all;
+}
+
+// A monitor's room begins at its top edge, or FLOOR_LIFT above it where it lies against the
+// bottom edge of another without a panel there: that one's lifted floor leaves no ledge
+// between them, and klots pass from one to the other as before.
+int32_t roomTopOf(const Monitor& monitor, const std::vector<Monitor>& played) {
+    const ScreenRect& m = monitor.bounds;
+    for (const Monitor& other : played) {
+        const ScreenRect& o = other.bounds;
+        if (o.bottom == m.top && o.left < m.right && o.right > m.left &&
+            floorHeightOf(other) == 0) {
+            return m.top - FLOOR_LIFT;
+        }
+    }
+    return m.top;
 }
 
 }  // namespace
@@ -65,8 +82,8 @@ PlayOutline playOutlineOf(const Desktop& desktop) {
     const PixelPoint origin{all.left, all.top};
     std::vector<ScreenRect> rooms;
     for (const Monitor& m : played) {
-        const ScreenRect room{m.bounds.left, m.bounds.top, m.bounds.right,
-                              m.bounds.bottom - floorHeightOf(m)};
+        const ScreenRect room{m.bounds.left, roomTopOf(m, played), m.bounds.right,
+                              m.bounds.bottom - floorHeightOf(m) - FLOOR_LIFT};
         rooms.push_back(room.shifted(-origin.x, -origin.y));
     }
     return outlineOf(all.shifted(-origin.x, -origin.y), std::move(rooms));

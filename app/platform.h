@@ -27,9 +27,10 @@ public:
     // Modal boxes without an owner. askYesNo returns true for Yes.
     virtual void showMessage(const std::wstring& text, const std::wstring& caption) = 0;
     virtual bool askYesNo(const std::wstring& text, const std::wstring& caption) = 0;
-    // The Save and Open dialogs; nothing when cancelled.
-    virtual std::optional<std::wstring> chooseSaveFile() = 0;
-    virtual std::optional<std::wstring> chooseOpenFile() = 0;
+    // The Save and Open dialogs, opened in the folder of the scene's file with its name
+    // filled in (none when it has none); nothing when cancelled.
+    virtual std::optional<std::wstring> chooseSaveFile(const std::wstring& sceneFile) = 0;
+    virtual std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile) = 0;
 
     // A note from the tray icon that goes by itself; nothing where the system shows none.
     virtual void showNotice(const Notice& notice) = 0;

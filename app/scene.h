@@ -113,6 +113,7 @@ public:
     void setDebugOverlay(bool on) override;
     bool saveTo(const std::wstring& path) override;
     std::error_code writeScene(const std::wstring& path) override;
+    const std::wstring& sceneFile() const override { return savePath; }
     void wake() override { changed_ = true; }
 
     // What the test fixture reaches inside.

@@ -30,6 +30,9 @@ public:
     virtual bool saveTo(const std::wstring& path) = 0;
     // The same without the box: why it was not written, clear when it was.
     virtual std::error_code writeScene(const std::wstring& path) = 0;
+    // The file the scene is read from at the start and saved to at the exit; none before
+    // the start.
+    virtual const std::wstring& sceneFile() const = 0;
     // The scene changed outside a pass (a command, a dialog's outcome): the next pass runs.
     virtual void wake() = 0;
 

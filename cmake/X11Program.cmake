@@ -1,6 +1,6 @@
 # klotterin: the X11 shell around the core (the install rules are in cmake/Packaging.cmake).
 
-pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr)
+pkg_check_modules(KLOTTERIN_X11 REQUIRED IMPORTED_TARGET x11 xext xfixes xrandr xi)
 
 file(GLOB KLOTTERIN_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/platform/x11/*.cpp)
 add_executable(klotterin ${KLOTTERIN_X11_SOURCES})

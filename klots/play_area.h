@@ -1,5 +1,6 @@
 #pragma once
 
+#include "klots/klot.h"
 #include "physics/play_outline.h"
 
 #include <cstdint>
@@ -16,6 +17,11 @@ constexpr int32_t LEFT_MARGIN = 8;
 constexpr int32_t RIGHT_MARGIN = 15;
 constexpr int32_t TOP_MARGIN = 10;
 constexpr int32_t BOTTOM_MARGIN = 17;
+// A klot's face is drawn down to 18 rows below its corner, its bottom outline included, which
+// a corner resting BOTTOM_MARGIN above a floor puts one row below it. A room's floor stands
+// this far above what lies below it (a panel, the screen's edge), so a klot resting on it is
+// drawn wholly above that.
+constexpr int32_t FLOOR_LIFT = GRID_Y + 1 - BOTTOM_MARGIN;
 
 // The room the world's bounds leave for klots, in screen pixels: each monitor from its top
 // edge down to its floor, inside the frame around them all; the rest is solid.

@@ -16,8 +16,10 @@ packages=(
   # the AppStream and desktop entry checks, the manual page.
   nsis lintian appstream desktop-file-utils man-db
   # The native X11 program, and its end-to-end tests' compositor, window manager and bus.
-  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxi-dev libgtk-3-dev libayatana-appindicator3-dev libasound2-dev
   xcompmgr openbox trayer dbus python3-dbus python3-gi
+  # The desktops the native program's end-to-end cases run it on.
+  i3-wm xfwm4 xfce4-panel tint2 dunst
   # Monitors of their own for the 32-bit Wine (it reads them through Xinerama), set by xrandr.
   libxinerama1:i386 x11-xserver-utils
   # The system calls of a save, which show that it reaches the disk in order.

@@ -71,12 +71,14 @@ bool HeadlessPlatform::askYesNo(const std::wstring& text, const std::wstring& ca
     return takeFront(yesNoAnswers).value_or(false);
 }
 
-std::optional<std::wstring> HeadlessPlatform::chooseSaveFile() {
+std::optional<std::wstring> HeadlessPlatform::chooseSaveFile(const std::wstring& sceneFile) {
+    dialogFiles.push_back(sceneFile);
     openModal();
     return takeFront(saveFileAnswers);
 }
 
-std::optional<std::wstring> HeadlessPlatform::chooseOpenFile() {
+std::optional<std::wstring> HeadlessPlatform::chooseOpenFile(const std::wstring& sceneFile) {
+    dialogFiles.push_back(sceneFile);
     openModal();
     return takeFront(openFileAnswers);
 }

@@ -63,13 +63,15 @@ public:
     // Title and text of each tray notice.
     std::vector<HeadlessMessage> notices;
     std::vector<std::wstring> debugLines;
+    // The scene's file each file dialog was opened with.
+    std::vector<std::wstring> dialogFiles;
 
     void presentFrame(size_t tile, const FrameBuffer& frame, const ScreenRect& changed) override;
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
-    std::optional<std::wstring> chooseSaveFile() override;
-    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> chooseSaveFile(const std::wstring& sceneFile) override;
+    std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile) override;
     void showNotice(const Notice& notice) override;
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;

@@ -3,6 +3,7 @@
 #include "app/autostart.h"
 #include "persist/file_access.h"
 #include "persist/user_folders.h"
+#include "platform/linux/program_icon.h"
 
 #include <glib.h>
 
@@ -31,6 +32,15 @@ std::optional<std::string> programPath() {
     return error ? std::nullopt : std::optional(program.string());
 }
 
+// The icon as a file beside the scene's, which the entry names whether or not the icon is
+// installed in a theme; the installed icon's name when it could not be written.
+std::string entryIcon() {
+    const std::optional<std::string> data =
+        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::string icon = data.value_or("") + "/Klotterin/klotterin.png";
+    return data && writeProgramIcon(icon) ? icon : "klotterin";
+}
+
 // An entry is a few lines; a file far longer is none of ours.
 constexpr std::streamsize LONGEST_ENTRY = 64 * 1024;
 
@@ -57,7 +67,8 @@ bool setAutostartEntry(bool on) {
         return !error;
     }
     const std::optional<std::string> program = programPath();
-    const std::optional<std::string> entry = program ? desktopEntryFor(*program) : std::nullopt;
+    const std::optional<std::string> entry =
+        program ? desktopEntryFor(*program, entryIcon()) : std::nullopt;
     if (!entry) {
         return false;
     }

@@ -22,6 +22,29 @@ std::string withDefaultExtension(std::string path) {
     return path;
 }
 
+// The chooser opens in the scene file's folder with its name filled in: typed over to save
+// elsewhere, chosen as it is to open the file the exit saves to. Without one it opens in the
+// working directory.
+void showSceneFile(GtkWidget* chooser, bool save, const std::string& file) {
+    auto* files = GTK_FILE_CHOOSER(chooser);
+    if (file.empty()) {
+        gchar* workingDirectory = g_get_current_dir();
+        gtk_file_chooser_set_current_folder(files, workingDirectory);
+        g_free(workingDirectory);
+        return;
+    }
+    gchar* folder = g_path_get_dirname(file.c_str());
+    gchar* name = g_path_get_basename(file.c_str());
+    gtk_file_chooser_set_current_folder(files, folder);
+    if (save) {
+        gtk_file_chooser_set_current_name(files, name);
+    } else {
+        gtk_file_chooser_select_filename(files, file.c_str());
+    }
+    g_free(name);
+    g_free(folder);
+}
+
 }  // namespace
 
 int GtkDialogs::run(GtkWidget* widget) {
@@ -44,19 +67,14 @@ int GtkDialogs::runBox(const std::wstring& text, const std::wstring& caption, Gt
     return response;
 }
 
-std::optional<std::wstring> GtkDialogs::runFileChooser(bool save) {
+std::optional<std::wstring> GtkDialogs::runFileChooser(bool save, const std::wstring& sceneFile) {
     GtkWidget* chooser = gtk_file_chooser_dialog_new(
         save ? "Save As" : "Open", nullptr,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
         GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    // Both start in the working directory, as the Windows dialogs do.
-    gchar* workingDirectory = g_get_current_dir();
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), workingDirectory);
-    g_free(workingDirectory);
-    if (save) {
-        addFilter(chooser, ".klot", "*.klot");
-    } else {
-        addFilter(chooser, "Klot", "*.klot");
+    showSceneFile(chooser, save, toUtf8(sceneFile));
+    addFilter(chooser, "Klot", "*.klot");
+    if (!save) {
         addFilter(chooser, "Text", "*.TXT");
         addFilter(chooser, "All", "*");
     }
@@ -79,12 +97,12 @@ bool GtkDialogs::askYesNo(const std::wstring& text, const std::wstring& caption)
     return runBox(text, caption, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO) == GTK_RESPONSE_YES;
 }
 
-std::optional<std::wstring> GtkDialogs::chooseSaveFile() {
-    return runFileChooser(true);
+std::optional<std::wstring> GtkDialogs::chooseSaveFile(const std::wstring& sceneFile) {
+    return runFileChooser(true, sceneFile);
 }
 
-std::optional<std::wstring> GtkDialogs::chooseOpenFile() {
-    return runFileChooser(false);
+std::optional<std::wstring> GtkDialogs::chooseOpenFile(const std::wstring& sceneFile) {
+    return runFileChooser(false, sceneFile);
 }
 
 void GtkDialogs::closeAll() {

@@ -14,17 +14,19 @@ public:
     void showMessage(const std::wstring& text, const std::wstring& caption);
     // True for Yes.
     bool askYesNo(const std::wstring& text, const std::wstring& caption);
-    // Nothing when cancelled.
-    std::optional<std::wstring> chooseSaveFile();
-    std::optional<std::wstring> chooseOpenFile();
+    // In the folder of the scene's file, with its name filled in; nothing when cancelled.
+    std::optional<std::wstring> chooseSaveFile(const std::wstring& sceneFile);
+    std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile);
     // Ends every box and dialog open, as Esc ends the program from inside one.
     void closeAll();
+    // Open now, innermost last: the shell keeps them above the klots.
+    const std::vector<GtkDialog*>& open() const { return open_; }
 
 private:
     int run(GtkWidget* widget);
     int runBox(const std::wstring& text, const std::wstring& caption, GtkMessageType type,
                GtkButtonsType buttons);
-    std::optional<std::wstring> runFileChooser(bool save);
+    std::optional<std::wstring> runFileChooser(bool save, const std::wstring& sceneFile);
 
     // Open now, innermost last.
     std::vector<GtkDialog*> open_;

@@ -1,10 +1,16 @@
 #include "platform/linux/launch.h"
 
+#include "app/notices.h"
+#include "app/scene_lock.h"
+#include "persist/user_folders.h"
+#include "persist/utf8.h"
+#include "platform/linux/desktop_notice.h"
 #include "platform/linux/running_copy.h"
 
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -24,7 +30,13 @@ Launch ending(int status) {
 
 }  // namespace
 
-Launch launch(int argc, char** argv, SingleInstance& instance) {
+// The scene file's lock, beside the standard save file in the user's data folder.
+std::string sceneLockPath() {
+    return toUtf8(
+        sceneLockPathFor(xdgDataHome(std::getenv("XDG_DATA_HOME"), g_get_home_dir()), {}));
+}
+
+Launch launch(int argc, char** argv, SingleInstance& instance, SceneFileLock& sceneLock) {
     const CommandLine line =
         parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingDirectory());
     switch (line.action) {
@@ -46,6 +58,10 @@ Launch launch(int argc, char** argv, SingleInstance& instance) {
     start.shell = line.shell;
     switch (instance.take()) {
         case SingleInstance::Outcome::Taken:
+            if (sceneLock.take(sceneLockPath()) == SceneFileLock::Outcome::Held) {
+                showDesktopNotice(ALREADY_RUNNING_NOTICE);
+                return ending(EXIT_ALREADY_RUNNING);
+            }
             break;
         case SingleInstance::Outcome::Held:
             knockOnRunningCopy();

@@ -3,6 +3,7 @@
 // The beginning of a Linux shell's main: the command line read and what it asks carried out.
 
 #include "app/command_line.h"
+#include "platform/linux/scene_file_lock.h"
 #include "platform/linux/single_instance.h"
 
 #include <optional>
@@ -18,5 +19,7 @@ struct Launch {
     std::string noLock;
 };
 
-// For a start, the instance's lock taken; a second start knocks on the copy that runs.
-Launch launch(int argc, char** argv, SingleInstance& instance);
+// For a start, the instance's lock and the scene file's taken; a second start knocks on the
+// copy that runs, and a start beside Klotterin.exe, which holds the scene file's lock, says
+// itself that Klotterin runs.
+Launch launch(int argc, char** argv, SingleInstance& instance, SceneFileLock& sceneLock);

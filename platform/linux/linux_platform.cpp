@@ -22,12 +22,12 @@ bool LinuxPlatform::askYesNo(const std::wstring& text, const std::wstring& capti
     return dialogs_.askYesNo(text, caption);
 }
 
-std::optional<std::wstring> LinuxPlatform::chooseSaveFile() {
-    return dialogs_.chooseSaveFile();
+std::optional<std::wstring> LinuxPlatform::chooseSaveFile(const std::wstring& sceneFile) {
+    return dialogs_.chooseSaveFile(sceneFile);
 }
 
-std::optional<std::wstring> LinuxPlatform::chooseOpenFile() {
-    return dialogs_.chooseOpenFile();
+std::optional<std::wstring> LinuxPlatform::chooseOpenFile(const std::wstring& sceneFile) {
+    return dialogs_.chooseOpenFile(sceneFile);
 }
 
 void LinuxPlatform::showNotice(const Notice& notice) {

@@ -13,8 +13,8 @@ public:
     void playSound(int resourceId) final;
     void showMessage(const std::wstring& text, const std::wstring& caption) final;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) final;
-    std::optional<std::wstring> chooseSaveFile() final;
-    std::optional<std::wstring> chooseOpenFile() final;
+    std::optional<std::wstring> chooseSaveFile(const std::wstring& sceneFile) final;
+    std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile) final;
     void showNotice(const Notice& notice) final;
     bool startsWithDesktop() final;
     bool setStartWithDesktop(bool on) final;
@@ -23,6 +23,7 @@ public:
     void debugOutput(const std::wstring& text) final;
 
     GtkDialogs& dialogs() { return dialogs_; }
+    const GtkDialogs& dialogs() const { return dialogs_; }
     AlsaSound& sounds() { return sounds_; }
 
 protected:

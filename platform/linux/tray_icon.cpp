@@ -3,10 +3,11 @@
 #include "app/scene.h"
 #include "persist/user_folders.h"
 #include "persist/utf8.h"
-#include "platform/linux/embedded_resources.h"
-#include "resources/resource_ids.h"
+#include "platform/linux/program_icon.h"
+#include "platform/linux/tray_indicator.h"
 
 #include <libayatana-appindicator/app-indicator.h>
+#include <libdbusmenu-glib/server.h>
 
 #include <cstdlib>
 #include <optional>
@@ -37,27 +38,23 @@ std::string trayIconName() {
     if (gtk_icon_theme_has_icon(theme, name.c_str())) {
         return name;
     }
-    const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
-                         gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     const std::optional<std::string> data =
         xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
-    const std::string folder = data.value_or("") + "/icons/hicolor/256x256/apps";
-    const std::string file = folder + "/" + name + ".png";
-    if (pixbuf != nullptr && data && g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
-        gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
+    if (data && writeProgramIcon(*data + "/icons/hicolor/256x256/apps/" + name + ".png")) {
         gtk_icon_theme_rescan_if_needed(theme);
     }
-    g_object_unref(loader);
     return name;
 }
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape)
-    : scene_(scene), onEscape_(std::move(onEscape)) {}
+TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape, std::function<void()> onHostMenu)
+    : scene_(scene), onEscape_(std::move(onEscape)), onHostMenu_(std::move(onHostMenu)) {}
+
+gboolean TrayIcon::onHostShowing(DbusmenuMenuitem*, gpointer tray) {
+    static_cast<TrayIcon*>(tray)->onHostMenu_();
+    return FALSE;
+}
 
 void TrayIcon::onEntry(GtkMenuItem*, gpointer entry) {
     const Entry& chosen = *static_cast<Entry*>(entry);
@@ -108,12 +105,24 @@ void TrayIcon::show() {
     // A name in the themes' own folders, not in an icon theme path of the item's:
     // libayatana-appindicator 0.5.92 reads past the end of the theme's search path when it
     // falls back to the XEmbed icon with one set, as it does while a tray host restarts.
-    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName().c_str(),
-                                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    AppIndicator* indicator = newTrayIndicator("klotterin", trayIconName().c_str());
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();
     app_indicator_set_menu(indicator, GTK_MENU(menu_));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    // A host asks to show the menu's top level before it draws it.
+    DbusmenuServer* server = nullptr;
+    g_object_get(indicator, "dbus-menu-server", &server, nullptr);
+    DbusmenuMenuitem* root = nullptr;
+    if (server != nullptr) {
+        g_object_get(server, DBUSMENU_SERVER_PROP_ROOT_NODE, &root, nullptr);
+        g_object_unref(server);
+    }
+    if (root != nullptr && onHostMenu_) {
+        g_signal_connect(root, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(onHostShowing),
+                         this);
+        g_object_unref(root);
+    }
 }
 
 void TrayIcon::refresh() {

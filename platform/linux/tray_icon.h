@@ -7,6 +7,7 @@
 #include "app/commands.h"
 
 #include <gtk/gtk.h>
+#include <libdbusmenu-glib/menuitem.h>
 
 #include <array>
 #include <functional>
@@ -17,8 +18,10 @@ class Scene;
 class TrayIcon {
 public:
     // `onEscape`: Esc pressed in the menu where the toolkit shows it, which holds the keyboard
-    // then, so the shell's own Esc does not see the key.
-    TrayIcon(Scene& scene, std::function<void()> onEscape);
+    // then, so the shell's own Esc does not see the key. `onHostMenu`: a tray host is about to
+    // draw the menu itself (XFCE's panel does), which holds the keyboard while it shows and
+    // says nothing of its closing; empty for a shell that sees no keys past another's grab.
+    TrayIcon(Scene& scene, std::function<void()> onEscape, std::function<void()> onHostMenu);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -40,10 +43,12 @@ private:
     static void onEntry(GtkMenuItem*, gpointer entry);
     static gboolean onKey(GtkWidget*, GdkEventKey* key, gpointer tray);
     static void onShow(GtkWidget*, gpointer tray);
+    static gboolean onHostShowing(DbusmenuMenuitem*, gpointer tray);
     GtkWidget* buildMenu();
 
     Scene& scene_;
     std::function<void()> onEscape_;
+    std::function<void()> onHostMenu_;
     GtkWidget* menu_ = nullptr;
     // In the order buildTrayMenu lists them; separators included.
     std::array<Entry, MENU_ITEM_COUNT> entries_{};

@@ -116,11 +116,14 @@ private:
     WaylandPlatform platform_{*this};
     Scene scene_{platform_};
     bool started_ = false;
-    TrayIcon tray_{scene_, [this] {
+    // No Wayland client sees keys past a tray host's own menu: nothing to watch for it.
+    TrayIcon tray_{scene_,
+                   [this] {
                        if (scene_.onEscape()) {
                            closeOpenDialogs();
                        }
-                   }};
+                   },
+                   {}};
     EndingSignals signals_{[this] { endAtOnce(); }};
     GlobalQuitShortcut quitShortcut_{[this] { endAtOnce(); }};
     Desktop desktop_;

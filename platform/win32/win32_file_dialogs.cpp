@@ -52,11 +52,33 @@ bool fitsWineDialog(HWND dialog) {
     return folder + name + LONGEST_EXTENSION <= MAX_PATH;
 }
 
+// Wine opens the dialog at the screen's top-left corner: it is put in the middle of the work
+// area of the monitor the pointer is on.
+void centreOnPointersMonitor(HWND dialog) {
+    POINT pointer{};
+    RECT frame{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetCursorPos(&pointer) || !GetWindowRect(dialog, &frame) ||
+        !GetMonitorInfoW(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT& area = monitor.rcWork;
+    const LONG width = frame.right - frame.left;
+    const LONG height = frame.bottom - frame.top;
+    SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK guardedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* guard = static_cast<WineGuard*>(GetPropW(dialog, WINE_GUARD_PROPERTY));
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK && !fitsWineDialog(dialog)) {
         MessageBoxW(dialog, NAME_TOO_LONG, guard->caption, MB_OK | MB_ICONWARNING);
         return 0;
+    }
+    if (message == WM_SHOWWINDOW && wParam == TRUE) {
+        centreOnPointersMonitor(dialog);
     }
     if (message == WM_NCDESTROY) {
         RemovePropW(dialog, WINE_GUARD_PROPERTY);
@@ -77,8 +99,13 @@ UINT_PTR CALLBACK wineDialogHook(HWND child, UINT message, WPARAM, LPARAM lParam
     return 0;
 }
 
-std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save) {
-    std::wstring file(PATH_BUFFER, L'\0');
+std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save,
+                                          const std::wstring& sceneFile) {
+    // In the scene file's folder with its name filled in.
+    const size_t slash = sceneFile.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : sceneFile.substr(0, slash);
+    std::wstring file = sceneFile.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    file.resize(PATH_BUFFER, L'\0');
     const wchar_t* caption = save ? L"Save" : L"Load";
     WineGuard guard{caption};
     OPENFILENAMEW dialog{};
@@ -86,6 +113,7 @@ std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save) {
     dialog.hwndOwner = shell.hiddenOwner;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = PATH_BUFFER;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrDefExt = L"klot";
     // The working directory is where the default save file lives; a dialog must not move it.
     dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
@@ -97,7 +125,7 @@ std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save) {
     }
     BOOL chosen;
     if (save) {
-        dialog.lpstrFilter = L".klot\0*.klot\0";
+        dialog.lpstrFilter = L"Klot\0*.klot\0";
         dialog.nFilterIndex = 0;
         chosen = GetSaveFileNameW(&dialog);
     } else {
@@ -120,12 +148,12 @@ std::optional<std::wstring> runFileDialog(const Win32Shell& shell, bool save) {
 
 }  // namespace
 
-std::optional<std::wstring> Win32Platform::chooseSaveFile() {
-    return runFileDialog(shell_, true);
+std::optional<std::wstring> Win32Platform::chooseSaveFile(const std::wstring& sceneFile) {
+    return runFileDialog(shell_, true, sceneFile);
 }
 
-std::optional<std::wstring> Win32Platform::chooseOpenFile() {
-    return runFileDialog(shell_, false);
+std::optional<std::wstring> Win32Platform::chooseOpenFile(const std::wstring& sceneFile) {
+    return runFileDialog(shell_, false, sceneFile);
 }
 
 #endif  // _WIN32

@@ -1,7 +1,9 @@
 #ifdef _WIN32
 
+#include "app/notices.h"
 #include "app/pass_pacer.h"
 #include "app/scene.h"
+#include "app/scene_lock.h"
 #include "platform/win32/win32_shell.h"
 
 #include <mmsystem.h>
@@ -91,6 +93,23 @@ void runLoop(Win32Shell& shell) {
     }
 }
 
+// The native program takes the same lock beside the standard save file where Klotterin.exe
+// runs under Wine in its save folder: the handle holds it for the process's life. False when
+// another program holds it; a lock that cannot be made keeps no one from starting.
+bool takeSceneLock(Platform& platform) {
+    const std::wstring path =
+        sceneLockPathFor(platform.knownFolderPath(), platform.workingDirectory());
+    HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        return true;
+    }
+    OVERLAPPED firstByte{};
+    return LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &firstByte) != FALSE;
+}
+
 // The copy that runs shows that it does; one that has no window yet is not told.
 void tellTheRunningCopy() {
     if (HWND running = FindWindowW(L"Klotterin", nullptr)) {
@@ -148,6 +167,10 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     shell.counterFrequency = static_cast<double>(frequency.QuadPart);
 
     Win32Platform platform(shell);
+    if (!takeSceneLock(platform)) {
+        MessageBoxW(nullptr, ALREADY_RUNNING_NOTICE.text, ALREADY_RUNNING_NOTICE.title, MB_OK);
+        return 1;
+    }
     Scene scene(platform);
     initOverlayWindow(shell, hInstance, scene);
     // Measured once the set-up is done, where the taskbar used to be read: a probe program

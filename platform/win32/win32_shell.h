@@ -160,8 +160,8 @@ public:
     void playSound(int resourceId) override;
     void showMessage(const std::wstring& text, const std::wstring& caption) override;
     bool askYesNo(const std::wstring& text, const std::wstring& caption) override;
-    std::optional<std::wstring> chooseSaveFile() override;
-    std::optional<std::wstring> chooseOpenFile() override;
+    std::optional<std::wstring> chooseSaveFile(const std::wstring& sceneFile) override;
+    std::optional<std::wstring> chooseOpenFile(const std::wstring& sceneFile) override;
     void showNotice(const Notice& notice) override;
     bool startsWithDesktop() override;
     bool setStartWithDesktop(bool on) override;

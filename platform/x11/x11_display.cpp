@@ -53,6 +53,27 @@ bool X11Display::isToolkitWindow(Window window) const {
     return gdk_x11_window_lookup_for_display(gdk_display_get_default(), window) != nullptr;
 }
 
+Window X11Display::topLevelOf(Window window) const {
+    // A window may go between the questions.
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    while (window != None && XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        if (children != nullptr) {
+            XFree(children);
+            children = nullptr;
+        }
+        if (parent == root) {
+            break;
+        }
+        window = parent;
+    }
+    const bool gone = gdk_x11_display_error_trap_pop(gdk_display_get_default()) != 0;
+    return gone ? None : window;
+}
+
 std::chrono::nanoseconds X11Display::refreshPeriod() const {
     double hertz = 0.0;
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);

@@ -21,6 +21,9 @@ struct X11Display {
     std::vector<unsigned long> items(Window window, const char* name, Atom type) const;
     // A window of the toolkit's: the boxes, dialogs and menus keep their toolkit's events.
     bool isToolkitWindow(Window window) const;
+    // The window on the root that holds `window` (its window manager's frame, or itself);
+    // None once it has gone.
+    Window topLevelOf(Window window) const;
     // The refresh period of the primary monitor's mode; 60 Hz where it does not say.
     std::chrono::nanoseconds refreshPeriod() const;
 

@@ -5,9 +5,11 @@
 #include "platform/x11/x11_display.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -97,4 +99,72 @@ void X11Input::grabEscape(bool grab) {
     }
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     escapeGrabbed_ = grab;
+}
+
+// Ctrl, Shift, Alt or Super down now: raw events carry no modifier state.
+bool X11Input::modifiersHeld() const {
+    XkbStateRec state{};
+    XkbGetState(x_.display, XkbUseCoreKbd, &state);
+    return (state.mods & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask)) != 0;
+}
+
+// The toolkit selects device events of XInput 2 on the root: the raw ones are added to what
+// this client selects there, and taken away again.
+void X11Input::selectRawEvents(bool on) {
+    int event = 0;
+    int error = 0;
+    if (inputOpcode_ < 0 &&
+        !XQueryExtension(x_.display, "XInputExtension", &inputOpcode_, &event, &error)) {
+        return;
+    }
+    int count = 0;
+    XIEventMask* selected = XIGetSelectedEvents(x_.display, x_.root, &count);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    for (int i = 0; selected != nullptr && i < count; ++i) {
+        if (selected[i].deviceid == XIAllMasterDevices) {
+            std::copy(selected[i].mask,
+                      selected[i].mask + std::min<int>(selected[i].mask_len, sizeof(bits)), bits);
+        }
+    }
+    if (selected != nullptr) {
+        XFree(selected);
+    }
+    for (const int raw : {XI_RawKeyPress, XI_RawButtonPress}) {
+        if (on) {
+            XISetMask(bits, raw);
+        } else {
+            XIClearMask(bits, raw);
+        }
+    }
+    XIEventMask mask{XIAllMasterDevices, sizeof(bits), bits};
+    XISelectEvents(x_.display, x_.root, &mask, 1);
+    XFlush(x_.display);
+}
+
+void X11Input::watchPastGrabs() {
+    if (!watching_) {
+        selectRawEvents(true);
+        watching_ = inputOpcode_ >= 0;
+    }
+}
+
+bool X11Input::takeWatchedEscape(const XEvent& event) {
+    const XGenericEventCookie& cookie = event.xcookie;
+    if (!watching_ || event.type != GenericEvent || cookie.extension != inputOpcode_ ||
+        cookie.data == nullptr ||
+        (cookie.evtype != XI_RawKeyPress && cookie.evtype != XI_RawButtonPress)) {
+        return false;
+    }
+    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    const KeySym key = cookie.evtype == XI_RawKeyPress
+                           ? XkbKeycodeToKeysym(x_.display, static_cast<KeyCode>(raw->detail), 0, 0)
+                           : NoSymbol;
+    const bool moves =
+        key == XK_Up || key == XK_Down || key == XK_Left || key == XK_Right || IsModifierKey(key);
+    if (moves) {
+        return false;
+    }
+    watching_ = false;
+    selectRawEvents(false);
+    return key == XK_Escape && !modifiersHeld();
 }

@@ -21,11 +21,23 @@ public:
     // A key press.
     bool isEscape(const _XEvent& event) const;
 
+    // Keys and buttons seen on the whole display, whoever holds the keyboard: from a tray
+    // host's own menu, which takes the keyboard from the grab of Esc, to the first press there
+    // other than an arrow or a modifier (a button, Return: closed or chosen).
+    void watchPastGrabs();
+    // An event of that watch: true for Esc, which it ends too.
+    bool takeWatchedEscape(const _XEvent& event);
+
 private:
     unsigned numLockMask() const;
     std::vector<unsigned> lockCombinations() const;
 
+    void selectRawEvents(bool on);
+    bool modifiersHeld() const;
+
     const X11Display& x_;
     Scene& scene_;
     bool escapeGrabbed_ = false;
+    int inputOpcode_ = -1;
+    bool watching_ = false;
 };

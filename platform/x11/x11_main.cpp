@@ -19,7 +19,8 @@
 
 int main(int argc, char** argv) {
     SingleInstance instance;
-    const Launch launch = ::launch(argc, argv, instance);
+    SceneFileLock sceneLock;
+    const Launch launch = ::launch(argc, argv, instance, sceneLock);
     if (launch.exitStatus) {
         return *launch.exitStatus;
     }

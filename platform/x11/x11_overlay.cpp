@@ -345,7 +345,51 @@ void X11Overlay::followCompositor() {
     XFlush(x_.display);
 }
 
-void X11Overlay::keepOnTop(Window stacked) {
+// Just below the lowest of the dialogs' windows, which the root lists bottom to top.
+void X11Overlay::stackBelow(const std::vector<Window>& dialogs) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    under_ = 0;
+    if (dialogs.empty() ||
+        XQueryTree(x_.display, x_.root, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = 0; i < count && under_ == 0; ++i) {
+        if (std::find(dialogs.begin(), dialogs.end(), children[i]) != dialogs.end()) {
+            under_ = children[i];
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    if (under_ != 0) {
+        XWindowChanges below{};
+        below.sibling = under_;
+        below.stack_mode = Below;
+        gdk_x11_display_error_trap_push(gdk_display_get_default());
+        XConfigureWindow(x_.display, window_, CWSibling | CWStackMode, &below);
+        gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    }
+}
+
+void X11Overlay::restack(const std::vector<Window>& dialogs) {
+    XRaiseWindow(x_.display, window_);
+    stackBelow(dialogs);
+}
+
+void X11Overlay::followGone(Window gone, const std::vector<Window>& dialogs) {
+    if (gone == under_ && gone != 0) {
+        restack(dialogs);
+    }
+}
+
+void X11Overlay::keepOnTop(Window stacked, const std::vector<Window>& dialogs) {
+    if (std::find(dialogs.begin(), dialogs.end(), stacked) != dialogs.end()) {
+        stackBelow(dialogs);
+        return;
+    }
     if (stacked == window_ || x_.isToolkitWindow(stacked)) {
         return;
     }
@@ -359,7 +403,7 @@ void X11Overlay::keepOnTop(Window stacked) {
     if (++rival_.rounds > 5) {
         return;
     }
-    XRaiseWindow(x_.display, window_);
+    restack(dialogs);
 }
 
 void X11Overlay::reportProgress() {

@@ -36,8 +36,12 @@ public:
     // A compositing manager started or stopped: the shapes change over (a whole-window
     // reshape, as rare as that event).
     void followCompositor();
-    // Puts the overlay back on top after another window was mapped or stacked over it.
-    void keepOnTop(Window stacked);
+    // Puts the overlay back on top after another window was mapped or stacked over it, but
+    // below the windows of the program's own open boxes and dialogs (`dialogs`, each a window
+    // on the root), which take every press on them.
+    void keepOnTop(Window stacked, const std::vector<Window>& dialogs);
+    // A window went from the screen: one the overlay stood below gives the top back to it.
+    void followGone(Window gone, const std::vector<Window>& dialogs);
     // The server's word that a shared put is done (true), handled; false for other events.
     bool takePutDone(const XEvent& event);
     // Shows the changed rectangle of one tile of the frame (Platform::presentFrame).
@@ -75,6 +79,8 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
+    void restack(const std::vector<Window>& dialogs);
+    void stackBelow(const std::vector<Window>& dialogs);
     Atom compositorSelection() const;
     bool compositorRunning() const;
     void place(const Desktop& desktop, PixelPoint primaryInRoot);
@@ -118,4 +124,6 @@ private:
     bool resting_ = false;
     uint32_t presentMicroseconds_ = 0;
     Rival rival_;
+    // The dialog's window the overlay was last stacked below; none while it is on top.
+    Window under_ = 0;
 };

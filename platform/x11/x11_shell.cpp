@@ -121,6 +121,10 @@ GdkFilterReturn X11Shell::filterEvent(GdkXEvent* native, GdkEvent*, gpointer she
     if (self.overlay_.takePutDone(event)) {
         return GDK_FILTER_REMOVE;
     }
+    if (self.input_.takeWatchedEscape(event)) {
+        self.takeEscape();
+        return GDK_FILTER_CONTINUE;
+    }
     const Window overlay = self.overlay_.window();
     if (event.xany.window == overlay) {
         self.input_.takeOverlayEvent(event);
@@ -148,13 +152,16 @@ void X11Shell::onRootEvent(const XEvent& event) {
             }
             return;
         case MapNotify:
-            overlay_.keepOnTop(event.xmap.window);
+            overlay_.keepOnTop(event.xmap.window, openDialogWindows());
+            return;
+        case UnmapNotify:
+            overlay_.followGone(event.xunmap.window, openDialogWindows());
             return;
         case ConfigureNotify:
             // Only a window now stacked straight over the overlay covers it; moves and
             // restacks below it do not.
             if (event.xconfigure.above == overlay_.window()) {
-                overlay_.keepOnTop(event.xconfigure.window);
+                overlay_.keepOnTop(event.xconfigure.window, openDialogWindows());
             }
             return;
         case PropertyNotify:
@@ -169,6 +176,20 @@ void X11Shell::onRootEvent(const XEvent& event) {
             }
             return;
     }
+}
+
+// The windows on the root that hold the open boxes and dialogs: their window manager's
+// frames, or themselves without one.
+std::vector<Window> X11Shell::openDialogWindows() const {
+    std::vector<Window> windows;
+    for (GtkDialog* dialog : platform_.dialogs().open()) {
+        GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(dialog));
+        const Window top = shown != nullptr ? x_.topLevelOf(gdk_x11_window_get_xid(shown)) : None;
+        if (top != None) {
+            windows.push_back(top);
+        }
+    }
+    return windows;
 }
 
 void X11Shell::onRootProperty(Atom property) {

@@ -46,6 +46,7 @@ private:
     void checkForFullScreen();
     void takeEscape();
     void closeOpenDialogs();
+    std::vector<Window> openDialogWindows() const;
     // A signal or the user's global key: the program ends and whatever is open closes.
     void endAtOnce();
     // A command from a later start, through the menu's dispatch: why it was not carried out.
@@ -61,7 +62,7 @@ private:
     X11WorkArea workArea_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_};
-    TrayIcon tray_{scene_, [this] { takeEscape(); }};
+    TrayIcon tray_{scene_, [this] { takeEscape(); }, [this] { input_.watchPastGrabs(); }};
     EndingSignals signals_{[this] { endAtOnce(); }};
     GlobalQuitShortcut quitShortcut_{[this] { endAtOnce(); }};
 };

@@ -24,18 +24,15 @@ X11Struts::X11Struts(const X11Display& x)
       full_(x.atom("_NET_WM_STRUT")),
       clients_(x.atom("_NET_CLIENT_LIST")) {}
 
-// The window manager's clients, else (without one) the root's children.
-std::vector<Window> X11Struts::topLevelWindows() const {
-    std::vector<Window> windows;
-    for (const unsigned long item : x_.items(x_.root, "_NET_CLIENT_LIST", XA_WINDOW)) {
-        windows.push_back(static_cast<Window>(item));
-    }
+// The windows directly inside `parent`, bottom to top; none when it has gone.
+std::vector<Window> X11Struts::childrenOf(Window parent) const {
     Window root = None;
-    Window parent = None;
+    Window grandparent = None;
     Window* children = nullptr;
     unsigned count = 0;
-    if (windows.empty() &&
-        XQueryTree(x_.display, x_.root, &root, &parent, &children, &count) != 0) {
+    std::vector<Window> windows;
+    if (XQueryTree(x_.display, parent, &root, &grandparent, &children, &count) != 0 &&
+        children != nullptr) {
         windows.assign(children, children + count);
     }
     if (children != nullptr) {
@@ -44,13 +41,34 @@ std::vector<Window> X11Struts::topLevelWindows() const {
     return windows;
 }
 
-// Only a shown window keeps its strut. Windows of Klotterin's own keep their toolkit's events
-// and have no struts.
-bool X11Struts::shownAndForeign(Window window, Window overlay) const {
+// Not every dock is among the window manager's clients (i3 lists none of its bars), so every
+// window on the root is asked, and every window a frame there holds, with the clients listed.
+std::vector<Window> X11Struts::topLevelWindows() const {
+    std::vector<Window> windows;
+    for (const unsigned long item : x_.items(x_.root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+        windows.push_back(static_cast<Window>(item));
+    }
+    for (const Window child : childrenOf(x_.root)) {
+        windows.push_back(child);
+        const std::vector<Window> framed = childrenOf(child);
+        windows.insert(windows.end(), framed.begin(), framed.end());
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    return windows;
+}
+
+// Windows of Klotterin's own keep their toolkit's events and have no struts.
+bool X11Struts::isForeign(Window window, Window overlay) const {
+    return window != overlay && !x_.isToolkitWindow(window);
+}
+
+// Only a mapped window keeps its strut: a dock its window manager maps inside a frame not yet
+// shown keeps it already, a dock that hides does not.
+bool X11Struts::isMapped(Window window) const {
     XWindowAttributes attributes{};
-    return window != overlay && !x_.isToolkitWindow(window) &&
-           XGetWindowAttributes(x_.display, window, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(x_.display, window, &attributes) != 0 &&
+           attributes.map_state != IsUnmapped;
 }
 
 std::vector<unsigned long> X11Struts::strutItems(Window window) const {
@@ -58,18 +76,22 @@ std::vector<unsigned long> X11Struts::strutItems(Window window) const {
     return items.empty() ? x_.items(window, "_NET_WM_STRUT", XA_CARDINAL) : items;
 }
 
-// What the shown windows keep, each asked to tell of changes of its struts.
+// What the mapped windows keep, each asked to tell of changes of its struts.
 std::vector<Strut> X11Struts::readStruts(Window overlay) {
     const int screen = DefaultScreen(x_.display);
     std::vector<Strut> struts;
     // A window may go between the questions.
     gdk_x11_display_error_trap_push(gdk_display_get_default());
     for (const Window window : topLevelWindows()) {
-        if (!shownAndForeign(window, overlay)) {
+        if (!isForeign(window, overlay)) {
             continue;
         }
+        // Asked unmapped too: a dock mapped later inside a frame shows nothing on the root.
         XSelectInput(x_.display, window, STRUT_EVENTS);
         asked_.push_back(window);
+        if (!isMapped(window)) {
+            continue;
+        }
         const std::vector<Strut> kept =
             strutsOf(strutItems(window), DisplayWidth(x_.display, screen),
                      DisplayHeight(x_.display, screen));
@@ -101,7 +123,9 @@ void X11Struts::leaveOut(std::vector<Monitor>& monitors, Window overlay) {
 }
 
 // A window shown may bring a strut, a dock hidden or gone takes its own away; windows shown
-// over everything (menus, tooltips) never keep one.
+// over everything (menus, tooltips) never keep one. A new window is asked to tell of its own
+// map: a window manager may map it inside a frame, where the root sees nothing of it (i3bar
+// makes a new window each time it shows).
 bool X11Struts::changeWith(const XEvent& event, Window overlay) const {
     if (!followed_) {
         return false;
@@ -110,6 +134,8 @@ bool X11Struts::changeWith(const XEvent& event, Window overlay) const {
         case PropertyNotify:
             return event.xproperty.atom == partial_ || event.xproperty.atom == full_ ||
                    (event.xproperty.window == x_.root && event.xproperty.atom == clients_);
+        case CreateNotify:
+            return !event.xcreatewindow.override_redirect;
         case MapNotify:
             return !event.xmap.override_redirect && event.xmap.window != overlay;
         case UnmapNotify:

@@ -16,7 +16,7 @@ class X11Struts {
 public:
     explicit X11Struts(const X11Display& x);
 
-    // The monitors' work areas (root-window pixels) cut by the struts of the shown windows
+    // The monitors' work areas (root-window pixels) cut by the struts of the mapped windows
     // other than the overlay and the toolkit's, where the desktop publishes no work area.
     void leaveOut(std::vector<Monitor>& monitors, Window overlay);
     // An event after which the struts may keep another part of the screen.
@@ -25,8 +25,10 @@ public:
     long eventsOf(Window window) const;
 
 private:
+    std::vector<Window> childrenOf(Window parent) const;
     std::vector<Window> topLevelWindows() const;
-    bool shownAndForeign(Window window, Window overlay) const;
+    bool isForeign(Window window, Window overlay) const;
+    bool isMapped(Window window) const;
     std::vector<unsigned long> strutItems(Window window) const;
     std::vector<Strut> readStruts(Window overlay);
 

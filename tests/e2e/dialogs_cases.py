@@ -2,16 +2,18 @@
 the boxes that say what a command could not do."""
 
 import os
+import subprocess
 
 from checks import check, wait_for
 from first_start import ISOLATED, SPAWNED, check_spawned_scene
-from pictures import row_mismatches, wait_for_rows
+from pictures import rgb, row_mismatches, wait_for_rows
 from registry import WINE, X11, Cases
 from save_file import (BLUE, RED, SAVE_FILE, YELLOW, read_save_file, rows_of, save_file_of,
                        wait_for_file)
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
 from x11_desktop import choose
 from x11_tray_host import TrayMenu
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
 
@@ -103,6 +105,61 @@ def save_and_load_dialogs(desktop):
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots == loaded.klots and saved.links == loaded.links,
           "the default save file does not hold the loaded scene")
+
+
+@CASES.add(WINE)
+def file_dialogs_open_centred_on_the_scenes_file(desktop):
+    """Save and Load open in the middle of the screen, not at its top-left corner, with the
+    scene's file name filled in; Esc there ends the program, whose next start opens the other."""
+    for position, title in ((MENU_SAVE, "Save As"), (MENU_LOAD, "Open")):
+        program = desktop.start_and_wait_for_window()
+        wait_for_rows(desktop, ISOLATED)
+        desktop.choose_from_tray_menu(position)
+        window = desktop.wait_for_dialog(title)
+        check(desktop.focused_text(title) == SAVE_FILE,
+              f"the {title!r} dialog's name field holds {desktop.focused_text(title)!r}")
+        left, top, right, bottom = window_rectangle(desktop, window)
+        middle = ((left + right) // 2, (top + bottom) // 2)
+        check(abs(middle[0] - SCREEN_WIDTH // 2) < 60 and
+              abs(middle[1] - SCREEN_HEIGHT // 2) < 80,
+              f"the {title!r} dialog's middle is at {middle}")
+        desktop.key("Escape")
+        check(program.wait(30) == 0, f"Esc in {title!r} did not end the program")
+
+
+def window_rectangle(desktop, window):
+    """Where the X window shows on the screen: (left, top, right, bottom)."""
+    info = subprocess.run(["xwininfo", "-id", window], env=desktop.env, capture_output=True,
+                          text=True, check=True, timeout=30).stdout
+    values = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+    left = int(values["Absolute upper-left X"])
+    top = int(values["Absolute upper-left Y"])
+    return (left, top, left + int(values["Width"]), top + int(values["Height"]))
+
+
+@CASES.add(WINE)
+def dialogs_take_presses_over_the_klots(desktop):
+    """A long row lies across the middle of the screen where the Save dialog opens: the
+    dialog shows over it, and a drag begun on the row's pixels inside the dialog is the
+    dialog's, not the row's, which Esc then saves where it lay."""
+    row = (SCREEN_WIDTH // 2 - 300, SCREEN_HEIGHT // 2, 40, RED)
+    scene = save_file_of(row)
+    scene.write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.choose_from_tray_menu(MENU_SAVE)
+    left, top, right, bottom = window_rectangle(desktop, desktop.wait_for_dialog("Save As"))
+    x, y = row[0] + 20 * 15 + 5, row[1] + 8
+    check(left < x < right and top < y < bottom,
+          f"the dialog at {(left, top, right, bottom)} does not cover the row at {(x, y)}")
+    wait_for(lambda: desktop.screenshot().pixel(x, y) != rgb(RED), 30,
+             "the dialog to show over the row", interval=0.3)
+    desktop.press((x, y))
+    desktop.move((x, y), (x, y - 200), steps=10)
+    desktop.release()
+    desktop.end_program(program)
+    check(read_save_file(desktop.path(SAVE_FILE)).klots == scene.klots,
+          "the drag on the dialog moved the row")
 
 
 @CASES.add(WINE)
@@ -206,23 +263,30 @@ def unknown_command_alert(desktop):
 
 @CASES.add(X11)
 def save_and_load_through_the_dialogs(desktop):
-    """Save writes the scene shown to the file named in the chooser, with the extension added;
-    Load shows the chosen file's scene, which the exit then saves."""
+    """Both choosers open in the scene file's folder with its name filled in: Save at once asks
+    before it overwrites that file. Save writes the scene shown to the file named in the
+    chooser, with the extension added; Load shows the chosen file's scene, which the exit then
+    saves."""
     tray = TrayMenu(desktop)
     shown = [(415, 300, 2, RED)]
     other = [(815, 600, 4, BLUE)]
     save_file_of(*shown).write(desktop.path(SAVE_FILE))
-    save_file_of(*other).write(os.path.join(desktop.work, "other.klot"))
+    save_file_of(*other).write(desktop.path("other.klot"))
     program = tray.start_program(desktop)
     wait_for_rows(desktop, shown)
     tray.click("Save")
     desktop.wait_for_window("Save As")
-    # Both dialogs start in the working directory.
-    mine = os.path.join(desktop.work, "mine")
+    choose(desktop, "Save As")
+    desktop.wait_for_window("Overwrite Save File?")
+    desktop.key("alt+n")
+    desktop.wait_until_gone("Overwrite Save File?")
+    tray.click("Save")
+    desktop.wait_for_window("Save As")
+    mine = desktop.path("mine")
     desktop.key("ctrl+a")
     desktop.xdotool("type", "--delay", 30, "mine")
     choose(desktop, "Save As")
-    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot")
+    check(os.path.isfile(mine + ".klot"), "Save did not write mine.klot beside the scene's file")
     check(read_save_file(mine + ".klot").klots == save_file_of(*shown).klots,
           "mine.klot does not hold the scene shown")
     tray.click("Load")

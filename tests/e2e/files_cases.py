@@ -11,8 +11,8 @@ from checks import check, wait_for
 from first_start import ISOLATED, SPAWNED, check_spawned_scene
 from pictures import find_row, wait_for_rows
 from registry import WINE, X11, Cases, Skipped
-from save_file import (BLUE, RED, SAVE_FILE, folder_state, read_bytes, read_save_file, rows_of,
-                       save_file_of)
+from save_file import (BLUE, RED, SAVE_FILE, SCENE_LOCK, folder_state, read_bytes, read_save_file,
+                       rows_of, save_file_of)
 from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
 
 CASES = Cases()
@@ -172,7 +172,8 @@ def exit_says_what_stands_in_the_save_files_place(desktop, reason):
     check(program.running(), "the program ended before the box was answered")
     desktop.key("Return")
     check(program.wait(30) == 0, "the program did not end with exit code 0 after the box")
-    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE], "the failed save left files behind")
+    check(sorted(os.listdir(desktop.work)) == [SAVE_FILE, SCENE_LOCK],
+          "the failed save left files behind")
 
 
 @CASES.add(WINE)

@@ -9,7 +9,7 @@ from dragged_row import (BYSTANDER, MOVED_BOX, MOVED_TO, MOVER, check_saved_as_s
 from first_start import ISOLATED, check_spawned_scene
 from pictures import wait_for_row_at, wait_for_rows
 from registry import WINE, X11, Cases
-from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
+from save_file import BLUE, RED, SAVE_FILE, SCENE_LOCK, YELLOW, read_save_file, save_file_of
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
 from x11_tray_host import TrayMenu
 
@@ -94,7 +94,7 @@ def open_tray_menu(desktop):
 def files_beside_the_save(desktop):
     contents = {}
     for entry in os.listdir(desktop.work):
-        if entry != SAVE_FILE:
+        if entry not in (SAVE_FILE, SCENE_LOCK):
             with open(desktop.path(entry), "rb") as source:
                 contents[entry] = source.read()
     return contents

@@ -23,9 +23,10 @@ TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
 
 
 def on_floor(found, floor):
-    """A row found on screen whose klots stand on this floor (their face's last row covers
-    the floor's top row, or lies just above it)."""
-    return found is not None and floor - 1 <= found[1] + 18 <= floor + 1
+    """A row found on screen whose klots stand on this floor, drawn wholly above it: their
+    face's last row on one of the floor's two rows above, as Box2D stops a fall anywhere in a
+    band a third of a pixel deep."""
+    return found is not None and floor - 2 <= found[1] + 18 <= floor - 1
 
 
 @CASES.add(WINE, size=(3200, 1080))
@@ -242,8 +243,9 @@ def the_floor_follows_the_work_area(desktop):
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     # Untouched since, the scene is saved as it was arranged before the floor rose: a klot
-    # stands 17 pixels above the floor it rests on, give or take the pixel of a settling pile.
-    check(all(1040 - 18 <= y <= 1040 - 17 for _, y, _ in saved.klots),
+    # stands 19 pixels above the floor it rests on, its face drawn wholly above it, give or
+    # take the pixel of a settling pile.
+    check(all(1040 - 20 <= y <= 1040 - 19 for _, y, _ in saved.klots),
           f"the klots were not saved as they lay before the floor rose: {saved.klots}")
 
 
@@ -284,15 +286,15 @@ def plays_on_every_monitor(desktop):
                                             ("R", "1280/339x1024/271+1920+0", "none")))
     desktop.wait_for_rest()
     picture = desktop.screenshot()
-    # A klot at rest draws its bottom outline one row below the floor's top, as on every floor.
-    check(picture.differing((0, 0, 0), 1920, 1026, 3200, 1080) == 0,
+    # A klot at rest is drawn wholly above its floor.
+    check(picture.differing((0, 0, 0), 1920, 1024, 3200, 1080) == 0,
           "klots show in the strip no monitor shows")
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
-    # A klot stands 17 pixels above the floor it rests on; a fallen row comes to rest anywhere in
+    # A klot stands 19 pixels above the floor it rests on; a fallen row comes to rest anywhere in
     # a band of Box2D's a third of a pixel deep, which may straddle a pixel's edge.
     floors = [1080 if x < 1920 else 1024 for x, _, _ in saved.klots]
-    check(all(floor - 1 <= y + 17 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
+    check(all(floor - 1 <= y + 19 <= floor for (_, y, _), floor in zip(saved.klots, floors)),
           f"the rows do not rest on their own monitor's floor: {saved.klots}")
 
 

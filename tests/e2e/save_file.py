@@ -8,6 +8,8 @@ from checks import check, wait_for
 
 # The file a start loads and an exit saves, in the folder the program keeps its scenes in.
 SAVE_FILE = "gamestate.klot"
+# The lock both programs take beside the standard save file while they run.
+SCENE_LOCK = SAVE_FILE + ".lock"
 
 # Klot colours as a save file holds them; each comment gives the red, green, blue shown.
 RED = 1779908        # 196, 40, 27

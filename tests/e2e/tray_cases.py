@@ -233,9 +233,15 @@ def hello_notices_marks_and_start_at_login(desktop):
     tray.click("Start at login")
     wait_for(lambda: os.path.exists(entry), 30, "the autostart entry")
     with open(entry) as text:
-        execs = [line for line in text.read().splitlines() if line.startswith("Exec=")]
+        lines = text.read().splitlines()
+    execs = [line for line in lines if line.startswith("Exec=")]
     own = os.path.realpath(desktop.exe)
     check(execs == [f'Exec="{own}"'], f"the entry starts {execs}, not {own}")
+    # The icon installed nowhere: the entry names a file of its pixels.
+    icons = [line[len("Icon="):] for line in lines if line.startswith("Icon=")]
+    check(len(icons) == 1 and os.path.isabs(icons[0]), f"the entry's icons are {icons}")
+    with open(icons[0], "rb") as icon:
+        check(icon.read(8) == b"\x89PNG\r\n\x1a\n", f"{icons[0]} is no PNG file")
     wait_for(lambda: "Start at login" in tray.checked(), 30, "Start at login checked")
     tray.click("Start at login")
     wait_for(lambda: not os.path.exists(entry), 30, "the autostart entry to go")

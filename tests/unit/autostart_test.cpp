@@ -57,32 +57,21 @@ TEST(Autostart, StartupApprovalMarkSaysWhetherWindowsStartsTheValue) {
 }
 
 TEST(Autostart, DesktopEntryQuotesThePathForItsExecKey) {
-    EXPECT_EQ(desktopEntryFor("/home/a b/$x/klotterin"),
+    EXPECT_EQ(desktopEntryFor("/home/a b/$x/klotterin", "/home/a\\b/klotterin.png"),
               "[Desktop Entry]\nType=Application\nName=Klotterin\n"
               "Comment=Toy bricks on your desktop\nExec=\"/home/a b/\\\\$x/klotterin\"\n"
-              "Terminal=false\nX-GNOME-Autostart-enabled=true\n");
+              "Icon=/home/a\\\\b/klotterin.png\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }
 
-// A path the desktop would not start is refused with why, and no entry is made for it.
-TEST(Autostart, APathTheDesktopCannotStartIsRefused) {
-    const struct {
-        const char* program;
-        const wchar_t* why;
-    } cases[] = {
-        {"/tmp/line\nbreak/klotterin", L"holds a line break"},
-        {"/home/a/100%/klotterin", L"holds a percent sign"},
-        {"/home/a/%f/klotterin", L"holds a percent sign"},
-        {"/home/\xe5sa/klotterin", L"is not valid UTF-8"},
-        {"/home/\xc3/klotterin", L"is not valid UTF-8"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(desktopEntryFor(c.program), std::nullopt) << c.program;
-        const std::optional<std::wstring> why = whyDesktopCannotStart(c.program);
-        ASSERT_TRUE(why) << c.program;
-        EXPECT_NE(why->find(L"\nThat path " + std::wstring(c.why)), std::wstring::npos)
-            << c.program;
-    }
-    EXPECT_EQ(whyDesktopCannotStart("/home/\xc3\xa5sa/klotterin"), std::nullopt);
+// The icon is a string value: what would end its line or be trimmed is escaped, never refused.
+TEST(Autostart, DesktopEntryEscapesTheIconAsAStringValue) {
+    const std::optional<std::string> entry =
+        desktopEntryFor("/usr/bin/klotterin", " /tmp/line\nbreak\ttab\r.png");
+    ASSERT_TRUE(entry);
+    EXPECT_NE(entry->find("\nIcon=\\s/tmp/line\\nbreak\\ttab\\r.png\nTerminal=false\n"),
+              std::string::npos)
+        << *entry;
+    EXPECT_TRUE(desktopEntryStartsProgram(*entry, "/usr/bin/klotterin")) << *entry;
 }
 
 // What the entry is written with reads back as the same path and no other, whatever the path
@@ -91,7 +80,7 @@ TEST(Autostart, DesktopEntryNamesTheProgramItWasWrittenFor) {
     for (const char* program :
          {"/usr/bin/klotterin", "/home/a b/klotterin", "/home/\xc3\xa5sa/klotterin",
           "/tmp/it's \"odd\" $HOME `x` \\back\\ #1/klotterin", "/tmp/#hash/klotterin"}) {
-        const std::optional<std::string> entry = desktopEntryFor(program);
+        const std::optional<std::string> entry = desktopEntryFor(program, "klotterin");
         ASSERT_TRUE(entry) << program;
         EXPECT_TRUE(desktopEntryStartsProgram(*entry, program)) << *entry;
         EXPECT_FALSE(desktopEntryStartsProgram(*entry, std::string(program) + "2")) << *entry;

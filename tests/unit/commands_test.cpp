@@ -244,6 +244,14 @@ TEST_F(Commands, SaveAsksBeforeOverwritingAndLoadRestores) {
     EXPECT_EQ(headless.framesPresented, presented + 1);
 }
 
+// Both dialogs open where the scene's file is, with its name filled in.
+TEST_F(Commands, FileDialogsOpenOnTheScenesFile) {
+    savePath() = file("gamestate.klot");
+    dispatchCommand(scene, CMD_SAVE);
+    dispatchCommand(scene, CMD_LOAD);
+    EXPECT_EQ(headless.dialogFiles, (std::vector<std::wstring>{savePath(), savePath()}));
+}
+
 // Only a file that holds a scene replaces the one shown; for any other the scene and the
 // switches stay, and a box names the file and says why.
 TEST_F(Commands, LoadReplacesTheSceneOnlyWithAScene) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,13 +49,40 @@ protected:
     }
 };
 
+// Resting on the floor of a work area whose bottom is floorY: the face's bottom row (its
+// outline) on one of the last two rows above it, as Box2D stops a fall anywhere in a band a
+// third of a pixel deep.
 testing::AssertionResult onFloor(const Klot& k, int32_t floorY) {
     const int32_t foot = k.pos.y + GRID_Y;
-    if (foot < floorY || foot > floorY + 1) {
+    if (foot < floorY - 2 || foot > floorY - 1) {
         return testing::AssertionFailure() << "klot at (" << k.pos.x << ", " << k.pos.y << ")";
     }
     return testing::AssertionSuccess();
 }
+
+class FloorOutline : public testing::TestWithParam<int32_t>, protected TestScene {};
+
+// A klot at rest shows its whole face above the floor: its bottom outline neither over the
+// taskbar's top rows nor below the screen's edge where there is none.
+TEST_P(FloorOutline, AKlotRestingOnTheFloorIsDrawnWhollyAboveIt) {
+    const int32_t taskbar = GetParam();
+    freshCore(1920, 1080, taskbar);
+    SceneData data;
+    data.gravity = true;
+    data.klots = {SavedKlot{900, 600, BASIC_RED}};
+    scene.replaceWith(data);
+    ASSERT_TRUE(settle());
+    scene.runPass(0.0f);
+    const Klot& k = *store.klots.front();
+    EXPECT_TRUE(onFloor(k, 1080 - taskbar));
+    const int32_t foot = k.pos.y + GRID_Y;
+    EXPECT_TRUE(scene.hitMap().covers(k.pos.x + 5, foot)) << "the bottom outline is not shown";
+    for (int32_t y = foot + 1; y < 1080; ++y) {
+        EXPECT_FALSE(scene.hitMap().covers(k.pos.x + 5, y)) << "drawn at row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Taskbars, FloorOutline, testing::Values(0, 40));
 
 // One on each monitor and one saved in the strip below the shorter one, which no monitor shows.
 TEST_F(Monitors, KlotsComeToRestOnTheFloorOfTheirMonitor) {
@@ -71,6 +99,15 @@ TEST_F(Monitors, KlotsComeToRestOnTheFloorOfTheirMonitor) {
     const bool sideBySide = onFloor(*store.klots[3], 984) && onFloor(*store.klots[6], 984);
     const bool stacked = onFloor(*store.klots[3], 984) != onFloor(*store.klots[6], 984);
     EXPECT_TRUE(sideBySide || stacked) << "the right monitor's rows are not on its floor";
+    // Drawn wholly above each floor: nothing of a klot over a taskbar.
+    for (const auto& [floor, left, right] : {std::tuple{1040, 0, 1920}, {984, 1920, 3200}}) {
+        for (int32_t y = floor; y < 1080; ++y) {
+            for (int32_t x = left; x < right; ++x) {
+                ASSERT_FALSE(scene.hitMap().covers(x, y))
+                    << "drawn over the taskbar at " << x << ", " << y;
+            }
+        }
+    }
 
     for (int32_t y = 1024; y < 1080; ++y) {
         for (int32_t x = 1920; x < 3200; ++x) {
@@ -134,7 +171,7 @@ TEST_F(Monitors, AMonitorThatGoesBringsItsKlotsOntoTheOther) {
     ASSERT_TRUE(settle());
     EXPECT_TRUE(onFloor(*store.klots[0], 1040));
     for (const auto& k : store.klots) {
-        EXPECT_LE(k->pos.y + GRID_Y, 1041) << "below the floor";
+        EXPECT_LT(k->pos.y + GRID_Y, 1040) << "below the floor";
     }
 
     scene.changeDesktop({{PRIMARY, RIGHT}});

@@ -1,6 +1,7 @@
 #include "physics/physics_world.h"
 #include "klots/klot_store.h"
 #include "klots/palettes.h"
+#include "klots/play_area.h"
 #include "tests/support/scene.h"
 
 #include <box2d/b2_body.h>
@@ -40,12 +41,12 @@ class PhysicsWorldTest : public testing::Test, protected TestScene {};
 
 TEST_F(PhysicsWorldTest, BoundsFollowScreenAndWorkArea) {
     freshCore(1920, 1080, 40);
-    EXPECT_NEAR(floorTopMetres(physics), 40 * 0.0151515f, 1e-5f);
+    EXPECT_NEAR(floorTopMetres(physics), (40 + FLOOR_LIFT) * 0.0151515f, 1e-5f);
     EXPECT_EQ(physics.world->GetBodyCount(), 4);
 
     freshCore(1920, 1080);
     scene.changeDesktop({{Monitor{{0, 0, 1920, 1080}, {62, 0, 1920, 1080}, true}}});
-    EXPECT_NEAR(floorTopMetres(physics), 0.0f, 1e-5f);
+    EXPECT_NEAR(floorTopMetres(physics), FLOOR_LIFT * 0.0151515f, 1e-5f);
 }
 
 // A pass simulates the real time it took, however slow the present; only a stall beyond a
@@ -205,9 +206,9 @@ protected:
 TEST_P(RealTime, AFallTakesItsTimeWhateverThePassesCost) {
     freshCore(1920, 1080, 40);
     physics.setGravity(GRAVITY_ON);
-    Klot* k = store.add(Klot::create(900, 1023 - 983, BASIC_RED));
+    Klot* k = store.add(Klot::create(900, 1021 - 983, BASIC_RED));
     scene.runPass(0.0f);
-    const float landed = passUntil([k] { return k->pos.y >= 1022; });
+    const float landed = passUntil([k] { return k->pos.y >= 1020; });
     // A pass shows where the world stood at its start: the landing shows a pass later.
     EXPECT_GT(landed, 1.70f);
     EXPECT_LT(landed, 1.75f + 2.0f * GetParam());

@@ -382,10 +382,14 @@ TEST_F(SaveLocation, AKlotWedgedIntoTheOneItLiesOnStartsAgainWhereItLay) {
                       SavedKlot{onFloor.x + 4, c.y, BASIC_BLUE}};
         scene.replaceWith(data);
         ASSERT_TRUE(settle());
-        EXPECT_EQ(store.klots[0]->pos, onFloor);
         if (c.falls) {
+            // Woken by the fall, the lower klot comes to rest again in Box2D's band a third of
+            // a pixel deep on the floor, which may straddle a pixel's edge.
+            EXPECT_EQ(store.klots[0]->pos.x, onFloor.x);
+            EXPECT_NEAR(store.klots[0]->pos.y, onFloor.y, 1);
             EXPECT_NEAR(store.klots[1]->pos.y, stacked, 2);
         } else {
+            EXPECT_EQ(store.klots[0]->pos, onFloor);
             EXPECT_EQ(store.klots[1]->pos, (PixelPoint{onFloor.x + 4, c.y}));
         }
     }

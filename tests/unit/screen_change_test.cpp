@@ -57,7 +57,7 @@ TEST_F(ScreenChange, TheWorldTheBuffersAndTheKlotsFollowTheNewScreen) {
     newScreen(1280, 720, 30);
     EXPECT_EQ(physics.outline.bounds.right, 1280);
     EXPECT_EQ(physics.outline.bounds.bottom, 720);
-    EXPECT_EQ(physics.outline.rooms.front().bottom, 690);
+    EXPECT_EQ(physics.outline.rooms.front().bottom, 690 - FLOOR_LIFT);
     EXPECT_EQ(overlay().frame.width, 1280);
     EXPECT_EQ(overlay().depth.size(), 1280u * 720u);
     EXPECT_EQ(interaction.mode(), InteractionMode::Idle);
@@ -94,7 +94,7 @@ TEST_F(ScreenChange, ALargerScreenKeepsEveryKlotWhereItWas) {
         before.push_back(k->pos);
     }
     newScreen(2560, 1440, 0);
-    EXPECT_EQ(physics.outline.rooms.front().bottom, 1440);
+    EXPECT_EQ(physics.outline.rooms.front().bottom, 1440 - FLOOR_LIFT);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(store.klots[i]->pos, before[i]);
     }

@@ -2,6 +2,7 @@
 #include "klots/klot_store.h"
 #include "klots/link_walks.h"
 #include "klots/mouse_interaction.h"
+#include "klots/play_area.h"
 #include "klots/sound_player.h"
 #include "physics/physics_world.h"
 #include "platform/headless/headless_platform.h"
@@ -459,13 +460,15 @@ INSTANTIATE_TEST_SUITE_P(
                  LONE_AT_900_600,
                  ON_600_400,
                  {DIAGONAL, HOLD_ABOVE, NUDGE_ABOVE}},
-        Approach{
-            "diagonalWithGravity",
-            true,
-            {1, {600, 1022}},
-            {1, {900, 1022}},
-            {607, 1031},
-            {{{750, 850}, 10, 1}, {{907, 1006}, 30, 1}, {{907, 1006}, 1, 30}, {{907, 1007}, 1, 5}}},
+        Approach{"diagonalWithGravity",
+                 true,
+                 {1, {600, 1022 - FLOOR_LIFT}},
+                 {1, {900, 1022 - FLOOR_LIFT}},
+                 {607, 1031 - FLOOR_LIFT},
+                 {{{750, 850 - FLOOR_LIFT}, 10, 1},
+                  {{907, 1006 - FLOOR_LIFT}, 30, 1},
+                  {{907, 1006 - FLOOR_LIFT}, 1, 30},
+                  {{907, 1007 - FLOOR_LIFT}, 1, 5}}},
         Approach{"diagonalSlow",
                  false,
                  LONE_AT_600_400,
@@ -523,14 +526,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{560, 295}, 1, 24}}},
         Approach{"rowsJoinedByTheReleaseWithGravity",
                  true,
-                 {3, {200, 1022}},
-                 {3, {500, 1022}},
-                 {230, 1031},
-                 {{{400, 900}, 10, 1},
-                  {{560, 990}, 20, 1},
-                  {{560, 1004}, 10, 3},
-                  {{560, 1004}, 1, 60},
-                  {{560, 1005}, 1, 24}}}),
+                 {3, {200, 1022 - FLOOR_LIFT}},
+                 {3, {500, 1022 - FLOOR_LIFT}},
+                 {230, 1031 - FLOOR_LIFT},
+                 {{{400, 900 - FLOOR_LIFT}, 10, 1},
+                  {{560, 990 - FLOOR_LIFT}, 20, 1},
+                  {{560, 1004 - FLOOR_LIFT}, 10, 3},
+                  {{560, 1004 - FLOOR_LIFT}, 1, 60},
+                  {{560, 1005 - FLOOR_LIFT}, 1, 24}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
         physics.step(1.0f / 30.0f);
     }
     store.update();
-    EXPECT_EQ(sceneHash(store), 15416202359448327585u);
+    // Changed when the floor was lifted above the taskbar by FLOOR_LIFT (every row at rest
+    // stands that much higher), and when the world's position iterations went from 3 to 10.
+    EXPECT_EQ(sceneHash(store), 0u);
 }
 
 TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
