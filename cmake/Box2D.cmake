@@ -11,36 +11,8 @@ if(NOT CMAKE_CROSSCOMPILING)
                         "and pass -DCMAKE_PREFIX_PATH=<its prefix>. See README.")
 endif()
 
-# Shared by every build tree below build/, so a fresh build directory does not fetch again.
-set(KLOTTERIN_DEPS_DIR "${CMAKE_SOURCE_DIR}/build/_deps" CACHE PATH
-    "Where third-party sources fetched for the Windows build are kept")
-set(_box2d_source "${KLOTTERIN_DEPS_DIR}/box2d-2.4.1")
-
-if(NOT EXISTS "${_box2d_source}/src/CMakeLists.txt")
-    file(MAKE_DIRECTORY "${KLOTTERIN_DEPS_DIR}")
-    # Two build trees configuring at once must not unpack into the same folder.
-    file(LOCK "${KLOTTERIN_DEPS_DIR}/box2d.lock" GUARD FILE TIMEOUT 600)
-    if(NOT EXISTS "${_box2d_source}/src/CMakeLists.txt")
-        set(_download "${KLOTTERIN_DEPS_DIR}/box2d-download")
-        file(REMOVE_RECURSE "${_download}" "${_box2d_source}")
-        file(MAKE_DIRECTORY "${_download}")
-        message(STATUS "Fetching Debian's box2d source package")
-        execute_process(COMMAND apt-get source -q --only-source box2d
-                        WORKING_DIRECTORY "${_download}"
-                        RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output
-                        TIMEOUT 300)
-        if(NOT _result EQUAL 0 OR NOT EXISTS "${_download}/box2d-2.4.1/src/CMakeLists.txt")
-            file(GLOB _got LIST_DIRECTORIES true RELATIVE "${_download}" "${_download}/*")
-            message(FATAL_ERROR "apt-get source box2d failed (${_result}); Box2D 2.4.1 needed, "
-                                "got: ${_got}. Run scripts/setup.sh, which adds the deb-src "
-                                "entry.\n${_output}")
-        endif()
-        # Moved into place only once complete, so an interrupted fetch is retried.
-        file(RENAME "${_download}/box2d-2.4.1" "${_box2d_source}")
-        file(REMOVE_RECURSE "${_download}")
-    endif()
-    file(LOCK "${KLOTTERIN_DEPS_DIR}/box2d.lock" RELEASE)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/DebianSource.cmake)
+klotterin_debian_source(box2d box2d-2.4.1 src/CMakeLists.txt _box2d_source)
 
 set(BOX2D_BUILD_UNIT_TESTS OFF CACHE BOOL "" FORCE)
 set(BOX2D_BUILD_TESTBED OFF CACHE BOOL "" FORCE)

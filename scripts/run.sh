@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is missing and starts Klotterin on this display: the native klotterin (the
-# release build), or with --windows Klotterin.exe under Wine. Without a display it runs the
-# headless driver instead and says where its picture went; arguments are handed to the
-# headless driver (see klotterin_headless --help).
+# release build; on a Wayland compositor with the layer shell, such as sway, it runs as a
+# Wayland program, else on X11), or with --windows Klotterin.exe under Wine. Without a display
+# it runs the headless driver instead and says where its picture went; arguments are handed
+# to the headless driver (see klotterin_headless --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -15,8 +16,9 @@ need() {
     return 1
 }
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "No display (DISPLAY is not set): running the headless driver instead of the window."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless" \
+        "driver instead of the window."
     if need cmake ninja g++; then
         scripts/setup.sh
     fi
@@ -33,12 +35,18 @@ fi
 
 if [ "${1:-}" != "--windows" ]; then
     if need cmake ninja g++ pkg-config ||
-        ! pkg-config --exists x11 xext xfixes xrandr gtk+-3.0 ayatana-appindicator3-0.1 alsa; then
+        ! pkg-config --exists x11 xext xfixes xrandr gtk+-3.0 ayatana-appindicator3-0.1 alsa \
+            wayland-client wayland-protocols nlohmann_json; then
         scripts/setup.sh
     fi
     [ -f build/release/build.ninja ] || cmake --preset release
     cmake --build --preset release -j 6
-    echo "Starting klotterin (Esc ends it; the tray icon has the menu)." \
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        ending="the tray menu's Exit or Ctrl+C here end it; Esc does only on X11"
+    else
+        ending="Esc ends it"
+    fi
+    echo "Starting klotterin ($ending; the tray icon has the menu)." \
         "Scene file: ${XDG_DATA_HOME:-$HOME/.local/share}/Klotterin/gamestate.klot"
     exec build/release/klotterin
 fi

@@ -22,6 +22,9 @@ packages=(
   libxinerama1:i386 x11-xserver-utils
   # The system calls of a save, which show that it reaches the disk in order.
   strace
+  # The Wayland shell (its protocol code is generated from wayland-protocols and the wlroots
+  # source package), and its end-to-end tests' headless sway, pictures and keys.
+  libwayland-dev libwayland-bin wayland-protocols nlohmann-json3-dev sway grim wtype
 )
 
 # Source packages (the Windows build compiles Box2D from Debian's sources): mirror the

@@ -1,12 +1,15 @@
 #include "platform/linux/tray_icon.h"
 
 #include "app/scene.h"
+#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/embedded_resources.h"
 #include "resources/resource_ids.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -24,17 +27,28 @@ GtkWidget* newEntry(const MenuItem& item) {
     return entry;
 }
 
-// The icon as a file the tray host can load, written from the program's own resources into
-// the user's private folder; the installed icon's name when it could not be written.
-std::string trayIconName(const std::string& folder) {
+// The icon's name in the hicolor theme. Tray hosts look names up in the icon themes (swaybar
+// shows a file path as a missing icon): where no installed copy has the name (a build run
+// where it was built), the program's own icon is written under the user's data folder, which
+// every theme lookup reads, once.
+std::string trayIconName() {
+    const std::string name = "klotterin";
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    if (gtk_icon_theme_has_icon(theme, name.c_str())) {
+        return name;
+    }
     const std::span<const uint8_t> icon = embeddedResource(LARGE_ICON_ID);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool decoded = gdk_pixbuf_loader_write(loader, icon.data(), icon.size(), nullptr) &&
                          gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    std::string name = folder + "/klotterin.png";
-    if (pixbuf == nullptr || !gdk_pixbuf_save(pixbuf, name.c_str(), "png", nullptr, nullptr)) {
-        name = "klotterin";
+    const std::optional<std::string> data =
+        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::string folder = data.value_or("") + "/icons/hicolor/256x256/apps";
+    const std::string file = folder + "/" + name + ".png";
+    if (pixbuf != nullptr && data && g_mkdir_with_parents(folder.c_str(), 0755) == 0 &&
+        gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr)) {
+        gtk_icon_theme_rescan_if_needed(theme);
     }
     g_object_unref(loader);
     return name;
@@ -42,8 +56,8 @@ std::string trayIconName(const std::string& folder) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape)
-    : scene_(scene), privateFolder_(std::move(privateFolder)), onEscape_(std::move(onEscape)) {}
+TrayIcon::TrayIcon(Scene& scene, std::function<void()> onEscape)
+    : scene_(scene), onEscape_(std::move(onEscape)) {}
 
 void TrayIcon::onEntry(GtkMenuItem*, gpointer entry) {
     const Entry& chosen = *static_cast<Entry*>(entry);
@@ -91,10 +105,10 @@ GtkWidget* TrayIcon::buildMenu() {
 }
 
 void TrayIcon::show() {
-    // A file, not a name in an icon theme path: libayatana-appindicator 0.5.92 reads past the
-    // end of the theme's search path when it falls back to the XEmbed icon with one set, as
-    // it does while a tray host restarts.
-    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName(privateFolder_).c_str(),
+    // A name in the themes' own folders, not in an icon theme path of the item's:
+    // libayatana-appindicator 0.5.92 reads past the end of the theme's search path when it
+    // falls back to the XEmbed icon with one set, as it does while a tray host restarts.
+    AppIndicator* indicator = app_indicator_new("klotterin", trayIconName().c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_title(indicator, "Klotterin");
     menu_ = buildMenu();

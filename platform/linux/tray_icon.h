@@ -16,10 +16,9 @@ class Scene;
 
 class TrayIcon {
 public:
-    // `privateFolder`: the user's own folder (platform/linux/single_instance.h) where the
-    // icon's picture is written. `onEscape`: Esc pressed in the menu where the toolkit shows
-    // it, which holds the keyboard then, so the shell's own Esc does not see the key.
-    TrayIcon(Scene& scene, std::string privateFolder, std::function<void()> onEscape);
+    // `onEscape`: Esc pressed in the menu where the toolkit shows it, which holds the keyboard
+    // then, so the shell's own Esc does not see the key.
+    TrayIcon(Scene& scene, std::function<void()> onEscape);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -44,7 +43,6 @@ private:
     GtkWidget* buildMenu();
 
     Scene& scene_;
-    std::string privateFolder_;
     std::function<void()> onEscape_;
     GtkWidget* menu_ = nullptr;
     // In the order buildTrayMenu lists them; separators included.

@@ -1,16 +1,21 @@
-// klotterin: the X11 shell around the core. One instance per user, which takes commands from
-// later starts; the scene is saved at Esc, Exit, --quit, the ending signals
-// (platform/linux/ending_signals.h) and when the X connection ends, and the program exits
-// with 0.
+// klotterin: the Linux program, on the Wayland shell where the compositor offers the layer
+// shell, else on the X11 shell around the core (also under a Wayland session, through
+// XWayland). One instance per user, which takes commands from later starts; the scene is
+// saved at Esc, Exit, --quit, the ending signals (platform/linux/ending_signals.h) and, on
+// X11, when the X connection ends, and the program exits with 0.
 
+#include "app/shell_choice.h"
 #include "persist/utf8.h"
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/launch.h"
+#include "platform/wayland/wayland_presence.h"
+#include "platform/wayland/wayland_shell.h"
 #include "platform/x11/x11_shell.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     SingleInstance instance;
@@ -18,20 +23,27 @@ int main(int argc, char** argv) {
     if (launch.exitStatus) {
         return *launch.exitStatus;
     }
-    if (launch.shell == ShellChoice::Wayland) {
-        std::fputs("klotterin: this build has no Wayland shell; it runs on X11\n", stderr);
+    const ShellDecision decision = chooseShell(gatherShellFacts(launch.shell));
+    if (decision.shell == ShellChoice::Automatic) {
+        std::fprintf(stderr, "klotterin: %s\n", std::string(decision.refusal).c_str());
+        return EXIT_WRONG_COMMAND_LINE;
     }
-    // The overlay needs the X11 backend, also under a Wayland session (XWayland). The command
-    // line is the program's own: the toolkit gets none of it.
-    gdk_set_allowed_backends("x11");
+    const bool wayland = decision.shell == ShellChoice::Wayland;
+    // Each overlay needs its own backend of the toolkit. The command line is the program's
+    // own: the toolkit gets none of it.
+    gdk_set_allowed_backends(wayland ? "wayland" : "x11");
     int toolkitArgc = 1;
     if (!gtk_init_check(&toolkitArgc, &argv)) {
-        std::fprintf(stderr, "klotterin: cannot open the X display\n");
+        std::fprintf(stderr, "klotterin: cannot open the %s display\n", wayland ? "Wayland" : "X");
         return launch.noLock.empty() ? 1 : EXIT_NO_LOCK;
     }
     if (!launch.noLock.empty()) {
         GtkDialogs().showMessage(fromUtf8(launch.noLock), L"Klotterin");
         return EXIT_NO_LOCK;
+    }
+    if (wayland) {
+        WaylandShell shell(instance);
+        return shell.run();
     }
     X11Shell shell(instance);
     return shell.run();

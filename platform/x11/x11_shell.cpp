@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/pass_pacer.h"
 #include "persist/utf8.h"
+#include "platform/linux/glib_loop.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
@@ -18,34 +19,8 @@ namespace {
 // connection: the shell it ends, while one runs.
 X11Shell* connectionOwner = nullptr;
 
-PassPacer::Time now() {
-    return std::chrono::steady_clock::now().time_since_epoch();
-}
-
-gboolean onTimeout(gpointer fired) {
-    *static_cast<bool*>(fired) = true;
-    return G_SOURCE_REMOVE;
-}
-
-// Blocks in the toolkit's loop until an event (X, D-Bus, a signal) or the time is up.
-void waitUntil(PassPacer::Time when) {
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(when - now()).count();
-    bool fired = false;
-    const guint timeout =
-        g_timeout_add(static_cast<guint>(std::max<long>(milliseconds, 1)), onTimeout, &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) {
-        g_source_remove(timeout);
-    }
-}
-
 void waitForEvent() {
     g_main_context_iteration(nullptr, TRUE);
-}
-
-void dispatchPending(const Scene& scene) {
-    while (g_main_context_iteration(nullptr, FALSE) && scene.running()) {
-    }
 }
 
 }  // namespace
@@ -108,7 +83,7 @@ std::optional<std::string> X11Shell::carryOut(const RemoteCommand& command) {
 void X11Shell::runLoop() {
     PassPacer pacer(x_.refreshPeriod());
     for (dispatchPending(scene_); scene_.running(); dispatchPending(scene_)) {
-        const PassPacer::Step step = pacer.next(scene_.needsPass(), now());
+        const PassPacer::Step step = pacer.next(scene_.needsPass(), steadyNow());
         switch (step.action) {
             case PassPacer::Step::Action::Rest:
                 overlay_.reportResting(true);
@@ -118,7 +93,7 @@ void X11Shell::runLoop() {
                 waitForEvent();
                 break;
             case PassPacer::Step::Action::WaitUntil:
-                waitUntil(step.until);
+                waitForEventOrUntil(step.until);
                 break;
             case PassPacer::Step::Action::Pass:
                 scene_.runPass(step.worldSeconds);

@@ -61,7 +61,7 @@ private:
     X11DesktopScale scale_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_, overlay_};
-    TrayIcon tray_{scene_, instance_.folder(), [this] { takeEscape(); }};
+    TrayIcon tray_{scene_, [this] { takeEscape(); }};
     EndingSignals signals_{[this] {
         scene_.quit();
         closeOpenDialogs();

@@ -489,8 +489,7 @@ def left_drag_moves_and_joins(desktop):
                     "the row shown snapped 21 pixels above the other one")
     desktop.release()
     wait_for_rows(desktop, [(815, 582, 2, RED)], timeout=10)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_scene(desktop.path(SAVE_FILE))
     check(len(saved.assemblies()) == 1, f"the rows were not joined: {saved.assemblies()}")
     check(saved.klots[0][:2] == (815, 582) and saved.klots[1][:2] == (800, 582),
@@ -602,8 +601,7 @@ def right_press_splits_and_carries(desktop):
     # Opaque again once the program has taken the release; then at rest where it was let go.
     wait_for_row_at(desktop, GREEN, (950, 180, 1060, 320), (1000, 268), 6,
                     "the carried klots resting where they were let go")
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     saved = read_scene(desktop.path(SAVE_FILE))
     check(saved.assemblies() == [[0, 1], [2]],
           f"the column was not split under the middle klot: {saved.assemblies()}")

@@ -272,6 +272,11 @@ class XSession:
         self.xdotool("mouseup", button)
         time.sleep(0.3)
 
+    def end_program(self, program):
+        """Ends the program with Esc, which saves the scene."""
+        self.key("Escape")
+        check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+
 
 class Desktop(XSession):
     def __init__(self, exe, version, probe, template, artifacts, name, size=None):

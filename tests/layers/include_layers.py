@@ -25,7 +25,9 @@ LAYERS = [
     ["render"],
     ["app"],
     ["platform/headless", "platform/linux", "platform/win32"],
-    # The Linux desktop shells, on their shared parts.
+    # The Linux desktop shells, on their shared parts: the Wayland one, and the X11 one, whose
+    # folder holds the Linux program's main, which chooses between them.
+    ["platform/wayland"],
     ["platform/x11"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
