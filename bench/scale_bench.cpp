@@ -3,15 +3,14 @@
 // each with its present (at 200 % the tile is drawn at 1920 x 1080 and every changed pixel
 // copied to the four device pixels that show it).
 
+#include "bench/row_nudge.h"
 #include "klots/spawning.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
-#include <box2d/b2_body.h>
 
 namespace {
 
-constexpr float PASS_TIME = 1.0f / 60.0f;
 constexpr int32_t DEVICE_WIDTH = 3840;
 constexpr int32_t DEVICE_HEIGHT = 2160;
 
@@ -36,14 +35,7 @@ struct OnTheMonitor {
 
     void wholeFrame() { parts.show(); }
 
-    void rowPass() {
-        b2Body* body = row->body;
-        const float offset = (shift = -shift) * METRES_PER_PIXEL;
-        body->SetTransform(body->GetPosition() + b2Vec2(offset, 0.0f), 0.0f);
-        body->SetAwake(true);
-        parts.scene.wake();
-        parts.scene.runPass(PASS_TIME);
-    }
+    void rowPass() { nudgeRowAndPass(parts, *row, shift); }
 };
 
 OnTheMonitor& at(int64_t percent) {

@@ -7,17 +7,14 @@ case runs on a 3840 x 2160 display of its own.
     scale_cases.py --exe KLOTTERIN [--artifacts DIR] CASE
 """
 
-import argparse
-import os
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True
 
 from cases import PROBE_COLOUR, SAVE_FILE, REST_PASSES, row_scene
 from harness import BLUE, RED, Failure, check, read_scene, rgb, shade, wait_for
-from x11_harness import X11Desktop
+import x11_cases
 
 SCREEN = (3840, 2160)
 BLACK = (0, 0, 0)
@@ -173,29 +170,5 @@ CASES = {case.__name__: case for case in (
 )}
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        return 0
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not os.path.isfile(args.exe):
-        print(f"FAILED {args.case}: there is no {args.exe}")
-        return 1
-    started = time.monotonic()
-    try:
-        with X11Desktop(os.path.abspath(args.exe), args.artifacts, f"scale-{args.case}",
-                        SCREEN) as desktop:
-            CASES[args.case](desktop)
-    except Failure as failure:
-        print(f"FAILED {args.case}: {failure}")
-        return 1
-    print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(x11_cases.main(CASES, {name: SCREEN for name in CASES}))

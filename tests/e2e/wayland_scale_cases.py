@@ -7,7 +7,6 @@ the scene and its file stay in logical pixels. Each case runs on a sway of its o
     wayland_scale_cases.py --exe KLOTTERIN --pointer POINTER --window WINDOW [--artifacts DIR] CASE
 """
 
-import argparse
 import sys
 
 sys.dont_write_bytecode = True
@@ -15,7 +14,8 @@ sys.dont_write_bytecode = True
 from cases import SAVE_FILE, row_scene
 from harness import RED, Failure, check, read_scene, rgb, wait_for
 from scale_cases import BLACK, face_box
-from wayland_harness import WINDOW_COLOUR, WaylandDesktop
+from wayland_harness import WINDOW_COLOUR
+import wayland_cases
 
 OUTPUT = "HEADLESS-1"
 
@@ -81,31 +81,8 @@ def sharp_at_scale_two_and_pressed_at_its_edge(desktop):
     check([k[:2] for k in saved.klots] == [klot], f"a klot moved: {saved.klots}")
 
 
-CASES = {"sharp_at_scale_two": sharp_at_scale_two_and_pressed_at_its_edge}
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--exe")
-    parser.add_argument("--pointer")
-    parser.add_argument("--window")
-    parser.add_argument("--artifacts")
-    parser.add_argument("case", nargs="?")
-    args = parser.parse_args()
-    if args.list:
-        print("\n".join(CASES))
-        return 0
-    try:
-        with WaylandDesktop(args.exe, args.pointer, args.window, args.artifacts,
-                            f"scale-{args.case}") as desktop:
-            CASES[args.case](desktop)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    print("passed")
-    return 0
+CASES = {"sharp_at_scale_two": (sharp_at_scale_two_and_pressed_at_its_edge, {})}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(wayland_cases.main(CASES))
