@@ -163,10 +163,34 @@ def a_new_dpi_redraws_and_moves_no_klot(desktop):
           f"a klot moved: {saved.klots}")
 
 
+def full_screen_is_judged_in_device_pixels(desktop):
+    """Windows are measured in device pixels, so the monitors are too: a window covering the
+    scaled screen is full screen, and so is one stated full screen whose centre lies in the
+    monitor's device pixels but outside as many pixels as the screen has logical ones. The
+    klots stand aside for each, and come back where they were when it goes."""
+    set_dpi(desktop, 192)
+    klot = (700, 300)
+    row_scene((*klot, 1, RED)).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    face = doubled_face(*klot)
+    box = (1300, 600, 1600, 800)
+    wait_for_face(desktop, RED, box, face, "the klot drawn at twice its size")
+    for window in ((), (2000, 1200, 1000, 600)):
+        desktop.probe("full-screen", *window)
+        desktop.wait_for_window("probe full-screen 0 0")
+        wait_for(lambda: face_box(desktop.screenshot(), RED, box) is None, 15,
+                 f"the klot to stand aside for a full-screen window {window}", interval=0.5)
+        desktop.key("q")
+        desktop.wait_until_gone("probe full-screen 0 0")
+        wait_for_face(desktop, RED, box, face, "the klot back where it was")
+    end_with_escape(desktop, program)
+
+
 CASES = {case.__name__: case for case in (
     drawn_at_twice_the_size_and_pressed_at_its_edge,
     drags_snap_twenty_one_logical_pixels_above,
     a_new_dpi_redraws_and_moves_no_klot,
+    full_screen_is_judged_in_device_pixels,
 )}
 
 
