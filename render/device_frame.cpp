@@ -41,13 +41,19 @@ ScreenRect DeviceFrame::show(const OverlayWindow& tile, const ScreenRect& area) 
     if (scale_.unscaled() || device.empty()) {
         return device;
     }
+    const auto rowBytes = static_cast<size_t>(device.width()) * 4;
     for (int32_t y = device.top; y < device.bottom; ++y) {
-        const uint8_t* source =
-            tile.frame.bits +
-            static_cast<ptrdiff_t>(rows_[static_cast<size_t>(y)]) * tile.frame.stride;
-        uint8_t* target = frame_.bits + static_cast<ptrdiff_t>(y) * frame_.stride;
+        uint8_t* target = frame_.bits + static_cast<ptrdiff_t>(y) * frame_.stride + 4 * device.left;
+        const int32_t row = rows_[static_cast<size_t>(y)];
+        // A device row that shows the same logical row as the one above is a copy of it.
+        if (y > device.top && row == rows_[static_cast<size_t>(y) - 1]) {
+            std::memcpy(target, target - frame_.stride, rowBytes);
+            continue;
+        }
+        const uint8_t* source = tile.frame.bits + static_cast<ptrdiff_t>(row) * tile.frame.stride;
         for (int32_t x = device.left; x < device.right; ++x) {
-            std::memcpy(target + 4 * x, source + 4 * columns_[static_cast<size_t>(x)], 4);
+            std::memcpy(target + 4 * (x - device.left),
+                        source + 4 * columns_[static_cast<size_t>(x)], 4);
         }
     }
     return device;
