@@ -284,6 +284,7 @@ int WaylandShell::run() {
                                           static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
                                           onConnectionLost, this, nullptr);
     tray_.show();
+    quitShortcut_.start();
     followOutputs();
     tray_.refresh();
     instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
@@ -306,6 +307,11 @@ gboolean WaylandShell::onConnectionLost(gint, GIOCondition, gpointer shell) {
 void WaylandShell::closeOpenDialogs() {
     platform_.dialogs().closeAll();
     tray_.close();
+}
+
+void WaylandShell::endAtOnce() {
+    scene_.quit();
+    closeOpenDialogs();
 }
 
 // One that ends the program also closes what is open.

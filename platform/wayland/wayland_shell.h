@@ -10,6 +10,7 @@
 #include "app/pass_pacer.h"
 #include "app/scene.h"
 #include "platform/linux/ending_signals.h"
+#include "platform/linux/global_quit_shortcut.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray_icon.h"
 #include "platform/wayland/wayland_output.h"
@@ -88,6 +89,8 @@ private:
     // nothing does.
     void runLoop();
     void closeOpenDialogs();
+    // A signal or the user's global key: the program ends and whatever is open closes.
+    void endAtOnce();
     // A command from a later start, through the menu's dispatch: why it was not carried out.
     std::optional<std::string> carryOut(const RemoteCommand& command);
 
@@ -118,10 +121,8 @@ private:
                            closeOpenDialogs();
                        }
                    }};
-    EndingSignals signals_{[this] {
-        scene_.quit();
-        closeOpenDialogs();
-    }};
+    EndingSignals signals_{[this] { endAtOnce(); }};
+    GlobalQuitShortcut quitShortcut_{[this] { endAtOnce(); }};
     Desktop desktop_;
     bool desktopStale_ = false;
     ProgressFile progress_;

@@ -48,6 +48,7 @@ int X11Shell::run() {
     XSetIOErrorHandler(onConnectionLost);
     watchEvents();
     tray_.show();
+    quitShortcut_.start();
     input_.grabEscape(true);
     checkForFullScreen();
     scene_.start(overlay_.desktop());
@@ -222,4 +223,9 @@ void X11Shell::takeEscape() {
 void X11Shell::closeOpenDialogs() {
     platform_.dialogs().closeAll();
     tray_.close();
+}
+
+void X11Shell::endAtOnce() {
+    scene_.quit();
+    closeOpenDialogs();
 }

@@ -7,6 +7,7 @@
 
 #include "app/scene.h"
 #include "platform/linux/ending_signals.h"
+#include "platform/linux/global_quit_shortcut.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray_icon.h"
 #include "platform/x11/x11_desktop_scale.h"
@@ -47,6 +48,8 @@ private:
     void checkForFullScreen();
     void takeEscape();
     void closeOpenDialogs();
+    // A signal or the user's global key: the program ends and whatever is open closes.
+    void endAtOnce();
     // A command from a later start, through the menu's dispatch: why it was not carried out.
     std::optional<std::string> carryOut(const RemoteCommand& command);
 
@@ -62,8 +65,6 @@ private:
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
     X11Input input_{x_, scene_, overlay_};
     TrayIcon tray_{scene_, [this] { takeEscape(); }};
-    EndingSignals signals_{[this] {
-        scene_.quit();
-        closeOpenDialogs();
-    }};
+    EndingSignals signals_{[this] { endAtOnce(); }};
+    GlobalQuitShortcut quitShortcut_{[this] { endAtOnce(); }};
 };
