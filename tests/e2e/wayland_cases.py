@@ -310,7 +310,8 @@ CASES = {
 }
 
 
-def main():
+def main(cases=CASES):
+    """Runs one of the cases, each as (function, options of its desktop)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--exe")
@@ -320,9 +321,9 @@ def main():
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
-    run, options = CASES[args.case]
+    run, options = cases[args.case]
     try:
         with WaylandDesktop(args.exe, args.pointer, args.window, args.artifacts, args.case,
                             **options) as desktop:

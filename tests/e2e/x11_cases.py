@@ -937,14 +937,15 @@ SCREEN_SIZES = {"plays_on_every_monitor": (3200, 1080),
                 "stands_aside_for_a_full_screen_window_on_one_monitor": (3200, 1080)}
 
 
-def main():
+def main(cases=CASES, screen_sizes=SCREEN_SIZES):
+    """Runs one of the cases, each on an X screen of its size (else the harness's)."""
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     if not os.path.isfile(args.exe):
         print(f"FAILED {args.case}: there is no {args.exe}")
@@ -952,8 +953,8 @@ def main():
     started = time.monotonic()
     try:
         with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case,
-                        SCREEN_SIZES.get(args.case)) as desktop:
-            CASES[args.case](desktop)
+                        screen_sizes.get(args.case)) as desktop:
+            cases[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1
