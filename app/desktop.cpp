@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <utility>
 
+Desktop logicalDesktopOf(const Desktop& device, DeviceScale scale) {
+    Desktop logical = device;
+    for (Monitor& m : logical.monitors) {
+        m.bounds = scale.logicalOf(m.bounds);
+        m.workArea = scale.logicalOf(m.workArea);
+        m.scale = scale;
+    }
+    return logical;
+}
+
 std::vector<Monitor> playMonitors(const Desktop& desktop) {
     if (desktop.monitors.empty()) {
         return {Monitor{}};
@@ -74,6 +84,22 @@ std::vector<ScreenRect> frameTilesOf(const Desktop& desktop) {
         tiles.push_back(tile);
     }
     return tiles;
+}
+
+std::vector<DeviceScale> tileScalesOf(const Desktop& desktop) {
+    const PixelPoint origin = frameOriginOf(desktop);
+    std::vector<DeviceScale> scales;
+    for (const ScreenRect& tile : frameTilesOf(desktop)) {
+        DeviceScale largest;
+        for (const Monitor& m : playMonitors(desktop)) {
+            const ScreenRect inFrame = m.bounds.shifted(-origin.x, -origin.y);
+            if (!inFrame.intersect(tile).empty() && m.scale.percent > largest.percent) {
+                largest = m.scale;
+            }
+        }
+        scales.push_back(largest);
+    }
+    return scales;
 }
 
 PlayOutline playOutlineOf(const Desktop& desktop) {

@@ -41,7 +41,7 @@ Desktop desktopOfOutputs(const std::vector<OutputFacts>& outputs) {
     const PixelPoint origin{outputs[primary].logical.left, outputs[primary].logical.top};
     const auto monitorOf = [&](const OutputFacts& o, bool isPrimary) {
         return Monitor{o.logical.shifted(-origin.x, -origin.y),
-                       workAreaOf(o).shifted(-origin.x, -origin.y), isPrimary};
+                       workAreaOf(o).shifted(-origin.x, -origin.y), isPrimary, o.scale};
     };
     desktop.monitors.push_back(monitorOf(outputs[primary], true));
     for (size_t i = 0; i < outputs.size(); ++i) {

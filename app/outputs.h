@@ -8,11 +8,16 @@
 #include <vector>
 
 // What a Wayland compositor tells of one output: where it lies in the compositor's logical
-// layout (xdg-output), and, where the compositor says it (sway's workspaces), the part no
-// panel keeps.
+// layout (xdg-output), where the compositor says it (sway's workspaces) the part no panel
+// keeps, and the scale its buffers are drawn at (wl_output's).
 struct OutputFacts {
+    OutputFacts(ScreenRect logical = {}, std::optional<ScreenRect> usable = {},
+                DeviceScale scale = {})
+        : logical(logical), usable(usable), scale(scale) {}
+
     ScreenRect logical;
     std::optional<ScreenRect> usable;
+    DeviceScale scale;
 };
 
 // Wayland names no primary output: the one at the layout's origin is taken as it, else the

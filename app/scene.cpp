@@ -21,7 +21,7 @@ void Scene::takeDesktop(const Desktop& desktop) {
     physics.create(playOutlineOf(desktop));
     const ScreenRect& screen = physics.outline.bounds;
     const std::vector<ScreenRect> tiles = frameTilesOf(desktop);
-    frame_.resize(screen.right, screen.bottom, tiles);
+    frame_.resize(screen.right, screen.bottom, tiles, tileScalesOf(desktop));
     hitMap_.resize(tiles);
     // The shell looks again for a full-screen program on the new screen.
     hidden_.assign(tiles.size(), false);
@@ -228,8 +228,8 @@ void Scene::present(const TileAreas& areas) {
 void Scene::presentTile(size_t i, const ScreenRect& area) {
     const OverlayWindow& tile = frame_.tiles[i];
     hitMap_.update(tile, area);
-    const PixelPoint at = tile.origin;
-    platform_.presentFrame(i, tile.frame, area.shifted(-at.x, -at.y));
+    DeviceFrame& device = frame_.devices[i];
+    platform_.presentFrame(i, device.frame(tile), device.show(tile, area));
 }
 
 void Scene::show() {

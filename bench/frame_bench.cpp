@@ -4,11 +4,11 @@
 // row of four klots moves (goal: at most 2 % of a whole frame). BM_PassesAgainstWholeFrame
 // times all three alternately in one loop and reports the ratios.
 
+#include "bench/row_nudge.h"
 #include "klots/spawning.h"
 #include "tests/support/scene.h"
 
 #include <benchmark/benchmark.h>
-#include <box2d/b2_body.h>
 
 #include <chrono>
 
@@ -40,15 +40,7 @@ struct FirstStart {
 
     void stillPass() { parts.scene.runPass(PASS_TIME); }
 
-    // The row's body put a pixel aside, back and forth, as a drag would move it.
-    void rowPass() {
-        b2Body* body = row->body;
-        const float offset = (shift = -shift) * METRES_PER_PIXEL;
-        body->SetTransform(body->GetPosition() + b2Vec2(offset, 0.0f), 0.0f);
-        body->SetAwake(true);
-        parts.scene.wake();
-        parts.scene.runPass(PASS_TIME);
-    }
+    void rowPass() { nudgeRowAndPass(parts, *row, shift); }
 
     float shift = 1.0f;
 };

@@ -6,6 +6,8 @@
 #include <wayland-client.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
 
+#include <algorithm>
+
 WaylandOutput::WaylandOutput(WaylandShell& shell, uint32_t registryName, wl_output* output)
     : shell_(shell), registryName_(registryName), output_(output) {
     static const wl_output_listener listener{onGeometry, onMode,       onDone,
@@ -57,8 +59,9 @@ void WaylandOutput::probePanels() {
 
 void WaylandOutput::takeDescription() {
     ready_ = told_.right > told_.left && told_.bottom > told_.top;
-    if (ready_ && !(told_ == logical_)) {
+    if (ready_ && (!(told_ == logical_) || toldScale_ != scale_)) {
         logical_ = told_;
+        scale_ = toldScale_;
         shell_.outputsChanged();
     }
 }
@@ -77,7 +80,10 @@ void WaylandOutput::onDone(void* data, wl_output*) {
     static_cast<WaylandOutput*>(data)->takeDescription();
 }
 
-void WaylandOutput::onScale(void*, wl_output*, int32_t) {}
+// Kept to what the core draws at: 1 to 4.
+void WaylandOutput::onScale(void* data, wl_output*, int32_t factor) {
+    static_cast<WaylandOutput*>(data)->toldScale_ = std::clamp(factor, 1, 4);
+}
 void WaylandOutput::onOutputName(void*, wl_output*, const char*) {}
 void WaylandOutput::onOutputDescription(void*, wl_output*, const char*) {}
 

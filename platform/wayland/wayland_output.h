@@ -2,6 +2,7 @@
 
 #include "physics/pixel_point.h"
 #include "platform/wayland/wayland_overlay_surface.h"
+#include "render/device_scale.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,8 @@ public:
     // Described whole at least once.
     bool ready() const { return ready_; }
     const ScreenRect& logical() const { return logical_; }
+    // The output's scale (wl_output's, a whole number).
+    DeviceScale scale() const { return {100 * scale_}; }
     const std::string& name() const { return name_; }
     // The current mode's refresh rate in mHz; 0 where the compositor does not say.
     int32_t refreshMillihertz() const { return refresh_; }
@@ -40,7 +43,7 @@ private:
                            const char*, const char*, int32_t);
     static void onMode(void* data, wl_output*, uint32_t flags, int32_t, int32_t, int32_t refresh);
     static void onDone(void* data, wl_output*);
-    static void onScale(void*, wl_output*, int32_t);
+    static void onScale(void* data, wl_output*, int32_t factor);
     static void onOutputName(void*, wl_output*, const char*);
     static void onOutputDescription(void*, wl_output*, const char*);
     static void onLogicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y);
@@ -65,6 +68,8 @@ private:
     bool ready_ = false;
     ScreenRect logical_;
     ScreenRect told_;
+    int32_t scale_ = 1;
+    int32_t toldScale_ = 1;
     std::string name_;
     int32_t refresh_ = 0;
     wl_surface* probeSurface_ = nullptr;

@@ -55,6 +55,12 @@ OverlaySurface::~OverlaySurface() {
     buffers_.clear();
 }
 
+DeviceScale OverlaySurface::scale() const {
+    return scene_ != nullptr && tile_ < scene_->frame().devices.size()
+               ? scene_->frame().devices[tile_].scale()
+               : DeviceScale{};
+}
+
 void OverlaySurface::place(const Scene& scene, size_t tile, const ScreenRect& inFrame) {
     scene_ = &scene;
     tile_ = tile;
@@ -63,7 +69,7 @@ void OverlaySurface::place(const Scene& scene, size_t tile, const ScreenRect& in
         buffer->stale = {0, 0, buffer->width(), buffer->height()};
     }
     wl_region_subtract(inputRegion_, 0, 0, INT32_MAX, INT32_MAX);
-    pending_ = {0, 0, inFrame.right - inFrame.left, inFrame.bottom - inFrame.top};
+    pending_ = scale().deviceOf(ScreenRect{0, 0, inFrame.width(), inFrame.height()});
     flush();
 }
 
@@ -71,11 +77,15 @@ void OverlaySurface::show(const ScreenRect& changedInFrame) {
     const ScreenRect local =
         clipped(changedInFrame.shifted(-inFrame_.left, -inFrame_.top),
                 inFrame_.right - inFrame_.left, inFrame_.bottom - inFrame_.top);
-    pending_ = unite(pending_, local);
+    pending_ = unite(pending_, scale().deviceOf(local));
     flush();
 }
 
+// Buffers of another size (the tile's scale changed with the scene's desktop) are let go.
 ShmBuffer* OverlaySurface::freeBuffer() {
+    std::erase_if(buffers_, [this](const auto& buffer) {
+        return buffer->width() != bufferWidth() || buffer->height() != bufferHeight();
+    });
     for (const auto& buffer : buffers_) {
         if (!buffer->busy()) {
             return buffer.get();
@@ -84,39 +94,41 @@ ShmBuffer* OverlaySurface::freeBuffer() {
     if (buffers_.size() >= MOST_BUFFERS) {
         return nullptr;
     }
-    auto buffer =
-        std::make_unique<ShmBuffer>(shell_.globals().shm, width_, height_, [this] { flush(); });
+    auto buffer = std::make_unique<ShmBuffer>(shell_.globals().shm, bufferWidth(), bufferHeight(),
+                                              [this] { flush(); });
     if (!buffer->valid()) {
         return nullptr;
     }
     // A new buffer has nothing of the picture yet.
-    buffer->stale = {0, 0, width_, height_};
+    buffer->stale = {0, 0, bufferWidth(), bufferHeight()};
     buffers_.push_back(std::move(buffer));
     return buffers_.back().get();
 }
 
+// From the tile's device pixels, where the surface's begin among them.
 void OverlaySurface::copyFromFrame(ShmBuffer& buffer, const ScreenRect& local) const {
-    const OverlayWindow& tile = scene_->frame().tiles[tile_];
+    const DeviceFrame& device = scene_->frame().devices[tile_];
+    const FrameBuffer& frame = device.frame(scene_->frame().tiles[tile_]);
+    const int32_t dx = device.rect().left - scale().deviceOf(inFrame_.left);
+    const int32_t dy = device.rect().top - scale().deviceOf(inFrame_.top);
     // Rows and columns of the surface the tile does not hold stay transparent.
-    const ScreenRect inTile =
-        clipped(local.shifted(inFrame_.left - tile.origin.x, inFrame_.top - tile.origin.y),
-                tile.frame.width, tile.frame.height);
+    const ScreenRect inTile = clipped(local.shifted(-dx, -dy), frame.width, frame.height);
     if (inTile.empty()) {
         return;
     }
-    const int32_t dx = tile.origin.x - inFrame_.left;
-    const int32_t dy = tile.origin.y - inFrame_.top;
     const auto rowBytes = static_cast<size_t>(inTile.right - inTile.left) * 4;
     for (int32_t y = inTile.top; y < inTile.bottom; ++y) {
         std::memcpy(buffer.pixels() + static_cast<ptrdiff_t>(y + dy) * buffer.stride() +
                         static_cast<ptrdiff_t>(inTile.left + dx) * 4,
-                    tile.frame.bits + static_cast<ptrdiff_t>(y) * tile.frame.stride +
+                    frame.bits + static_cast<ptrdiff_t>(y) * frame.stride +
                         static_cast<ptrdiff_t>(inTile.left) * 4,
                     rowBytes);
     }
 }
 
-void OverlaySurface::updateInputRegion(const ScreenRect& local) {
+// The region is in the surface's logical pixels, as the hit map.
+void OverlaySurface::updateInputRegion(const ScreenRect& changed) {
+    const ScreenRect local = scale().logicalOf(changed);
     wl_region_subtract(inputRegion_, local.left, local.top, local.right - local.left,
                        local.bottom - local.top);
     const ScreenRect area = local.shifted(inFrame_.left, inFrame_.top);
@@ -137,8 +149,9 @@ void OverlaySurface::flush() {
         return;
     }
     const auto started = std::chrono::steady_clock::now();
-    const ScreenRect changed = clipped(pending_, width_, height_);
-    const ScreenRect written = clipped(unite(buffer->stale, changed), width_, height_);
+    const ScreenRect changed = clipped(pending_, bufferWidth(), bufferHeight());
+    const ScreenRect written =
+        clipped(unite(buffer->stale, changed), bufferWidth(), bufferHeight());
     // What is drawn where no frame pixel is (a surface larger than its part of the frame).
     for (int32_t y = written.top; y < written.bottom; ++y) {
         std::memset(buffer->pixels() + static_cast<ptrdiff_t>(y) * buffer->stride() +
@@ -157,6 +170,7 @@ void OverlaySurface::flush() {
         return;
     }
     updateInputRegion(changed);
+    wl_surface_set_buffer_scale(surface_, scale().percent / 100);
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
     buffer->attached();
     wl_surface_damage_buffer(surface_, changed.left, changed.top, changed.right - changed.left,
@@ -182,7 +196,7 @@ void OverlaySurface::onConfigure(void* data, zwlr_layer_surface_v1* layer, uint3
         self->width_ = w;
         self->height_ = h;
         self->buffers_.clear();
-        self->pending_ = {0, 0, w, h};
+        self->pending_ = {0, 0, self->bufferWidth(), self->bufferHeight()};
     }
     self->flush();
 }

@@ -2,6 +2,7 @@
 
 #include "physics/pixel_point.h"
 #include "platform/wayland/wayland_shm_buffer.h"
+#include "render/device_scale.h"
 
 #include <chrono>
 #include <cstddef>
@@ -18,10 +19,11 @@ struct zwlr_layer_surface_v1;
 
 // The overlay on one output: a layer-shell surface on the overlay layer, anchored to every
 // edge, over the panels (exclusive zone -1), never taking the keyboard. It shows the output's
-// part of the scene's frame and takes presses only where the frame has something drawn (the
-// input region follows the hit map). Each present copies what changed into a buffer the
-// compositor does not hold, with what that buffer missed since it was last written, and
-// damages only the changed rectangle.
+// part of the scene's frame in buffers of the output's device pixels (the tile's at its scale,
+// a whole number) and takes presses only where the frame has something drawn (the input
+// region, in the surface's logical pixels, follows the hit map). Each present copies what changed
+// into a buffer the compositor does not hold, with what that buffer missed since it was last
+// written, and damages only the changed rectangle.
 class OverlaySurface {
 public:
     OverlaySurface(WaylandShell& shell, wl_output* output);
@@ -53,6 +55,10 @@ private:
     void flush();
     ShmBuffer* freeBuffer();
     void copyFromFrame(ShmBuffer& buffer, const ScreenRect& local) const;
+    // The tile's scale, and the buffers' size in device pixels.
+    DeviceScale scale() const;
+    int32_t bufferWidth() const { return scale().deviceOf(width_); }
+    int32_t bufferHeight() const { return scale().deviceOf(height_); }
     void updateInputRegion(const ScreenRect& local);
 
     WaylandShell& shell_;
@@ -65,10 +71,10 @@ private:
     const Scene* scene_ = nullptr;
     size_t tile_ = 0;
     ScreenRect inFrame_;
-    // The size the compositor gave; zero until it has.
+    // The size the compositor gave, in logical pixels; zero until it has.
     int32_t width_ = 0;
     int32_t height_ = 0;
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
-    // What changed and is not yet shown, in the surface's pixels.
+    // What changed and is not yet shown, in the buffers' pixels.
     ScreenRect pending_;
 };

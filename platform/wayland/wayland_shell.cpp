@@ -176,9 +176,10 @@ void WaylandShell::followOutputs() {
     std::vector<OutputFacts> facts;
     for (const WaylandOutput* output : ready) {
         const auto area = usable.find(output->name());
-        facts.push_back({output->logical(), area == usable.end()
-                                                ? std::nullopt
-                                                : std::optional<ScreenRect>(area->second)});
+        facts.push_back(
+            {output->logical(),
+             area == usable.end() ? std::nullopt : std::optional<ScreenRect>(area->second),
+             output->scale()});
     }
     const Desktop desktop = desktopOfOutputs(facts);
     // The monitors' order: the primary first, then the others as they came.
@@ -215,10 +216,13 @@ void WaylandShell::presentTile(size_t tile, const ScreenRect& changed) {
     if (tile >= scene_.frame().tiles.size()) {
         return;
     }
-    const PixelPoint& origin = scene_.frame().tiles[tile].origin;
+    // The tile's device pixels that changed, as the frame's logical ones they show.
+    const DeviceFrame& device = scene_.frame().devices[tile];
+    const ScreenRect inFrame =
+        device.scale().logicalOf(changed.shifted(device.rect().left, device.rect().top));
     for (WaylandOutput* output : played_) {
         if (output->hasOverlay() && output->overlay().tile() == tile) {
-            output->overlay().show(changed.shifted(origin.x, origin.y));
+            output->overlay().show(inFrame);
         }
     }
     wl_display_flush(display_);

@@ -68,12 +68,9 @@ ForegroundFacts X11FullScreenWatch::factsOf(Window window, Window overlay) const
 
 bool X11FullScreenWatch::coversAMonitor(Window active, const X11Overlay& overlay) const {
     const ForegroundFacts facts = factsOf(active, overlay.window());
-    const PixelPoint origin = frameOriginOf(overlay.desktop());
-    const int32_t dx = overlay.rect().left - origin.x;
-    const int32_t dy = overlay.rect().top - origin.y;
     const std::vector<Monitor> played = playMonitors(overlay.desktop());
     return std::any_of(played.begin(), played.end(), [&](const Monitor& m) {
-        return coversAsFullScreen(facts, m.bounds.shifted(dx, dy));
+        return coversAsFullScreen(facts, overlay.rootRectOf(m.bounds));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/scene.h"
 #include "klots/mouse_interaction.h"
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_overlay.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput2.h>
@@ -36,7 +37,8 @@ std::optional<PointerEvent> pointerEventFor(const XEvent& event) {
 
 }  // namespace
 
-X11Input::X11Input(const X11Display& x, Scene& scene) : x_(x), scene_(scene) {}
+X11Input::X11Input(const X11Display& x, Scene& scene, const X11Overlay& overlay)
+    : x_(x), scene_(scene), overlay_(overlay) {}
 
 void X11Input::takeOverlayEvent(const XEvent& event) {
     const std::optional<PointerEvent> pointer = pointerEventFor(event);
@@ -46,7 +48,7 @@ void X11Input::takeOverlayEvent(const XEvent& event) {
     const PixelPoint point = event.type == MotionNotify
                                  ? PixelPoint{event.xmotion.x, event.xmotion.y}
                                  : PixelPoint{event.xbutton.x, event.xbutton.y};
-    scene_.onPointer(*pointer, point);
+    scene_.onPointer(*pointer, overlay_.scale().logicalOf(point));
 }
 
 // The modifier bit NumLock sets, found in the keyboard's map; 0 when it has none.

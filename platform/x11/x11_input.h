@@ -5,16 +5,18 @@
 #include <vector>
 
 class Scene;
+class X11Overlay;
 struct X11Display;
 // Xlib's event, declared here without Xlib's macros, which clash with the core's names.
 union _XEvent;
 
 class X11Input {
 public:
-    X11Input(const X11Display& x, Scene& scene);
+    X11Input(const X11Display& x, Scene& scene, const X11Overlay& overlay);
 
     // The overlay's input shape sends only presses on what is drawn; the press's implicit
-    // grab keeps the pointer until the release. Positions are the overlay's own pixels.
+    // grab keeps the pointer until the release. Positions are the overlay's device pixels,
+    // handed on as the logical pixels they show.
     void takeOverlayEvent(const _XEvent& event);
     // Esc (without Ctrl, Shift, Alt or Super) is taken on the whole display while grabbed.
     void grabEscape(bool grab);
@@ -37,6 +39,7 @@ private:
 
     const X11Display& x_;
     Scene& scene_;
+    const X11Overlay& overlay_;
     bool escapeGrabbed_ = false;
     int inputOpcode_ = -1;
     bool watching_ = false;

@@ -23,25 +23,32 @@
 
 namespace {
 
-// The drawn pixels of the area as rectangles in bands: rows with the same runs are joined
-// into one band, so a resting row of klots costs a few rectangles, not one per pixel row.
-std::vector<XRectangle> drawnRectangles(const HitMap& drawn, const ScreenRect& area) {
+// The drawn pixels of the area (device pixels) as rectangles in bands: rows with the same runs
+// are joined into one band, so a resting row of klots costs a few rectangles, not one per pixel
+// row. Each logical pixel of the map covers the device pixels that show it.
+std::vector<XRectangle> drawnRectangles(const HitMap& drawn, DeviceScale scale,
+                                        const ScreenRect& deviceArea) {
+    const ScreenRect area = scale.logicalOf(deviceArea);
     std::vector<XRectangle> rectangles;
     std::vector<std::pair<int32_t, int32_t>> runs;
     std::vector<std::pair<int32_t, int32_t>> bandRuns;
     size_t bandStart = 0;
     int32_t runsRow = area.top;
     const auto closeRow = [&](int32_t y) {
+        const int32_t top = scale.deviceOf(y);
+        const auto rows = static_cast<unsigned short>(scale.deviceOf(y + 1) - top);
         if (runs == bandRuns && y > area.top) {
             for (size_t i = bandStart; i < rectangles.size(); ++i) {
-                ++rectangles[i].height;
+                rectangles[i].height = static_cast<unsigned short>(rectangles[i].height + rows);
             }
         } else {
             bandRuns = runs;
             bandStart = rectangles.size();
             for (const auto& [x0, x1] : runs) {
-                rectangles.push_back({static_cast<short>(x0), static_cast<short>(y),
-                                      static_cast<unsigned short>(x1 - x0), 1});
+                const int32_t left = scale.deviceOf(x0);
+                rectangles.push_back({static_cast<short>(left), static_cast<short>(top),
+                                      static_cast<unsigned short>(scale.deviceOf(x1) - left),
+                                      rows});
             }
         }
         runs.clear();
@@ -77,11 +84,20 @@ bool X11Overlay::compositorRunning() const {
 }
 
 // The overlay covers the monitors the scene plays on; the frame's pixels are the overlay's own.
+// At a scale, the window's device pixels are the frame's as DeviceScale maps them, from where
+// the frame's top-left pixel shows.
 void X11Overlay::place(const Desktop& desktop, PixelPoint primaryInRoot) {
-    const ScreenRect played = playOutlineOf(desktop).bounds;
+    scale_ = desktop.monitors.empty() ? DeviceScale{} : desktop.monitors.front().scale;
+    const ScreenRect played = scale_.deviceOf(playOutlineOf(desktop).bounds);
     const PixelPoint origin = frameOriginOf(desktop);
-    rect_ = played.shifted(primaryInRoot.x + origin.x, primaryInRoot.y + origin.y);
+    rect_ = played.shifted(primaryInRoot.x + scale_.deviceOf(origin.x),
+                           primaryInRoot.y + scale_.deviceOf(origin.y));
     desktop_ = desktop;
+}
+
+ScreenRect X11Overlay::rootRectOf(const ScreenRect& logical) const {
+    const PixelPoint origin = frameOriginOf(desktop_);
+    return scale_.deviceOf(logical.shifted(-origin.x, -origin.y)).shifted(rect_.left, rect_.top);
 }
 
 // A round trip has the server finish every request before it, the put too: one that failed
@@ -187,7 +203,7 @@ bool X11Overlay::createImage(TileImage& tile) {
 bool X11Overlay::createImages() {
     for (const ScreenRect& rect : frameTilesOf(desktop_)) {
         auto& tile = images_.emplace_back(std::make_unique<TileImage>());
-        tile->rect = rect;
+        tile->rect = scale_.deviceOf(rect);
         if (!createImage(*tile)) {
             return false;
         }
@@ -248,7 +264,7 @@ void X11Overlay::reshape(const ScreenRect& changed, const ScreenRect* emptied) {
                           static_cast<unsigned short>(r.height())};
     };
     XRectangle cut = rectangle(changed);
-    const std::vector<XRectangle> drawn = drawnRectangles(drawn_, changed);
+    const std::vector<XRectangle> drawn = drawnRectangles(drawn_, scale_, changed);
     XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract,
                             Unsorted);
     uniteRectangles(drawn);

@@ -57,6 +57,10 @@ public:
     // root-window pixels.
     const Desktop& desktop() const { return desktop_; }
     const ScreenRect& rect() const { return rect_; }
+    // The scale the desktop's monitors are drawn at (X11 has one for all), and where a
+    // rectangle of the desktop's logical pixels lies in the root window.
+    DeviceScale scale() const { return scale_; }
+    ScreenRect rootRectOf(const ScreenRect& logical) const;
 
 private:
     // The shell's copy of one tile of the scene's frame: a shared-memory image where the
@@ -116,6 +120,7 @@ private:
     // is not shown only the rectangles. The overlay takes the built shape over in one change.
     Window shapeStore_ = 0;
     Desktop desktop_;
+    DeviceScale scale_;
     ScreenRect rect_;
     std::vector<std::unique_ptr<TileImage>> images_;
     Atom progressAtom_ = 0;

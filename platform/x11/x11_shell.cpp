@@ -39,7 +39,8 @@ int X11Shell::run() {
     if (!x_.queryExtensions()) {
         return 1;
     }
-    const X11WorkArea::Measured measured = workArea_.measure(None);
+    scale_.watch();
+    const X11WorkArea::Measured measured = measure();
     if (!overlay_.create(measured.desktop, measured.primaryInRoot)) {
         return 1;
     }
@@ -125,6 +126,9 @@ GdkFilterReturn X11Shell::filterEvent(GdkXEvent* native, GdkEvent*, gpointer she
         self.takeEscape();
         return GDK_FILTER_CONTINUE;
     }
+    if (self.scale_.changesWith(event)) {
+        self.followIfChanged();
+    }
     const Window overlay = self.overlay_.window();
     if (event.xany.window == overlay) {
         self.input_.takeOverlayEvent(event);
@@ -200,10 +204,17 @@ void X11Shell::onRootProperty(Atom property) {
     }
 }
 
+// The scene plays in the logical pixels of the scale the desktop asks for.
+X11WorkArea::Measured X11Shell::measure() {
+    X11WorkArea::Measured measured = workArea_.measure(overlay_.window());
+    measured.desktop = logicalDesktopOf(measured.desktop, scale_.read());
+    return measured;
+}
+
 // Desktops rewrite their work areas, and the server reports screen changes, often without
 // a change to the monitors: only a change ends a drag and rebuilds the world.
 void X11Shell::followIfChanged() {
-    const X11WorkArea::Measured now = workArea_.measure(overlay_.window());
+    const X11WorkArea::Measured now = measure();
     if (now.desktop == overlay_.desktop()) {
         return;
     }

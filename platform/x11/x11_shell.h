@@ -10,6 +10,7 @@
 #include "platform/linux/global_quit_shortcut.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray_icon.h"
+#include "platform/x11/x11_desktop_scale.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_full_screen.h"
 #include "platform/x11/x11_input.h"
@@ -42,6 +43,7 @@ private:
     void runLoop();
     void onRootEvent(const XEvent& event);
     void onRootProperty(Atom property);
+    X11WorkArea::Measured measure();
     void followIfChanged();
     void checkForFullScreen();
     void takeEscape();
@@ -60,8 +62,9 @@ private:
     Scene scene_{platform_};
     X11Overlay overlay_{x_, scene_.hitMap()};
     X11WorkArea workArea_{x_};
+    X11DesktopScale scale_{x_};
     X11FullScreenWatch fullScreen_{x_, workArea_.struts()};
-    X11Input input_{x_, scene_};
+    X11Input input_{x_, scene_, overlay_};
     TrayIcon tray_{scene_, [this] { takeEscape(); }, [this] { input_.watchPastGrabs(); }};
     EndingSignals signals_{[this] { endAtOnce(); }};
     GlobalQuitShortcut quitShortcut_{[this] { endAtOnce(); }};

@@ -7,6 +7,7 @@ from monitors_cases import TWO_MONITORS, TWO_WORK_AREAS
 from pictures import PROBE_COLOUR, find_row, rgb, wait_for_rows
 from registry import WAYLAND, WINE, X11, Cases
 from save_file import BLUE, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
+from wayland_desktop import wait_for_presses
 from x11_desktop import start_over_monitors
 from x_session import SCREEN_WIDTH
 
@@ -130,14 +131,6 @@ def stands_aside_for_a_full_screen_window_on_one_monitor(desktop):
     wait_for(lambda: desktop.screenshot().rgb == shown.rgb, 15,
              "the klots to come back as they were", interval=0.5)
     desktop.end_program(program)
-
-
-def presses(window):
-    return [line for line in window.lines if line.startswith("press")]
-
-
-def wait_for_presses(window, count, what):
-    window.read_until(lambda _: len(presses(window)) >= count, 15, what)
 
 
 @CASES.add(WAYLAND, name="full_screen")

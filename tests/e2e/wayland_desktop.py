@@ -91,6 +91,15 @@ class Helper:
                 self.said.wait(min(left, 1.0))
 
 
+def presses(window):
+    """The presses the test's window has told of, each as its line "press N X Y"."""
+    return [line for line in window.lines if line.startswith("press")]
+
+
+def wait_for_presses(window, count, what):
+    window.read_until(lambda _: len(presses(window)) >= count, 15, what)
+
+
 class WaylandTarget:
     """The test's window below the overlay, which sway gives the whole output: it tells each
     left press and where it was."""

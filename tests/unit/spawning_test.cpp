@@ -91,7 +91,7 @@ TEST_F(Spawn, FirstStartSceneSettlesTheSameOnEveryBuild) {
     store.update();
     // Changed when the floor was lifted above the taskbar by FLOOR_LIFT (every row at rest
     // stands that much higher), and when the world's position iterations went from 3 to 10.
-    EXPECT_EQ(sceneHash(store), 0u);
+    EXPECT_EQ(sceneHash(store), 14961619017137025866u);
 }
 
 TEST_F(Sounds, AttachAndDetachDrawOneSoundEach) {
