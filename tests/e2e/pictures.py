@@ -62,7 +62,7 @@ class Picture:
 def parse_ppm(data):
     match = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
     if not match:
-        raise Failure("the screenshot is not a PPM image")
+        raise Failure(f"the screenshot is not a PPM image: {len(data)} bytes, {data[:32]!r}")
     width, height = int(match.group(1)), int(match.group(2))
     return Picture(width, height, data[match.end():match.end() + width * height * 3])
 
