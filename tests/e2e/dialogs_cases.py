@@ -7,7 +7,7 @@ import subprocess
 from checks import check, wait_for
 from first_start import ISOLATED, SPAWNED, check_spawned_scene
 from pictures import rgb, row_mismatches, wait_for_rows
-from registry import WINE, X11, Cases
+from registry import WAYLAND, WINE, X11, Cases
 from save_file import (BLUE, RED, SAVE_FILE, YELLOW, read_save_file, rows_of, save_file_of,
                        wait_for_file)
 from wine_tray import MENU_LOAD, MENU_RESET, MENU_SAVE
@@ -297,3 +297,58 @@ def save_and_load_through_the_dialogs(desktop):
     desktop.end_program(program)
     check(read_save_file(desktop.path(SAVE_FILE)).klots == save_file_of(*other).klots,
           "the loaded scene was not saved at the exit")
+
+
+def check_nothing_critical(program):
+    with open(program.log.name, errors="replace") as log:
+        critical = [line for line in log if "CRITICAL" in line]
+    check(not critical, f"the program said something critical: {critical[:3]}")
+
+
+@CASES.add(WAYLAND, name="dialogs_save_dialog_above_klots", bar="bottom", tray=True)
+def the_save_dialog_stands_above_the_klots(desktop):
+    """A long row lies along the top of the screen, beside a window of the test's own and where
+    the Save dialog's Cancel button comes: the dialog shows over the row, the press on Cancel
+    is the dialog's (it closes, the row stays where it lay), and then the row shows whole above
+    the window again."""
+    row = (1500, 14, 60, RED)
+    scene = save_file_of(row)
+    scene.write(desktop.path(SAVE_FILE))
+    desktop.window("below")
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.choose_in_tray("Save")
+    dialog = wait_for(lambda: desktop.window_rectangle("Save As"), 30, "the Save dialog")
+    left, top, right, _ = dialog
+    # The header's Cancel button, at the dialog's top left.
+    cancel = (left + 45, top + 22)
+    check(row[0] - 15 * (row[2] - 1) < cancel[0] < row[0] + 15 and
+          row[1] < cancel[1] < row[1] + 18,
+          f"the dialog at {dialog} does not put Cancel at {cancel} on the row")
+
+    def dialog_over_the_row():
+        picture = desktop.screenshot()
+        return picture.count(rgb(RED), left, row[1], min(right, row[0] + 15), row[1] + 18) == 0
+    wait_for(dialog_over_the_row, 30, "the dialog to show over the row", interval=0.3)
+    desktop.press(cancel)
+    desktop.release()
+    wait_for(lambda: desktop.window_rectangle("Save As") is None, 30,
+             "the press on Cancel to close the dialog")
+    wait_for_rows(desktop, [row])
+    check(program.running(), "the program ended")
+    desktop.end_program(program)
+    check(read_save_file(desktop.path(SAVE_FILE)).klots == scene.klots,
+          "the press on the dialog moved the row")
+    check_nothing_critical(program)
+
+
+@CASES.add(WAYLAND, name="dialogs_no_critical_without_bus")
+def nothing_critical_without_a_session_bus(desktop):
+    """Without a session bus there is no tray to show in: the program plays, and says nothing
+    critical on the way."""
+    row = (900, 300, 3, RED)
+    save_file_of(row).write(desktop.path(SAVE_FILE))
+    program = desktop.start_and_wait_for_window()
+    wait_for_rows(desktop, [row])
+    desktop.end_program(program)
+    check_nothing_critical(program)

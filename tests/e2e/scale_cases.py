@@ -207,7 +207,7 @@ def wait_for_red_face(desktop, expected, what):
         raise Failure(f"{what}: the face is not at {expected}")
 
 
-@CASES.add(WAYLAND, name="sharp_at_scale_two")
+@CASES.add(WAYLAND, name="scale_sharp_at_scale_two")
 def sharp_at_scale_two_and_pressed_at_its_edge(desktop):
     """At scale 2 a klot is 30 x 36 device pixels, one colour to its edge; a press a device
     pixel beside it reaches the window below, one on its last drawn device pixel does not;

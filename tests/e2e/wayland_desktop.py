@@ -31,6 +31,8 @@ from registry import WAYLAND
 from x_session import Program
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_leaks.supp")
+# Chooses an entry of the tray menu as swaybar would.
+CLICKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_menu_click.py")
 USER = "nobody"
 
 
@@ -296,6 +298,30 @@ class WaylandDesktop(PublishedProgress):
     def open_target(self, x, y, width, height):
         """The window below the overlay, shown; the case uses the rectangle of it given."""
         return WaylandTarget(self.window("below"), x, y)
+
+    def choose_in_tray(self, label):
+        """The entry chosen as swaybar's menu would, once the icon has registered with it."""
+        clicker = os.path.join(self.root, os.path.basename(CLICKER))
+        shutil.copy(CLICKER, clicker)
+        os.chmod(clicker, 0o644)
+
+        def clicked():
+            result = self.run("/usr/bin/python3", clicker, label)
+            return result.returncode == 0 or None
+        wait_for(clicked, 30, f"the tray's {label!r} to be chosen", interval=0.3)
+
+    def window_rectangle(self, title):
+        """(left, top, right, bottom) of the window of that title in the layout, or None."""
+        def find(node):
+            if node.get("name") == title and node.get("type") in ("con", "floating_con"):
+                r = node["rect"]
+                return (r["x"], r["y"], r["x"] + r["width"], r["y"] + r["height"])
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = find(child)
+                if found:
+                    return found
+            return None
+        return find(json.loads(self.swaymsg("-t", "get_tree")))
 
     def start(self, *args, env=None):
         log = open(os.path.join(self.root, f"klotterin-{len(self.programs)}.log"), "w")
