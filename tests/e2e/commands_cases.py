@@ -10,7 +10,7 @@ import subprocess
 from checks import check, wait_for
 from dragged_row import drag_row
 from first_start import ISOLATED, check_spawned_scene
-from pictures import find_row, near, rgb, wait_for_rows
+from pictures import find_row, on_floor, rgb, wait_for_rows
 from registry import WAYLAND, WINE, X11, Cases
 from save_file import (BLUE, GREEN, RED, SAVE_FILE, read_save_file, read_text, save_file_of,
                        wait_for_file)
@@ -211,7 +211,8 @@ def gravity_from_another_process(desktop):
 
     def on_the_floor():
         desktop.wait_for_rest()
-        return near(find_row(desktop.screenshot(), BLUE, (700, 200, 1200, 1080)), (915, 1062), 1)
+        found = find_row(desktop.screenshot(), BLUE, (700, 200, 1200, 1080))
+        return on_floor(found, 1080) and abs(found[0] - 915) <= 1
     wait_for(on_the_floor, 60, "the row on the floor")
     desktop.end_program(program)
     check(read_save_file(desktop.path(SAVE_FILE)).gravity, "gravity was not saved on")

@@ -5,8 +5,8 @@ import subprocess
 
 from checks import Failure, check, wait_for
 from dragged_row import drag_row
-from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, rgb, shade, wait_for_row_at,
-                      wait_for_rows)
+from pictures import (PROBE_COLOUR, REST_PASSES, find_row, near, on_floor, rgb, shade,
+                      wait_for_row_at, wait_for_rows)
 from registry import WAYLAND, WINE, X11, Cases
 from save_file import BLUE, GREEN, RED, SAVE_FILE, YELLOW, read_save_file, save_file_of
 from x11_desktop import check_overlay_covers, start_over_monitors, use_monitors
@@ -20,13 +20,6 @@ TWO_MONITORS = (("L", "1920/508x1080/286+0+0", "screen"), ("R", "1280/339x1024/2
 
 
 TWO_WORK_AREAS = ((0, 0, 1920, 1040), (1920, 0, 1280, 984))
-
-
-def on_floor(found, floor):
-    """A row found on screen whose klots stand on this floor, drawn wholly above it: their
-    face's last row on one of the floor's two rows above, as Box2D stops a fall anywhere in a
-    band a third of a pixel deep."""
-    return found is not None and floor - 2 <= found[1] + 18 <= floor - 1
 
 
 @CASES.add(WINE, size=(3200, 1080))
@@ -315,11 +308,13 @@ def floors_of_two_outputs_on_their_bottom_bars(desktop):
         def resting():
             desktop.wait_for_rest()
             found = find_row(desktop.screenshot(), face, box)
-            return found if near(found, (found[0] if found else 0, floor - 18), 1) else None
+            return found if on_floor(found, floor) else None
         wait_for(resting, 60, f"the row resting on the floor at {floor}")
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
-    check(abs(saved.klots[0][1] - 1032) <= 1 and abs(saved.klots[2][1] - 976) <= 1,
+    # A klot stands 19 pixels above the floor it rests on, give or take the pixel of Box2D's
+    # band.
+    check(all(floor - 1 <= saved.klots[k][1] + 19 <= floor for k, floor in ((0, 1050), (2, 994))),
           f"the rows were not saved on their floors: {saved.klots}")
 
 
@@ -336,8 +331,8 @@ def the_floor_follows_the_bar(desktop):
 
         def resting():
             desktop.wait_for_rest()
-            return near(find_row(desktop.screenshot(), RED, (400, 100, 800, 1080)),
-                        (600, floor - 18), 1)
+            found = find_row(desktop.screenshot(), RED, (400, 100, 800, 1080))
+            return on_floor(found, floor) and abs(found[0] - 600) <= 1
         wait_for(resting, 60, f"the row resting on the floor at {floor}")
     desktop.end_program(program)
 

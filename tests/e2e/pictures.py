@@ -127,6 +127,13 @@ def find_row(picture, face, box):
     return (max(p[0] for p in points) - 14, max(p[1] for p in points) - 17)
 
 
+def on_floor(found, floor):
+    """A row found on screen whose klots stand on this floor, drawn wholly above it: their
+    face's last row on one of the floor's two rows above, as Box2D stops a fall anywhere in a
+    band a third of a pixel deep."""
+    return found is not None and floor - 2 <= found[1] + 18 <= floor - 1
+
+
 def near(point, expected, tolerance):
     return point is not None and all(abs(a - b) <= tolerance for a, b in zip(point, expected))
 
