@@ -79,7 +79,7 @@ int tileOf(const Win32Shell& shell, HWND window) {
 
 // Down the z-order from the top to the lowest of the overlay's windows: what lies above each
 // tile's window may cover its klots. The other windows are measured in physical pixels, as the
-// hook's points are; the tiles lie where the overlay placed them, in the frame's pixels.
+// hook's points are; the tiles lie where the overlay placed them, in the frame's logical pixels.
 void publishOnScreen(Win32Shell& shell) {
     OverlayOnScreen facts;
     {
@@ -94,13 +94,9 @@ void publishOnScreen(Win32Shell& shell) {
                 addWhereItTakesPresses(window, facts.windowsAbove);
                 continue;
             }
-            const ScreenRect& r = shell.tiles[static_cast<size_t>(tile)].rect;
-            const PixelPoint o = shell.frameOrigin;
             facts.tiles[static_cast<size_t>(tile)] = {
-                {r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y},
-                IsWindowVisible(window) != 0,
-                cloaked(window),
-                facts.windowsAbove.size()};
+                shell.tiles[static_cast<size_t>(tile)].inFrame, IsWindowVisible(window) != 0,
+                cloaked(window), facts.windowsAbove.size()};
             ++found;
         }
     }
