@@ -14,8 +14,9 @@ sys.dont_write_bytecode = True
 
 import cases
 from cases import PROBE_COLOUR, SAVE_FILE, row_scene
-from harness import BLUE, RED, Failure, check, read_scene, rgb, shade
-from scale_cases import wait_for_face
+from harness import BLUE, RED, check, read_scene, rgb, shade
+from scale_cases import (check_kept_in_logical_pixels, end_with_escape,
+                         presses_on_the_edge_are_taken, wait_for_face)
 
 BLACK = (0, 0, 0)
 PERCENT = 150
@@ -41,11 +42,6 @@ def face(x, y, klots=1):
     """Where a row of klots from (x, y) shows its face colour: inside its shading lines and
     outline."""
     return (device(x + 1), device(y + 1), device(x + 15 * klots), device(y + 18))
-
-
-def end_with_escape(desktop, program):
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
 
 
 def screen_point(x, y):
@@ -84,19 +80,10 @@ def drawn_at_one_and_a_half_times_and_pressed_at_its_edge(desktop):
         desktop.click(x, y)
         desktop.wait_for_window(f"probe target {presses} at {x - target[0]},{y - target[1]}",
                                 timeout=10)
-    # The outline's last device pixels are the klot's; the far press shows that they went
-    # nowhere else.
-    desktop.click(right - 1, y0 + 10)
-    desktop.click(x0 + 10, bottom - 1)
-    desktop.click(740, 390)
-    try:
-        desktop.wait_for_window("probe target 3 at 190,140", timeout=10)
-    except Failure:
-        raise Failure("a press on the klot's edge reached the window below")
+    presses_on_the_edge_are_taken(desktop, ((right - 1, y0 + 10), (x0 + 10, bottom - 1)),
+                                  (740, 390), "probe target 3 at 190,140")
     end_with_escape(desktop, program)
-    saved = read_scene(desktop.path(SAVE_FILE))
-    check([k[:2] for k in saved.klots] == [klot], f"the file does not keep logical pixels: "
-          f"{saved.klots}")
+    check_kept_in_logical_pixels(desktop, klot)
 
 
 def drags_and_joins_in_logical_pixels(desktop):
