@@ -2,7 +2,6 @@
 
 #include "app/full_screen.h"
 #include "app/scene.h"
-#include "platform/win32/win32_physical_pixels.h"
 #include "platform/win32/win32_shell.h"
 
 #include <cwchar>
@@ -71,16 +70,10 @@ ScreenRect frameAreaOf(const Win32Shell& shell, HMONITOR monitor) {
 }
 
 // A full-screen program stands the overlay aside on the monitor it is on, and only there: the
-// window and its own monitor measured in physical pixels on this thread, which decides.
+// window and its own monitor measured in physical pixels, as the process is per-monitor aware.
 std::optional<ScreenRect> fullScreenArea(const Win32Shell& shell, HWND window) {
-    HMONITOR monitor = nullptr;
-    bool covers = false;
-    {
-        const PhysicalPixels physical;
-        monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-        covers = coversAsFullScreen(factsOf(window), monitorRect(monitor));
-    }
-    if (!covers) {
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (!coversAsFullScreen(factsOf(window), monitorRect(monitor))) {
         return std::nullopt;
     }
     return frameAreaOf(shell, monitor);
