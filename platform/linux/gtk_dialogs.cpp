@@ -52,8 +52,16 @@ int GtkDialogs::run(GtkWidget* widget) {
     gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
     gtk_window_set_position(GTK_WINDOW(widget), GTK_WIN_POS_CENTER);
     open_.push_back(dialog);
+    if (openChanged_) {
+        openChanged_();
+    }
     const int response = gtk_dialog_run(dialog);
     open_.pop_back();
+    // Hidden first, so that nothing shows the overlay over a dialog still on screen.
+    gtk_widget_hide(widget);
+    if (openChanged_) {
+        openChanged_();
+    }
     return response;
 }
 

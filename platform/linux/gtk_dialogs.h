@@ -5,8 +5,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GtkDialogs {
@@ -21,6 +23,9 @@ public:
     void closeAll();
     // Open now, innermost last: the shell keeps them above the klots.
     const std::vector<GtkDialog*>& open() const { return open_; }
+    // Called as one opens, before it shows, and after one has closed: a shell whose overlay
+    // cannot stack below a given window moves it aside meanwhile.
+    void followOpen(std::function<void()> changed) { openChanged_ = std::move(changed); }
 
 private:
     int run(GtkWidget* widget);
@@ -30,4 +35,5 @@ private:
 
     // Open now, innermost last.
     std::vector<GtkDialog*> open_;
+    std::function<void()> openChanged_;
 };

@@ -1,5 +1,7 @@
 #include "platform/linux/tray_indicator.h"
 
+#include <gdk/gdkx.h>
+
 namespace {
 
 struct TrayIndicator {
@@ -29,7 +31,12 @@ void onPopupMenu(GtkStatusIcon*, guint, guint, gpointer indicator) {
 // GtkStatusIcon is the one XEmbed tray icon GTK 3 has, deprecated for that reason only.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
+// An XEmbed icon lives in an X11 tray: on another display there is none to dock in, and the
+// toolkit's icon, never given a widget there, would be asked for its scale (a Gtk-CRITICAL).
 GtkStatusIcon* fallbackIcon(AppIndicator* indicator) {
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        return nullptr;
+    }
     const gchar* icon = app_indicator_get_icon(indicator);
     GtkStatusIcon* status = g_path_is_absolute(icon) ? gtk_status_icon_new_from_file(icon)
                                                      : gtk_status_icon_new_from_icon_name(icon);
@@ -42,6 +49,9 @@ GtkStatusIcon* fallbackIcon(AppIndicator* indicator) {
 }
 
 void dropFallbackIcon(AppIndicator*, GtkStatusIcon* status) {
+    if (status == nullptr) {
+        return;
+    }
     gtk_status_icon_set_visible(status, FALSE);
     g_object_unref(status);
 }

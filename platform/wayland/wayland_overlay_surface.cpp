@@ -65,12 +65,41 @@ void OverlaySurface::place(const Scene& scene, size_t tile, const ScreenRect& in
     scene_ = &scene;
     tile_ = tile;
     inFrame_ = inFrame;
+    showAnew();
+}
+
+void OverlaySurface::showAnew() {
     for (const auto& buffer : buffers_) {
         buffer->stale = {0, 0, buffer->width(), buffer->height()};
     }
     wl_region_subtract(inputRegion_, 0, 0, INT32_MAX, INT32_MAX);
-    pending_ = scale().deviceOf(ScreenRect{0, 0, inFrame.width(), inFrame.height()});
+    wl_surface_set_input_region(surface_, inputRegion_);
+    pending_ = scale().deviceOf(ScreenRect{0, 0, inFrame_.width(), inFrame_.height()});
     flush();
+}
+
+bool OverlaySurface::canMoveBelow() const {
+    return zwlr_layer_surface_v1_get_version(layer_) >=
+           ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION;
+}
+
+// A hidden surface stays mapped (one unmapped would have to be configured anew): its buffers
+// are cleared and its input region left empty.
+void OverlaySurface::stand(OverlayStanding standing) {
+    if (standing == standing_) {
+        return;
+    }
+    const bool shownAgain = standing_ == OverlayStanding::Hidden;
+    standing_ = standing;
+    if (standing != OverlayStanding::Hidden && canMoveBelow()) {
+        zwlr_layer_surface_v1_set_layer(layer_, standing == OverlayStanding::AboveAll
+                                                    ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
+                                                    : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+        wl_surface_commit(surface_);
+    }
+    if (standing == OverlayStanding::Hidden || shownAgain) {
+        showAnew();
+    }
 }
 
 void OverlaySurface::show(const ScreenRect& changedInFrame) {
@@ -158,7 +187,10 @@ void OverlaySurface::flush() {
                         static_cast<ptrdiff_t>(written.left) * 4,
                     0, static_cast<size_t>(written.right - written.left) * 4);
     }
-    copyFromFrame(*buffer, written);
+    const bool hidden = standing_ == OverlayStanding::Hidden;
+    if (!hidden) {
+        copyFromFrame(*buffer, written);
+    }
     for (const auto& other : buffers_) {
         if (other.get() != buffer) {
             other->stale = unite(other->stale, changed);
@@ -169,7 +201,9 @@ void OverlaySurface::flush() {
     if (changed.empty()) {
         return;
     }
-    updateInputRegion(changed);
+    if (!hidden) {
+        updateInputRegion(changed);
+    }
     wl_surface_set_buffer_scale(surface_, scale().percent / 100);
     wl_surface_attach(surface_, buffer->buffer(), 0, 0);
     buffer->attached();

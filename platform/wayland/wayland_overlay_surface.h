@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/overlay_layer.h"
 #include "physics/pixel_point.h"
 #include "platform/wayland/wayland_shm_buffer.h"
 #include "render/device_scale.h"
@@ -38,6 +39,11 @@ public:
     const ScreenRect& inFrame() const { return inFrame_; }
     wl_surface* surface() const { return surface_; }
 
+    // Whether the compositor lets the surface change its layer.
+    bool canMoveBelow() const;
+    // Moved below the windows and back, or hidden and shown again.
+    void stand(OverlayStanding standing);
+
     // The part of the frame (the whole frame's pixels) that changed: shown as soon as the
     // surface has a buffer to spare.
     void show(const ScreenRect& changedInFrame);
@@ -51,6 +57,8 @@ private:
     static void onClosed(void* data, zwlr_layer_surface_v1* layer);
     static void onFrameDone(void* data, wl_callback* callback, uint32_t time);
 
+    // Every buffer and the input region made anew from the frame.
+    void showAnew();
     // Presents what is pending, when configured and a buffer is free.
     void flush();
     ShmBuffer* freeBuffer();
@@ -77,4 +85,5 @@ private:
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
     // What changed and is not yet shown, in the buffers' pixels.
     ScreenRect pending_;
+    OverlayStanding standing_ = OverlayStanding::AboveAll;
 };

@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/outputs.h"
+#include "app/overlay_layer.h"
 #include "persist/utf8.h"
 #include "platform/linux/glib_loop.h"
 #include "platform/wayland/wayland_layer_shell.h"
@@ -283,6 +284,7 @@ int WaylandShell::run() {
     connectionWatch_ = g_unix_fd_add_full(G_PRIORITY_HIGH, wl_display_get_fd(display_),
                                           static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
                                           onConnectionLost, this, nullptr);
+    platform_.dialogs().followOpen([this] { followOpenDialogs(); });
     tray_.show();
     quitShortcut_.start();
     followOutputs();
@@ -307,6 +309,17 @@ gboolean WaylandShell::onConnectionLost(gint, GIOCondition, gpointer shell) {
 void WaylandShell::closeOpenDialogs() {
     platform_.dialogs().closeAll();
     tray_.close();
+}
+
+void WaylandShell::followOpenDialogs() {
+    const size_t open = platform_.dialogs().open().size();
+    for (WaylandOutput* output : played_) {
+        if (output->hasOverlay()) {
+            OverlaySurface& overlay = output->overlay();
+            overlay.stand(overlayStandingFor(open, overlay.canMoveBelow()));
+        }
+    }
+    wl_display_flush(display_);
 }
 
 void WaylandShell::endAtOnce() {

@@ -89,6 +89,9 @@ private:
     // nothing does.
     void runLoop();
     void closeOpenDialogs();
+    // The program's own boxes and dialogs are ordinary windows, below the overlay's layer:
+    // while one is open the overlay stands aside for it.
+    void followOpenDialogs();
     // A signal or the user's global key: the program ends and whatever is open closes.
     void endAtOnce();
     // A command from a later start, through the menu's dispatch: why it was not carried out.
