@@ -1970,9 +1970,10 @@ SCREEN_SIZES = {"plays_on_two_monitors": (3200, 1080),
                 "steps_aside_on_one_monitor_only": (3200, 1080)}
 
 
-def main():
+def main(cases=CASES, screen_sizes=SCREEN_SIZES):
+    """Runs one of the cases, each on an X screen of its size (else the harness's)."""
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
     if len(sys.argv) == 3 and sys.argv[1] == "make-prefix":
         make_template_prefix(sys.argv[2])
@@ -1983,7 +1984,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--template", required=True)
     parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     if not os.path.isfile(args.exe):
         print(f"FAILED {args.case}: there is no {args.exe}; build the Windows program first "
@@ -1993,8 +1994,8 @@ def main():
     try:
         with Desktop(os.path.abspath(args.exe), args.version, os.path.abspath(args.probe),
                      args.template, args.artifacts, args.case,
-                     SCREEN_SIZES.get(args.case)) as desktop:
-            CASES[args.case](desktop)
+                     screen_sizes.get(args.case)) as desktop:
+            cases[args.case](desktop)
     except Failure as failure:
         print(f"FAILED {args.case}: {failure}")
         return 1

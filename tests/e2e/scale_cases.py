@@ -66,6 +66,24 @@ def doubled_face(x, y):
     return (2 * x + 2, 2 * y + 2, 2 * x + 30, 2 * y + 36)
 
 
+def presses_on_the_edge_are_taken(desktop, edge, far, counted):
+    """The outline's last device pixels are the klot's: a press on each, then one far off on
+    the window below, which must count that one as the press after those it saw before."""
+    for point in edge:
+        desktop.click(*point)
+    desktop.click(*far)
+    try:
+        desktop.wait_for_window(counted, timeout=10)
+    except Failure:
+        raise Failure("a press on the klot's edge reached the window below")
+
+
+def check_kept_in_logical_pixels(desktop, klot):
+    saved = read_scene(desktop.path(SAVE_FILE))
+    check([k[:2] for k in saved.klots] == [klot], f"the file does not keep logical pixels: "
+          f"{saved.klots}")
+
+
 def end_with_escape(desktop, program):
     desktop.key("Escape")
     check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
@@ -99,19 +117,10 @@ def drawn_at_twice_the_size_and_pressed_at_its_edge(desktop):
     desktop.wait_for_window("probe target 1 0", timeout=10)
     desktop.click(x0 + 10, y1 + 2)
     desktop.wait_for_window("probe target 2 0", timeout=10)
-    # The outline's last device pixels are the klot's; the far press shows that they went
-    # nowhere else.
-    desktop.click(x1 + 1, y0 + 10)
-    desktop.click(x0 + 10, y1 + 1)
-    desktop.click(1590, 790)
-    try:
-        desktop.wait_for_window("probe target 3 0", timeout=10)
-    except Failure:
-        raise Failure("a press on the klot's edge reached the window below")
+    presses_on_the_edge_are_taken(desktop, ((x1 + 1, y0 + 10), (x0 + 10, y1 + 1)), (1590, 790),
+                                  "probe target 3 0")
     end_with_escape(desktop, program)
-    saved = read_scene(desktop.path(SAVE_FILE))
-    check([k[:2] for k in saved.klots] == [klot], f"the file does not keep logical pixels: "
-          f"{saved.klots}")
+    check_kept_in_logical_pixels(desktop, klot)
 
 
 def drags_snap_twenty_one_logical_pixels_above(desktop):
