@@ -59,6 +59,19 @@ int32_t roomTopOf(const Monitor& monitor, const std::vector<Monitor>& played) {
     return m.top;
 }
 
+// A monitor's room ends WALL_INSET left of its right edge, or at it where another monitor
+// lies against that edge, so that klots pass from one to the other as before.
+int32_t roomRightOf(const Monitor& monitor, const std::vector<Monitor>& played) {
+    const ScreenRect& m = monitor.bounds;
+    for (const Monitor& other : played) {
+        const ScreenRect& o = other.bounds;
+        if (o.left == m.right && o.top < m.bottom && o.bottom > m.top) {
+            return m.right;
+        }
+    }
+    return m.right - WALL_INSET;
+}
+
 }  // namespace
 
 PixelPoint frameOriginOf(const Desktop& desktop) {
@@ -108,7 +121,7 @@ PlayOutline playOutlineOf(const Desktop& desktop) {
     const PixelPoint origin{all.left, all.top};
     std::vector<ScreenRect> rooms;
     for (const Monitor& m : played) {
-        const ScreenRect room{m.bounds.left, roomTopOf(m, played), m.bounds.right,
+        const ScreenRect room{m.bounds.left, roomTopOf(m, played), roomRightOf(m, played),
                               m.bounds.bottom - floorHeightOf(m) - FLOOR_LIFT};
         rooms.push_back(room.shifted(-origin.x, -origin.y));
     }

@@ -47,7 +47,8 @@ PixelPoint frameOriginOf(const Desktop& desktop);
 
 // The screen the world spans, in the frame's pixels (from frameOriginOf): the rectangle around
 // every monitor played on, and each one's room from its top edge down to its floor, which
-// stands FLOOR_LIFT above the work area's bottom.
+// stands FLOOR_LIFT above the work area's bottom, and its right wall WALL_INSET inside its
+// right edge where no monitor lies beyond.
 PlayOutline playOutlineOf(const Desktop& desktop);
 
 // The frame's tiles, in the frame's pixels: each monitor played on, the primary's first; monitors

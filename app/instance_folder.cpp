@@ -1,12 +1,10 @@
 #include "app/instance_folder.h"
 
+#include "persist/user_folders.h"
+
 namespace {
 
 constexpr uint32_t PRIVATE_MODE = 0700;
-
-bool absolute(const std::string& path) {
-    return !path.empty() && path.front() == '/';
-}
 
 std::string octal(uint32_t mode) {
     std::string digits;
@@ -35,14 +33,14 @@ std::string whyNotPrivate(const std::string& path, const FolderFacts& facts, uin
 }
 
 std::optional<std::string> chooseInstanceFolder(const InstanceFolderFacts& facts) {
-    if (absolute(facts.runtimeDir) &&
+    if (isAbsolutePath(facts.runtimeDir) &&
         whyNotPrivate(facts.runtimeDir, facts.runtime, facts.uid).empty()) {
         return facts.runtimeDir + "/klotterin";
     }
-    if (absolute(facts.cacheHome)) {
+    if (isAbsolutePath(facts.cacheHome)) {
         return facts.cacheHome + "/klotterin";
     }
-    if (absolute(facts.home)) {
+    if (isAbsolutePath(facts.home)) {
         return facts.home + "/.cache/klotterin";
     }
     return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The few services the scene asks of the system. platform/win32 implements them with the
-// Windows calls; platform/headless implements them for tests, benchmarks and the headless
-// driver, and records what was asked of it. What the shell measures of the screen it hands
-// to the scene itself (app/desktop.h).
+// Windows calls, platform/linux with the Linux desktop's (each Linux shell adds its present);
+// platform/headless implements them for tests, benchmarks and the headless driver, and
+// records what was asked of it. What the shell measures of the screen it hands to the scene
+// itself (app/desktop.h).
 
 #include "klots/sound_player.h"
 #include "persist/save_location.h"

@@ -22,6 +22,9 @@ constexpr int32_t BOTTOM_MARGIN = 17;
 // this far above what lies below it (a panel, the screen's edge), so a klot resting on it is
 // drawn wholly above that.
 constexpr int32_t FLOOR_LIFT = GRID_Y + 1 - BOTTOM_MARGIN;
+// Across, the same: the face's right outline is drawn GRID_X columns right of its corner, one
+// past a wall RIGHT_MARGIN away. A room's right wall stands this far left of the screen's edge.
+constexpr int32_t WALL_INSET = GRID_X + 1 - RIGHT_MARGIN;
 
 // The room the world's bounds leave for klots, in screen pixels: each monitor from its top
 // edge down to its floor, inside the frame around them all; the rest is solid.

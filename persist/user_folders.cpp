@@ -2,8 +2,12 @@
 
 #include "persist/utf8.h"
 
+bool isAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
 std::optional<std::string> xdgBaseValue(const char* value) {
-    if (value == nullptr || value[0] != '/') {
+    if (value == nullptr || !isAbsolutePath(value)) {
         return std::nullopt;
     }
     return std::string(value);

@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
+// Whether the rules take a path as a base directory: an absolute one; an empty or relative
+// one they say to ignore.
+bool isAbsolutePath(std::string_view path);
+
 // A base directory variable's value as the rules take it: an absolute path as it stands;
-// nothing for one unset, empty or relative, which the rules say to ignore.
+// nothing for one unset, empty or relative.
 std::optional<std::string> xdgBaseValue(const char* value);
 
 // The folder the variable names, else home followed by the default below it

@@ -67,11 +67,16 @@ float longestSubStepFor(int32_t screenHeight) {
 
 namespace {
 
-// A solid across the whole bottom of the bounds, as a taskbar under every monitor leaves: the
-// floor itself then stands on its top edge.
-bool isWholeFloor(const ScreenRect& solid, const ScreenRect& bounds) {
-    return solid.left == bounds.left && solid.right == bounds.right &&
-           solid.bottom == bounds.bottom;
+// A solid down the whole right side of the bounds, as the rooms' right walls leave: the right
+// wall itself then stands on its left edge.
+bool isWholeRightWall(const ScreenRect& solid, const ScreenRect& bounds) {
+    return solid.right == bounds.right && solid.top == bounds.top && solid.bottom == bounds.bottom;
+}
+
+// A solid across the whole bottom of the bounds up to the right wall, as a taskbar under every
+// monitor leaves: the floor itself then stands on its top edge.
+bool isWholeFloor(const ScreenRect& solid, const ScreenRect& bounds, int32_t wall) {
+    return solid.left == bounds.left && solid.right == wall && solid.bottom == bounds.bottom;
 }
 
 }  // namespace
@@ -94,15 +99,19 @@ void PhysicsWorld::create(const PlayOutline& outline) {
 
     this->outline = outline;
     const ScreenRect& b = outline.bounds;
-    const auto floor = std::find_if(outline.solids.begin(), outline.solids.end(),
-                                    [&b](const ScreenRect& s) { return isWholeFloor(s, b); });
+    const auto wall = std::find_if(outline.solids.begin(), outline.solids.end(),
+                                   [&b](const ScreenRect& s) { return isWholeRightWall(s, b); });
+    const int32_t wallLeft = wall == outline.solids.end() ? b.right : wall->left;
+    const auto floor =
+        std::find_if(outline.solids.begin(), outline.solids.end(),
+                     [&b, wallLeft](const ScreenRect& s) { return isWholeFloor(s, b, wallLeft); });
     const int32_t floorHeight = floor == outline.solids.end() ? 0 : floor->bottom - floor->top;
     const auto w = static_cast<float>(b.width());
     const auto h = static_cast<float>(b.height());
     const auto t = static_cast<float>(floorHeight);
     const float midX = static_cast<float>(b.left) * METRES_PER_PIXEL + w * SCREEN_MIDDLE;
     const float left = static_cast<float>(b.left) * METRES_PER_PIXEL;
-    const float right = static_cast<float>(b.right) * METRES_PER_PIXEL;
+    const float right = static_cast<float>(wallLeft) * METRES_PER_PIXEL;
     constexpr float T = BOUND_HALF_THICKNESS;
 
     groundBody = createBound(*world, {w * BOUND_HALF_LENGTH, T, {midX, t * METRES_PER_PIXEL - T}});
@@ -110,7 +119,7 @@ void PhysicsWorld::create(const PlayOutline& outline) {
     createBound(*world, {T, h * BOUND_HALF_LENGTH, {left - T, h * SCREEN_MIDDLE}});
     createBound(*world, {T, h * BOUND_HALF_LENGTH, {right + T, h * SCREEN_MIDDLE}});
     for (auto solid = outline.solids.begin(); solid != outline.solids.end(); ++solid) {
-        if (solid == floor) {
+        if (solid == floor || solid == wall) {
             continue;
         }
         const auto halfWidth = static_cast<float>(solid->right - solid->left) * 0.5f;

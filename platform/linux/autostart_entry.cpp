@@ -4,6 +4,7 @@
 #include "persist/file_access.h"
 #include "persist/user_folders.h"
 #include "platform/linux/program_icon.h"
+#include "platform/linux/user_data_folder.h"
 
 #include <glib.h>
 
@@ -35,8 +36,7 @@ std::optional<std::string> programPath() {
 // The icon as a file beside the scene's, which the entry names whether or not the icon is
 // installed in a theme; the installed icon's name when it could not be written.
 std::string entryIcon() {
-    const std::optional<std::string> data =
-        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::optional<std::string> data = userDataFolder();
     const std::string icon = data.value_or("") + "/Klotterin/klotterin.png";
     return data && writeProgramIcon(icon) ? icon : "klotterin";
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/instance_place.h"
 
 #include "app/instance_folder.h"
+#include "persist/user_folders.h"
 
 #include <glib.h>
 #include <sys/socket.h>
@@ -47,10 +48,10 @@ InstancePlace findInstancePlace(bool make) {
     const std::string runtimeDir = variable("XDG_RUNTIME_DIR");
     const gchar* home = g_get_home_dir();
     // A relative runtime folder is not looked at: the choice ignores it.
-    const bool absolute = !runtimeDir.empty() && runtimeDir.front() == '/';
-    const InstanceFolderFacts facts{static_cast<uint32_t>(getuid()), runtimeDir,
-                                    absolute ? factsOf(runtimeDir) : FolderFacts{},
-                                    variable("XDG_CACHE_HOME"), home != nullptr ? home : ""};
+    const InstanceFolderFacts facts{
+        static_cast<uint32_t>(getuid()), runtimeDir,
+        isAbsolutePath(runtimeDir) ? factsOf(runtimeDir) : FolderFacts{},
+        variable("XDG_CACHE_HOME"), home != nullptr ? home : ""};
     const std::optional<std::string> folder = chooseInstanceFolder(facts);
     if (!folder) {
         return {{},

@@ -2,15 +2,14 @@
 
 #include "app/notices.h"
 #include "app/scene_lock.h"
-#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/desktop_notice.h"
 #include "platform/linux/running_copy.h"
+#include "platform/linux/user_data_folder.h"
 
 #include <glib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -32,8 +31,7 @@ Launch ending(int status) {
 
 // The scene file's lock, beside the standard save file in the user's data folder.
 std::string sceneLockPath() {
-    return toUtf8(
-        sceneLockPathFor(xdgDataHome(std::getenv("XDG_DATA_HOME"), g_get_home_dir()), {}));
+    return toUtf8(sceneLockPathFor(userDataPath(), {}));
 }
 
 Launch launch(int argc, char** argv, SingleInstance& instance, SceneFileLock& sceneLock) {

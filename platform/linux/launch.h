@@ -1,6 +1,7 @@
 #pragma once
 
-// The beginning of a Linux shell's main: the command line read and what it asks carried out.
+// The beginning of the Linux program's main, before it chooses a shell: the command line read
+// and what it asks carried out.
 
 #include "app/command_line.h"
 #include "platform/linux/scene_file_lock.h"

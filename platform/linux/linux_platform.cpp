@@ -1,14 +1,11 @@
 #include "platform/linux/linux_platform.h"
 
-#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/autostart_entry.h"
 #include "platform/linux/desktop_notice.h"
-
-#include <glib.h>
+#include "platform/linux/user_data_folder.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 void LinuxPlatform::playSound(int resourceId) {
     sounds_.play(resourceId);
@@ -47,7 +44,7 @@ std::optional<std::wstring> LinuxPlatform::whyNotStartWithDesktop() {
 }
 
 std::optional<std::wstring> LinuxPlatform::knownFolderPath() {
-    return xdgDataHome(std::getenv("XDG_DATA_HOME"), g_get_home_dir());
+    return userDataPath();
 }
 
 void LinuxPlatform::debugOutput(const std::wstring& text) {

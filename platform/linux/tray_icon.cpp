@@ -1,15 +1,14 @@
 #include "platform/linux/tray_icon.h"
 
 #include "app/scene.h"
-#include "persist/user_folders.h"
 #include "persist/utf8.h"
 #include "platform/linux/program_icon.h"
 #include "platform/linux/tray_indicator.h"
+#include "platform/linux/user_data_folder.h"
 
 #include <libayatana-appindicator/app-indicator.h>
 #include <libdbusmenu-glib/server.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,8 +37,7 @@ std::string trayIconName() {
     if (gtk_icon_theme_has_icon(theme, name.c_str())) {
         return name;
     }
-    const std::optional<std::string> data =
-        xdgBaseFolder(std::getenv("XDG_DATA_HOME"), g_get_home_dir(), "/.local/share");
+    const std::optional<std::string> data = userDataFolder();
     if (data && writeProgramIcon(*data + "/icons/hicolor/256x256/apps/" + name + ".png")) {
         gtk_icon_theme_rescan_if_needed(theme);
     }

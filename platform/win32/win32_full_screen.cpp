@@ -2,7 +2,6 @@
 
 #include "app/full_screen.h"
 #include "app/scene.h"
-#include "platform/win32/win32_physical_pixels.h"
 #include "platform/win32/win32_shell.h"
 
 #include <cwchar>
@@ -60,25 +59,21 @@ ScreenRect monitorRect(HMONITOR monitor) {
     return screenRect(info.rcMonitor);
 }
 
-// The window's monitor in the frame's pixels, which are the process's own.
+// The window's monitor (in physical pixels) in the frame's logical ones.
 ScreenRect frameAreaOf(const Win32Shell& shell, HMONITOR monitor) {
     const ScreenRect m = monitorRect(monitor);
     const std::lock_guard<std::mutex> lock(shell.screenLock);
     const PixelPoint o = shell.frameOrigin;
-    return {m.left - o.x, m.top - o.y, m.right - o.x, m.bottom - o.y};
+    const PixelPoint first = logicalFromPhysical({m.left, m.top}, shell.scales, o);
+    const PixelPoint last = logicalFromPhysical({m.right - 1, m.bottom - 1}, shell.scales, o);
+    return {first.x - o.x, first.y - o.y, last.x + 1 - o.x, last.y + 1 - o.y};
 }
 
 // A full-screen program stands the overlay aside on the monitor it is on, and only there: the
-// window and its own monitor measured in physical pixels on this thread, which decides.
+// window and its own monitor measured in physical pixels, as the process is per-monitor aware.
 std::optional<ScreenRect> fullScreenArea(const Win32Shell& shell, HWND window) {
-    HMONITOR monitor = nullptr;
-    bool covers = false;
-    {
-        const PhysicalPixels physical;
-        monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
-        covers = coversAsFullScreen(factsOf(window), monitorRect(monitor));
-    }
-    if (!covers) {
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (!coversAsFullScreen(factsOf(window), monitorRect(monitor))) {
         return std::nullopt;
     }
     return frameAreaOf(shell, monitor);

@@ -53,11 +53,12 @@ PixelPoint unpacked(int64_t bits) {
             static_cast<int32_t>(static_cast<uint32_t>(value))};
 }
 
-// The hook's points are physical; the overlay measured the screen in the pixels of the process,
-// and its frame begins at the frame origin.
+// The hook's points are physical, the frame's logical: a point is the logical pixel its
+// monitor's device pixel shows, as drawn there.
 PixelPoint overlayPoint(const Win32Shell& shell, POINT physical) {
     const std::lock_guard<std::mutex> lock(shell.screenLock);
-    const PixelPoint logical = logicalFromPhysical({physical.x, physical.y}, shell.scales);
+    const PixelPoint logical =
+        logicalFromPhysical({physical.x, physical.y}, shell.scales, shell.frameOrigin);
     return {logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
 }
 
@@ -433,40 +434,12 @@ void deliverPointer(Win32Shell& shell, UINT message, WPARAM wParam, LPARAM lPara
     scene.onPointer(event, point);
 }
 
-// Without a DPI element in its manifest the process measures a scaled display in unscaled
-// pixels, while a low-level hook is told physical ones. Windows 8.1 and later map a point of
-// the overlay to physical pixels, so each monitor's corners give its place and scale; elsewhere
-// (and under Wine) a monitor is unscaled.
-std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop) {
-    using ToPhysical = BOOL(WINAPI*)(HWND, LPPOINT);
-    const auto toPhysical = reinterpret_cast<ToPhysical>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPointForPerMonitorDPI")));
-    std::vector<ScaledMonitor> scales;
-    for (const Monitor& m : desktop.monitors) {
-        const ScreenRect& b = m.bounds;
-        POINT first{b.left, b.top};
-        POINT last{b.right - 1, b.bottom - 1};
-        // Through the window on that monitor.
-        HWND window = tileWindowAt(shell, first);
-        window = window != nullptr ? window : shell.hwnd;
-        const bool mapped = toPhysical != nullptr && b.right > b.left &&
-                            toPhysical(window, &first) && toPhysical(window, &last);
-        const int dpi = mapped ? MulDiv(DEFAULT_DPI, last.x - first.x + 1, b.right - b.left) : 0;
-        if (dpi > 0) {
-            scales.push_back({{first.x, first.y, last.x + 1, last.y + 1}, {b.left, b.top}, dpi});
-        } else {
-            scales.push_back({b, {b.left, b.top}, DEFAULT_DPI});
-        }
-    }
-    return scales;
-}
-
 void noteReleasePastHook(const Win32Shell& shell, UINT message, DWORD time) {
     PostThreadMessageW(shell.hooks.hookThreadId, WM_RELEASE_PAST_HOOK, message,
                        static_cast<LPARAM>(time));
 }
 
-// The window's point is in the process's pixels from the tile's corner.
+// The window's point is in physical pixels from the tile's corner.
 void notePressPastHook(const Win32Shell& shell, HWND window, LPARAM lParam) {
     const PixelPoint inWindow{static_cast<int16_t>(LOWORD(lParam)),
                               static_cast<int16_t>(HIWORD(lParam))};
@@ -474,8 +447,9 @@ void notePressPastHook(const Win32Shell& shell, HWND window, LPARAM lParam) {
     for (size_t tile = 0; tile < shell.tiles.size(); ++tile) {
         const ScreenRect& r = shell.tiles[tile].rect;
         if (shell.tiles[tile].window == window) {
-            const PixelPoint at{r.left + inWindow.x - shell.frameOrigin.x,
-                                r.top + inWindow.y - shell.frameOrigin.y};
+            const PixelPoint logical = logicalFromPhysical(
+                {r.left + inWindow.x, r.top + inWindow.y}, shell.scales, shell.frameOrigin);
+            const PixelPoint at{logical.x - shell.frameOrigin.x, logical.y - shell.frameOrigin.y};
             if (shell.onScreen.pressPastTheHooksMeansGone(
                     tile, shell.scene->hitMap().covers(at.x, at.y))) {
                 PostThreadMessageW(shell.hooks.hookThreadId, WM_INSTALL_HOOKS_AGAIN, 0, 0);

@@ -175,7 +175,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, PWSTR, int) {
     initOverlayWindow(shell, hInstance, scene);
     // Measured once the set-up is done, where the taskbar used to be read: a probe program
     // that measured earlier in its life read Wine 8's taskbar as 0, 0, 0, 0.
-    scene.start(measureDesktop());
+    scene.start(measureScreen().desktop);
     runLoop(shell);
 
     shutDown(shell, Ending::Orderly);

@@ -1,7 +1,6 @@
 #ifdef _WIN32
 
 #include "app/overlay_on_screen.h"
-#include "platform/win32/win32_physical_pixels.h"
 #include "platform/win32/win32_shell.h"
 
 #include <dwmapi.h>
@@ -79,30 +78,23 @@ int tileOf(const Win32Shell& shell, HWND window) {
 
 // Down the z-order from the top to the lowest of the overlay's windows: what lies above each
 // tile's window may cover its klots. The other windows are measured in physical pixels, as the
-// hook's points are; the tiles lie where the overlay placed them, in the frame's pixels.
+// hook's points are; the tiles lie where the overlay placed them, in the frame's logical pixels.
 void publishOnScreen(Win32Shell& shell) {
     OverlayOnScreen facts;
-    {
-        const PhysicalPixels physical;
-        facts.mainMinimized = IsIconic(shell.hwnd) != 0;
-        facts.tiles.resize(shell.tiles.size());
-        size_t found = 0;
-        for (HWND window = GetTopWindow(nullptr); window != nullptr && found < facts.tiles.size();
-             window = GetWindow(window, GW_HWNDNEXT)) {
-            const int tile = tileOf(shell, window);
-            if (tile < 0) {
-                addWhereItTakesPresses(window, facts.windowsAbove);
-                continue;
-            }
-            const ScreenRect& r = shell.tiles[static_cast<size_t>(tile)].rect;
-            const PixelPoint o = shell.frameOrigin;
-            facts.tiles[static_cast<size_t>(tile)] = {
-                {r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y},
-                IsWindowVisible(window) != 0,
-                cloaked(window),
-                facts.windowsAbove.size()};
-            ++found;
+    facts.mainMinimized = IsIconic(shell.hwnd) != 0;
+    facts.tiles.resize(shell.tiles.size());
+    size_t found = 0;
+    for (HWND window = GetTopWindow(nullptr); window != nullptr && found < facts.tiles.size();
+         window = GetWindow(window, GW_HWNDNEXT)) {
+        const int tile = tileOf(shell, window);
+        if (tile < 0) {
+            addWhereItTakesPresses(window, facts.windowsAbove);
+            continue;
         }
+        facts.tiles[static_cast<size_t>(tile)] = {shell.tiles[static_cast<size_t>(tile)].inFrame,
+                                                  IsWindowVisible(window) != 0, cloaked(window),
+                                                  facts.windowsAbove.size()};
+        ++found;
     }
     // The overlay refuses minimising (a start "Run: Minimized", another program's doing): it is
     // shown again at once, without the activation.

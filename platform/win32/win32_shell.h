@@ -119,8 +119,9 @@ struct Win32Shell {
         HDC memoryDc = nullptr;
         HBITMAP bitmap = nullptr;
         uint8_t* surface = nullptr;
-        // Where the tile lies on the screen.
+        // Where the tile lies on the screen, in physical pixels, and in the frame's logical ones.
         ScreenRect rect;
+        ScreenRect inFrame;
         // Whether the surface holds the coarse shape Wine is given for a tile too fine for it.
         bool coarseShape = false;
     };
@@ -133,8 +134,8 @@ struct Win32Shell {
     UINT taskbarButtonCreatedMessage = 0;
     // Sent by a second start, which then ends.
     UINT alreadyRunningMessage = 0;
-    // Each monitor's scale and the frame's top-left corner on the screen, against which the
-    // mouse hook's physical points are taken, and what the main thread last found of the
+    // Each monitor's physical place and scale and the frame's logical top-left corner, by which
+    // the mouse hook's physical points are taken, and what the main thread last found of the
     // overlay's windows and those above them: set by the main thread while the hook thread
     // reads them, under the lock (the tiles' too).
     mutable std::mutex screenLock;
@@ -197,17 +198,14 @@ constexpr const wchar_t* DEVICE_WINDOW_CLASS = L"Klotterin device buttons";
 // surface and tray icon. A failed hook installation shows only as the scene no longer
 // running.
 void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene);
-// Every monitor with its work area, the primary first; the desktop window's rectangle as the
-// one monitor where none can be listed.
-Desktop measureDesktop();
+// Every monitor with its work area and DPI, the primary first, in the logical pixels the scene
+// plays in and the physical ones they stand on; the desktop window's rectangle as the one
+// monitor where none can be listed.
+ScaledScreen measureScreen();
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The shell a window of the program was made with (CreateWindowExW's last argument); null for
 // the messages before WM_NCCREATE.
 Win32Shell* shellOfWindow(HWND hwnd, UINT message, LPARAM lParam);
-
-// The window of the tile that holds the screen point, nothing where no tile does: the main
-// thread's own, which the hook thread reads under the screen lock.
-HWND tileWindowAt(const Win32Shell& shell, POINT point);
 
 // Both low-level hooks, on a thread of their own; false (after the failure box) when either
 // cannot be installed. With them the thread that ends the process itself when Esc comes while
@@ -233,8 +231,6 @@ void takeEscapePastHook(Win32Shell& shell);
 // The session locks, a user switches away or the machine sleeps: the releases that come then
 // are no hook's to see, and whatever is held is let go.
 void letGoOfEverything(const Win32Shell& shell);
-// Each monitor's place and scale in physical pixels, measured once the window covers them.
-std::vector<ScaledMonitor> measureScales(const Win32Shell& shell, const Desktop& desktop);
 
 // Full-screen programs and the windows on the screen, followed by window events (the
 // foreground's changes, and windows shown, hidden, moved, cloaked or closed), and the scene

@@ -204,8 +204,7 @@ void showTrayMenu(Win32Shell& shell) {
             SetMenuItemInfoW(shell.popupMenu, item.id, FALSE, &radio);
         }
     }
-    // In the process's own pixels, as the menu is placed; a scaled display's physical ones
-    // would put it away from the pointer.
+    // In physical pixels, as the menu of a per-monitor aware process is placed.
     POINT cursor{};
     GetCursorPos(&cursor);
     // Without the foreground a tray menu neither takes keys nor closes on a click elsewhere;

@@ -35,6 +35,12 @@ LRESULT CALLBACK tileWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (shell != nullptr && (message == WM_SHOWWINDOW || message == WM_SIZE)) {
         askForALook(*shell);
     }
+    // Its monitor's scale changed: the main window follows the screen, after this window's
+    // message, as this window goes with the old tiles.
+    if (shell != nullptr && message == WM_DPICHANGED) {
+        PostMessageW(shell->hwnd, WM_DISPLAYCHANGE, 0, 0);
+        return 0;
+    }
     if (shell != nullptr && (message == WM_LBUTTONUP || message == WM_RBUTTONUP)) {
         noteReleasePastHook(*shell, message, static_cast<DWORD>(GetMessageTime()));
     }
@@ -110,16 +116,46 @@ void releaseTiles(Win32Shell& shell) {
     shell.tiles.clear();
 }
 
+// The system's DPI, where a monitor's own cannot be asked (before Windows 8.1): the one every
+// monitor is drawn at there.
+int systemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : DEFAULT_DPI;
+    if (screen) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : DEFAULT_DPI;
+}
+
+// The monitor's effective DPI (GetDpiForMonitor, from Shcore where there is one).
+int dpiOf(HMONITOR monitor) {
+    using ForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    constexpr int EFFECTIVE_DPI = 0;
+    static const auto forMonitor = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<ForMonitor>(reinterpret_cast<void (*)()>(
+                            GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT x = 0;
+    UINT y = 0;
+    if (forMonitor != nullptr && SUCCEEDED(forMonitor(monitor, EFFECTIVE_DPI, &x, &y)) && x > 0) {
+        return static_cast<int>(x);
+    }
+    return systemDpi();
+}
+
 BOOL CALLBACK addMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoW(handle, &info)) {
         const RECT& b = info.rcMonitor;
         const RECT& w = info.rcWork;
-        reinterpret_cast<Desktop*>(data)->monitors.push_back(
+        reinterpret_cast<std::vector<PhysicalMonitor>*>(data)->push_back(
             {{b.left, b.top, b.right, b.bottom},
              {w.left, w.top, w.right, w.bottom},
-             (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+             (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+             dpiOf(handle)});
     }
     return TRUE;
 }
@@ -127,26 +163,29 @@ BOOL CALLBACK addMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
 }  // namespace
 
 // Windows already puts the primary's top-left at 0, 0. Wine 8 leaves its taskbar in the work
-// area; on Windows the taskbar lies outside it already.
-Desktop measureDesktop() {
-    Desktop desktop;
-    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&desktop));
-    std::stable_partition(desktop.monitors.begin(), desktop.monitors.end(),
-                          [](const Monitor& m) { return m.primary; });
-    if (desktop.monitors.empty()) {
+// area; on Windows the taskbar lies outside it already. The process is per-monitor aware (its
+// manifest says so), so every rectangle here is physical.
+ScaledScreen measureScreen() {
+    std::vector<PhysicalMonitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&monitors));
+    std::stable_partition(monitors.begin(), monitors.end(),
+                          [](const PhysicalMonitor& m) { return m.primary; });
+    if (monitors.empty()) {
         RECT whole{};
         GetWindowRect(GetDesktopWindow(), &whole);
         const ScreenRect bounds{whole.left, whole.top, whole.right, whole.bottom};
-        desktop.monitors.push_back({bounds, bounds, true});
+        monitors.push_back({bounds, bounds, true, systemDpi()});
     }
     HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
     RECT rect{};
     if (taskbar && GetWindowRect(taskbar, &rect)) {
-        for (Monitor& monitor : desktop.monitors) {
-            leaveOutBottomPanel(monitor, {rect.left, rect.top, rect.right, rect.bottom});
+        for (PhysicalMonitor& m : monitors) {
+            Monitor measured{m.bounds, m.workArea};
+            leaveOutBottomPanel(measured, {rect.left, rect.top, rect.right, rect.bottom});
+            m.workArea = measured.workArea;
         }
     }
-    return desktop;
+    return logicalScreenOf(monitors);
 }
 
 namespace {
@@ -192,43 +231,39 @@ HWND tileWindow(const Win32Shell& shell, size_t index, const ScreenRect& rect) {
 }
 
 // A window and its surface for each tile of the screen the scene plays on, every monitor of
-// it; false when a window or surface cannot be made.
-bool fitScreen(Win32Shell& shell, const Desktop& desktop) {
+// it, standing on the tile's monitors' physical pixels; false when a window or surface cannot
+// be made.
+bool fitScreen(Win32Shell& shell, const ScaledScreen& screen) {
     releaseTiles(shell);
-    const PixelPoint origin = frameOriginOf(desktop);
+    const PixelPoint origin = frameOriginOf(screen.desktop);
     std::vector<Win32Shell::TileWindow> tiles;
     bool made = true;
-    for (const ScreenRect& r : frameTilesOf(desktop)) {
+    for (const ScreenRect& r : frameTilesOf(screen.desktop)) {
         Win32Shell::TileWindow& tile = tiles.emplace_back();
-        tile.rect = {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+        tile.inFrame = r;
+        tile.rect = physicalTileOf(r, screen.monitors, origin);
         tile.window = tileWindow(shell, tiles.size() - 1, tile.rect);
         made = made && tile.window != nullptr && createSurface(tile);
         if (made) {
             // A transparent surface until the scene presents; the window takes its size and
             // place.
-            updateWindow(tile, {0, 0, r.width(), r.height()});
+            updateWindow(tile, {0, 0, tile.rect.width(), tile.rect.height()});
         }
     }
-    {
-        const std::lock_guard<std::mutex> lock(shell.screenLock);
-        shell.tiles = std::move(tiles);
-        shell.frameOrigin = origin;
-    }
-    if (!made) {
-        return false;
-    }
-    std::vector<ScaledMonitor> scales = measureScales(shell, desktop);
     const std::lock_guard<std::mutex> lock(shell.screenLock);
-    shell.scales = std::move(scales);
-    return true;
+    shell.tiles = std::move(tiles);
+    shell.frameOrigin = origin;
+    shell.scales = screen.monitors;
+    return made;
 }
 
-// A new resolution, a rotated display or a moved taskbar: the window, its surface and the
-// scene follow the screen as it is now.
+// A new resolution, a rotated display, a moved taskbar or a monitor's scale changed: the
+// windows, their surfaces and the scene follow the screen as it is now; the klots keep their
+// logical places.
 void followScreen(Win32Shell& shell) {
-    const Desktop desktop = measureDesktop();
-    if (fitScreen(shell, desktop)) {
-        shell.scene->changeDesktop(desktop);
+    const ScaledScreen screen = measureScreen();
+    if (fitScreen(shell, screen)) {
+        shell.scene->changeDesktop(screen.desktop);
         // A full-screen program on some monitors only is looked for on the new ones.
         lookAgain(shell);
     }
@@ -271,7 +306,7 @@ void initOverlayWindow(Win32Shell& shell, HINSTANCE instance, Scene& scene) {
         return;
     }
     ShowWindow(shell.hwnd, SW_SHOWNA);
-    if (!fitScreen(shell, measureDesktop())) {
+    if (!fitScreen(shell, measureScreen())) {
         return;
     }
     GdiFlush();
@@ -294,11 +329,14 @@ bool runningUnderWine() {
 }
 
 // Under Wine a tile of a few thousand klots close together makes a shape too fine for the
-// X server's request: the shape is then made of whole cells, which shows the same.
+// X server's request: the shape is then made of whole cells, which shows the same. The cells
+// are the frame's logical ones, so a scaled tile keeps its fine shape.
 bool coarseShapeFor(const Win32Shell::TileWindow& tile, const HitMap& shown,
                     const ScreenRect& inFrame) {
     static const bool underWine = runningUnderWine();
-    if (!underWine) {
+    const bool unscaled =
+        tile.rect.width() == tile.inFrame.width() && tile.rect.height() == tile.inFrame.height();
+    if (!underWine || !unscaled) {
         return false;
     }
     const size_t rectangles = bandedRectangleCount(shown, inFrame);
@@ -307,8 +345,9 @@ bool coarseShapeFor(const Win32Shell::TileWindow& tile, const HitMap& shown,
 
 }  // namespace
 
-// The tile's changed rectangle is copied into its window's surface and only that part goes
-// to the screen; the window keeps the rest.
+// The tile's changed rectangle (of its device pixels, which stand on the monitor's physical
+// ones) is copied into its window's surface and only that part goes to the screen; the window
+// keeps the rest.
 void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
                                  const ScreenRect& changed) {
     if (index >= shell_.tiles.size() || shell_.tiles[index].surface == nullptr) {
@@ -322,8 +361,7 @@ void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
     if (area.left >= area.right || area.top >= area.bottom) {
         return;
     }
-    const PixelPoint origin{tile.rect.left - shell_.frameOrigin.x,
-                            tile.rect.top - shell_.frameOrigin.y};
+    const PixelPoint origin{tile.inFrame.left, tile.inFrame.top};
     const HitMap& shown = shell_.scene->hitMap();
     const bool coarse = coarseShapeFor(
         tile, shown, {origin.x, origin.y, origin.x + tileWidth, origin.y + tileHeight});
@@ -346,16 +384,6 @@ void Win32Platform::presentFrame(size_t index, const FrameBuffer& frame,
             {tileWidth, tileHeight, static_cast<int32_t>(surfaceStride), tile.surface});
     }
     updateWindow(tile, {area.left, area.top, area.right, area.bottom});
-}
-
-HWND tileWindowAt(const Win32Shell& shell, POINT point) {
-    for (const Win32Shell::TileWindow& tile : shell.tiles) {
-        const ScreenRect& r = tile.rect;
-        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) {
-            return tile.window;
-        }
-    }
-    return nullptr;
 }
 
 namespace {
@@ -446,7 +474,9 @@ LRESULT handleMessage(Win32Shell& shell, HWND hwnd, UINT message, WPARAM wParam,
                 showTrayMenu(shell);
             }
             return 0;
+        // The window's suggested rectangle is not taken: every tile follows the new screen.
         case WM_DISPLAYCHANGE:
+        case WM_DPICHANGED:
             followScreen(shell);
             return 0;
         case WM_SETTINGCHANGE:

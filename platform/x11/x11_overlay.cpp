@@ -1,6 +1,7 @@
 #include "platform/x11/x11_overlay.h"
 
 #include "platform/x11/x11_display.h"
+#include "render/hit_bands.h"
 #include "render/hit_map.h"
 #include "render/overlay_window.h"
 #include "render/shape_steps.h"
@@ -23,44 +24,18 @@
 
 namespace {
 
-// The drawn pixels of the area (device pixels) as rectangles in bands: rows with the same runs
-// are joined into one band, so a resting row of klots costs a few rectangles, not one per pixel
-// row. Each logical pixel of the map covers the device pixels that show it.
+XRectangle rectangleOf(const ScreenRect& r) {
+    return {static_cast<short>(r.left), static_cast<short>(r.top),
+            static_cast<unsigned short>(r.width()), static_cast<unsigned short>(r.height())};
+}
+
+// The drawn pixels of the area (device pixels) as the hit map's bands, each logical pixel
+// covering the device pixels that show it.
 std::vector<XRectangle> drawnRectangles(const HitMap& drawn, DeviceScale scale,
                                         const ScreenRect& deviceArea) {
-    const ScreenRect area = scale.logicalOf(deviceArea);
     std::vector<XRectangle> rectangles;
-    std::vector<std::pair<int32_t, int32_t>> runs;
-    std::vector<std::pair<int32_t, int32_t>> bandRuns;
-    size_t bandStart = 0;
-    int32_t runsRow = area.top;
-    const auto closeRow = [&](int32_t y) {
-        const int32_t top = scale.deviceOf(y);
-        const auto rows = static_cast<unsigned short>(scale.deviceOf(y + 1) - top);
-        if (runs == bandRuns && y > area.top) {
-            for (size_t i = bandStart; i < rectangles.size(); ++i) {
-                rectangles[i].height = static_cast<unsigned short>(rectangles[i].height + rows);
-            }
-        } else {
-            bandRuns = runs;
-            bandStart = rectangles.size();
-            for (const auto& [x0, x1] : runs) {
-                const int32_t left = scale.deviceOf(x0);
-                rectangles.push_back({static_cast<short>(left), static_cast<short>(top),
-                                      static_cast<unsigned short>(scale.deviceOf(x1) - left),
-                                      rows});
-            }
-        }
-        runs.clear();
-    };
-    drawn.forEachRun(area, [&](int32_t y, int32_t x0, int32_t x1) {
-        for (; runsRow < y; ++runsRow) {
-            closeRow(runsRow);
-        }
-        runs.emplace_back(x0, x1);
-    });
-    for (; runsRow < area.bottom; ++runsRow) {
-        closeRow(runsRow);
+    for (const ScreenRect& band : hitBandsOf(drawn, scale.logicalOf(deviceArea))) {
+        rectangles.push_back(rectangleOf(scale.deviceOf(band)));
     }
     return rectangles;
 }
@@ -258,18 +233,13 @@ void X11Overlay::uniteRectangles(const std::vector<XRectangle>& rectangles) {
 // shape shown, so that the server repaints what it uncovers against the few rectangles left
 // of the windows below, and the whole tile must be put again.
 void X11Overlay::reshape(const ScreenRect& changed, const ScreenRect* emptied) {
-    const auto rectangle = [](const ScreenRect& r) {
-        return XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
-                          static_cast<unsigned short>(r.width()),
-                          static_cast<unsigned short>(r.height())};
-    };
-    XRectangle cut = rectangle(changed);
+    XRectangle cut = rectangleOf(changed);
     const std::vector<XRectangle> drawn = drawnRectangles(drawn_, scale_, changed);
     XShapeCombineRectangles(x_.display, shapeStore_, ShapeBounding, 0, 0, &cut, 1, ShapeSubtract,
                             Unsorted);
     uniteRectangles(drawn);
     if (emptied != nullptr) {
-        XRectangle whole = rectangle(*emptied);
+        XRectangle whole = rectangleOf(*emptied);
         XShapeCombineRectangles(x_.display, window_, pictureShape(), 0, 0, &whole, 1, ShapeSubtract,
                                 Unsorted);
     }

@@ -84,13 +84,13 @@ def klots_off_screen_load_on_screen(desktop):
     below = (600, 5000, 1, BLUE)
     save_file_of(right, below).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
-    # A face corner against the right wall stands 15 pixels left of it (the klot's right
-    # outline falls just off the screen), one on the floor 17 pixels above it.
+    # A face corner against the right wall stands 16 pixels left of the screen's edge, so the
+    # klot's right outline shows on its last column; one on the floor 17 pixels above it.
     wait_for(lambda: find_row(desktop.screenshot(), RED, (1700, 300, SCREEN_WIDTH, 500)), 60,
              "the row from far right to show")
     picture = desktop.last_picture
     shown = find_row(picture, RED, (1700, 300, SCREEN_WIDTH, 500))
-    check(shown == (SCREEN_WIDTH - 15, 400), f"the row from far right shows at {shown}")
+    check(shown == (SCREEN_WIDTH - 16, 400), f"the row from far right shows at {shown}")
     found = find_row(picture, BLUE, (500, 700, 700, SCREEN_HEIGHT))
     on_floor = found is not None and SCREEN_HEIGHT - 40 <= found[1] + 18 <= SCREEN_HEIGHT
     check(on_floor and found[0] == 600,
@@ -98,8 +98,8 @@ def klots_off_screen_load_on_screen(desktop):
     desktop.end_program(program)
     saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.links == save_file_of(right, below).links, f"the links changed: {saved.links}")
-    check(saved.klots[0][:2] == (SCREEN_WIDTH - 15, 400) and
-          saved.klots[1][:2] == (SCREEN_WIDTH - 30, 400),
+    check(saved.klots[0][:2] == (SCREEN_WIDTH - 16, 400) and
+          saved.klots[1][:2] == (SCREEN_WIDTH - 31, 400),
           f"the row was not saved against the right wall: {saved.klots[:2]}")
     check(saved.klots[2][:2] == found,
           f"the klot was saved at {saved.klots[2][:2]}, shown at {found}")

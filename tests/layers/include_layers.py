@@ -25,10 +25,10 @@ LAYERS = [
     ["render"],
     ["app"],
     ["platform/headless", "platform/linux", "platform/win32"],
-    # The Linux desktop shells, on their shared parts: the Wayland one, and the X11 one, whose
-    # folder holds the Linux program's main, which chooses between them.
-    ["platform/wayland"],
-    ["platform/x11"],
+    # The Linux desktop shells, on their shared parts.
+    ["platform/wayland", "platform/x11"],
+    # The Linux program's main, which chooses between them.
+    ["platform/linux_program"],
 ]
 FOLDERS = {folder for layer in LAYERS for folder in layer}
 # The portable core: every layer between the shared ids and the platforms.

@@ -84,6 +84,44 @@ TEST_P(FloorOutline, AKlotRestingOnTheFloorIsDrawnWhollyAboveIt) {
 
 INSTANTIATE_TEST_SUITE_P(Taskbars, FloorOutline, testing::Values(0, 40));
 
+// The rightmost column a klot shows at row y, or -1 for none.
+int32_t lastCoveredColumn(const Scene& scene, int32_t y) {
+    for (int32_t x = 1919; x >= 0; --x) {
+        if (scene.hitMap().covers(x, y)) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+class RightWallOutline : public testing::Test, protected TestScene {};
+
+// At rest against the screen's right edge, a klot shows its whole face and right outline,
+// whether a file brought it in from past the edge or the pointer pushed it there.
+TEST_F(RightWallOutline, AKlotAgainstTheRightEdgeShowsItsRightOutline) {
+    SceneData data;
+    data.gravity = true;
+    data.klots = {SavedKlot{1950, 600, BASIC_RED}, SavedKlot{1700, 400, BASIC_RED}};
+    scene.replaceWith(data);
+    ASSERT_TRUE(settle());
+    Klot& pushed = *store.klots[1];
+    ASSERT_TRUE(mouseAt(PointerEvent::LeftDown, pushed.pos.x + 5, pushed.pos.y + 8));
+    for (int32_t x = pushed.pos.x + 5; x <= 1930; x += 10) {
+        mouseAt(PointerEvent::Move, x, 400);
+        runPasses(1);
+    }
+    runPasses(60);
+    scene.runPass(0.0f);
+    for (const Klot* k : {store.klots[0].get(), &pushed}) {
+        const int32_t outline = k->pos.x + GRID_X;
+        EXPECT_LE(outline, 1919) << "klot at (" << k->pos.x << ", " << k->pos.y << ")";
+        EXPECT_GE(outline, 1917) << "not against the edge: (" << k->pos.x << ", " << k->pos.y
+                                 << ")";
+        EXPECT_EQ(lastCoveredColumn(scene, k->pos.y + 5), outline);
+    }
+    mouseAt(PointerEvent::LeftUp, 1930, 400);
+}
+
 // One on each monitor and one saved in the strip below the shorter one, which no monitor shows.
 TEST_F(Monitors, KlotsComeToRestOnTheFloorOfTheirMonitor) {
     EXPECT_EQ(frame.width, 3200);

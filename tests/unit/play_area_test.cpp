@@ -172,7 +172,7 @@ TEST_F(PlayAreaTest, EachAssemblyMovesOnlyAsFarAsItMust) {
     const std::vector<Klot*> below = addRow(2, 900, 2000);
     bringInside();
     EXPECT_EQ(left[0]->pos, (PixelPoint{8, 400}));
-    EXPECT_EQ(right[1]->pos, (PixelPoint{1905, 400}));
+    EXPECT_EQ(right[1]->pos, (PixelPoint{1905 - WALL_INSET, 400}));
     EXPECT_EQ(above[0]->pos, (PixelPoint{600, 10}));
     EXPECT_EQ(below[0]->pos, (PixelPoint{900, 1021}));
 }
@@ -180,13 +180,14 @@ TEST_F(PlayAreaTest, EachAssemblyMovesOnlyAsFarAsItMust) {
 TEST_F(PlayAreaTest, KlotsRestingAgainstTheBoundsAreAlreadyInside) {
     on({1920, 1080, 40});
     const std::vector<Klot*> corners = {
-        store.add(Klot::create(8, 10, 1)), store.add(Klot::create(1905, 10, 2)),
-        store.add(Klot::create(8, 1021, 3)), store.add(Klot::create(1905, 1021, 4))};
+        store.add(Klot::create(8, 10, 1)), store.add(Klot::create(1905 - WALL_INSET, 10, 2)),
+        store.add(Klot::create(8, 1021, 3)), store.add(Klot::create(1905 - WALL_INSET, 1021, 4))};
     store.update();
     runPasses(60, 1.0f / 30.0f);
     store.update();
     const std::vector<PixelPoint> rest = positions(store);
-    EXPECT_EQ(rest, (std::vector<PixelPoint>{{8, 10}, {1905, 10}, {8, 1021}, {1905, 1021}}))
+    EXPECT_EQ(rest, (std::vector<PixelPoint>{
+                        {8, 10}, {1905 - WALL_INSET, 10}, {8, 1021}, {1905 - WALL_INSET, 1021}}))
         << "no bound pushes a klot in a corner of the area";
 
     // Pushed into each bound on a drag, each comes to rest where it is inside.
@@ -219,12 +220,13 @@ TEST_F(PlayAreaTest, AnAssemblyLargerThanTheAreaIsBroughtAsFarInsideAsItFits) {
         int32_t y;
         PixelPoint bottomLeft;
     };
-    // 800 x 600: the faces' room runs from x 8 to 785 and from y 10 to 581.
-    for (const Case c : {Case{"wide, off the right", 80, 1, 3000, 300, {785 - 79 * GRID_X, 300}},
-                         Case{"wide, off the left", 80, 1, -3000, 300, {8, 300}},
-                         Case{"tall, above", 1, 60, 400, -2000, {400, 581}},
-                         Case{"tall, below", 1, 60, 400, 2000, {400, 581}},
-                         Case{"both, far off", 70, 50, 5000, 5000, {785 - 69 * GRID_X, 581}}}) {
+    // 800 x 600: the faces' room runs from x 8 to 784 and from y 10 to 581.
+    for (const Case c :
+         {Case{"wide, off the right", 80, 1, 3000, 300, {785 - WALL_INSET - 79 * GRID_X, 300}},
+          Case{"wide, off the left", 80, 1, -3000, 300, {8, 300}},
+          Case{"tall, above", 1, 60, 400, -2000, {400, 581}},
+          Case{"tall, below", 1, 60, 400, 2000, {400, 581}},
+          Case{"both, far off", 70, 50, 5000, 5000, {785 - WALL_INSET - 69 * GRID_X, 581}}}) {
         SCOPED_TRACE(c.name);
         on({800, 600, 0});
         const std::vector<Klot*> grid = addGrid(c.columns, c.rows, c.x, c.y);

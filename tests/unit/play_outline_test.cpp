@@ -103,7 +103,7 @@ TEST(PlayOutline, TheDesktopGivesEveryMonitorInTheFramesPixels) {
     EXPECT_TRUE(outline.bounds == (ScreenRect{0, 0, 4480, 1080}));
     ASSERT_EQ(outline.rooms.size(), 3u);
     EXPECT_TRUE(outline.rooms[0] == (ScreenRect{1280, 0, 3200, 1038})) << "the primary first";
-    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{3200, 0, 4480, 982}));
+    EXPECT_TRUE(outline.rooms[1] == (ScreenRect{3200, 0, 4480 - WALL_INSET, 982}));
     EXPECT_TRUE(outline.rooms[2] == (ScreenRect{0, 0, 1280, 1022}));
 
     const Monitor above{{0, -1080, 1920, 0}, {0, -1080, 1920, -40}, false};
@@ -119,9 +119,10 @@ TEST(PlayOutline, TheLiftedFloorLeavesThePassageToAMonitorBelowOpen) {
     const Monitor lower{{0, 1080, 1280, 2104}, {0, 1080, 1280, 2104}, false};
     const PlayOutline open = playOutlineOf({{upper, lower}});
     ASSERT_EQ(open.rooms.size(), 2u);
-    EXPECT_TRUE(open.rooms[0] == (ScreenRect{0, 0, 1920, 1080 - FLOOR_LIFT}));
-    EXPECT_TRUE(open.rooms[1] == (ScreenRect{0, 1080 - FLOOR_LIFT, 1280, 2104 - FLOOR_LIFT}));
-    const ScreenRect passage{0, 1070, 1280, 1090};
+    EXPECT_TRUE(open.rooms[0] == (ScreenRect{0, 0, 1920 - WALL_INSET, 1080 - FLOOR_LIFT}));
+    EXPECT_TRUE(open.rooms[1] ==
+                (ScreenRect{0, 1080 - FLOOR_LIFT, 1280 - WALL_INSET, 2104 - FLOOR_LIFT}));
+    const ScreenRect passage{0, 1070, 1280 - WALL_INSET, 1090};
     for (const ScreenRect& solid : open.solids) {
         EXPECT_TRUE(solid.intersect(passage).empty())
             << "a ledge at " << solid.left << "," << solid.top << " " << solid.right << ","
@@ -131,7 +132,7 @@ TEST(PlayOutline, TheLiftedFloorLeavesThePassageToAMonitorBelowOpen) {
 
     const Monitor panelled{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
     EXPECT_TRUE(playOutlineOf({{panelled, lower}}).rooms[1] ==
-                (ScreenRect{0, 1080, 1280, 2104 - FLOOR_LIFT}));
+                (ScreenRect{0, 1080, 1280 - WALL_INSET, 2104 - FLOOR_LIFT}));
 }
 
 // The frame's tiles: each monitor's rectangle in the frame's pixels, the primary's first; a
