@@ -6,7 +6,7 @@ by CI or ctest.
     bench/measure_wayland.py [--exe build/release/klotterin] [--seconds N] [--rate MOVES]
                              [--outputs N] [--json] [--pointer P] [--window W]
 
-Everything runs in a session of the end-to-end harness (tests/e2e/wayland_harness.py): a
+Everything runs in a session of the end-to-end harness (tests/e2e/wayland_desktop.py): a
 headless sway of its own with the pixman renderer, 1920 x 1080 outputs at 60 Hz side by
 side, run as nobody; at the end only what it started is stopped.
 
@@ -37,10 +37,12 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 sys.path.insert(0, os.path.join(REPO, "bench"))
 
-from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
-from harness import RED, check, parse_ppm, read_scene, rgb, shade, wait_for  # noqa: E402
+from checks import check, wait_for  # noqa: E402
+from first_start import ISOLATED  # noqa: E402
 from measure_wine import circle_point, cpu_seconds, now, pace  # noqa: E402
-from wayland_harness import WaylandDesktop  # noqa: E402
+from pictures import find_row, parse_ppm, rgb, shade, wait_for_rows  # noqa: E402
+from save_file import RED, SAVE_FILE, read_save_file, save_file_of  # noqa: E402
+from wayland_desktop import WaylandDesktop  # noqa: E402
 
 GRAVITY = 10.0
 PIXELS_PER_METRE = 66.0
@@ -108,7 +110,7 @@ def measure_fall(exe, pointer, window, artifacts):
     """One klot falls from near the top to the floor with gravity on."""
     with WaylandDesktop(exe, pointer, window, artifacts, "bench-fall") as desktop:
         x = 1500
-        row_scene((x, 60, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
+        save_file_of((x, 60, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
         program = desktop.start()
         face = rgb(RED)
         wait_for(lambda: desktop.progress(), 30, "the overlay")
@@ -127,7 +129,7 @@ def measure_fall(exe, pointer, window, artifacts):
         start_bottom = next(b for _, b, _ in samples if b is not None)
         falling = [(t, f) for t, b, f in samples if first_pass <= t <= landed]
         desktop.end_program(program)
-        saved = read_scene(desktop.path(SAVE_FILE))
+        saved = read_save_file(desktop.path(SAVE_FILE))
     distance = final - start_bottom
     return {"distance_px": distance, "seconds": landed - first_pass,
             "free_fall_seconds": math.sqrt(2 * distance / PIXELS_PER_METRE / GRAVITY),

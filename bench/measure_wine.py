@@ -8,9 +8,9 @@ CI or ctest.
 
     bench/measure_wine.py --exe build/windows/Klotterin.exe [--seconds N] [--json]
 
-Everything runs on a desktop of the end-to-end harness (tests/e2e/harness.py): a Wine prefix
-copied from a template (made once in build/wine-bench/template), an Xvfb of its own, and at
-the end only its own wineserver and Xvfb are stopped.
+Everything runs on a desktop of the end-to-end harness (tests/e2e/wine_desktop.py): a Wine
+prefix copied from a template (made once in build/wine-bench/template), an Xvfb of its own,
+and at the end only its own wineserver and Xvfb are stopped.
 
 How each figure is taken:
 
@@ -67,9 +67,12 @@ sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
 from Xlib import XK, X, display as xdisplay, error as xerror  # noqa: E402
 from Xlib.ext import damage  # noqa: E402
 
-from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
-from harness import (RED, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Failure, Picture,  # noqa: E402
-                     Program, check, make_template_prefix, rgb, shade, wait_for)
+from checks import Failure, check, wait_for  # noqa: E402
+from first_start import ISOLATED  # noqa: E402
+from pictures import Picture, find_row, rgb, shade, wait_for_rows  # noqa: E402
+from save_file import RED, SAVE_FILE, save_file_of  # noqa: E402
+from wine_desktop import WineDesktop, make_template_prefix  # noqa: E402
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH, Program  # noqa: E402
 
 WORK = os.path.join(REPO, "build", "wine-bench")
 PROBE_SOURCE = os.path.join(REPO, "tests", "e2e", "probe.cpp")
@@ -641,9 +644,9 @@ def measure_fall(exe, probe, template):
     at its start to the first that shows it where it comes to rest, read from one column of
     the screen polled every millisecond, against the free fall's 0.5 g t^2 over the same
     distance."""
-    with Desktop(exe, None, probe, template, os.path.join(WORK, "artifacts"),
-                 "bench-fall") as desktop:
-        row_scene((*FALL_FROM, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
+    with WineDesktop(exe, None, probe, template, os.path.join(WORK, "artifacts"),
+                     "bench-fall") as desktop:
+        save_file_of((*FALL_FROM, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
         display = xdisplay.Display(desktop.xvfb.display)
         try:
             program = desktop.start()
@@ -726,7 +729,7 @@ def run(exe, template, seconds):
     probe_exe = build_probe()
     make_template_prefix(template)
     results = {"exe": exe, "seconds": seconds, "load_average": os.getloadavg()[0]}
-    with Desktop(exe, None, probe_exe, template, os.path.join(WORK, "artifacts"), "bench") as desktop:
+    with WineDesktop(exe, None, probe_exe, template, os.path.join(WORK, "artifacts"), "bench") as desktop:
         sender = Sender(desktop.xvfb.display)
         overlay = None
         try:

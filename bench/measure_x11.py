@@ -9,7 +9,7 @@ and is not run by CI or ctest.
 PART is one of first-start (at rest and the drag), fall, scenes, dense and memory; all by
 default.
 
-Everything runs on a display of the end-to-end harness (tests/e2e/x11_harness.py): an Xvfb
+Everything runs on a display of the end-to-end harness (tests/e2e/x11_desktop.py): an Xvfb
 of its own (1920 x 1080, 60 Hz), xcompmgr unless --no-compositor, and folders of its own; at
 the end only what it started is stopped.
 
@@ -28,7 +28,7 @@ How each figure is taken:
   (bench/measure_wine.py moves at 100 per second).
 - The scene's size: the same drag over a still scene of 100, 1,000 and 3,000 klots (gravity
   off, on slots of a grid beside the circle the row moves on, drawn with a fixed seed).
-- The dense files (tests/e2e/harness.py's dense_scenes, gravity on): the time from the start
+- The dense files (tests/e2e/save_file.py's dense_save_files, gravity on): the time from the start
   to the first present and to rest, and the presents per second meanwhile.
 - Resident memory: VmRSS of the program at rest on the first-start scene, at 1920 x 1080 and
   3840 x 2160.
@@ -52,11 +52,13 @@ sys.path.insert(0, os.path.join(REPO, "bench"))
 
 from Xlib import X  # noqa: E402
 
-from cases import ISOLATED, SAVE_FILE, find_row, row_scene, wait_for_rows  # noqa: E402
-from harness import (BLUE, RED, check, dense_scenes, read_scene, rgb, shade,  # noqa: E402
-                     wait_for)
+from checks import check, wait_for  # noqa: E402
+from first_start import ISOLATED  # noqa: E402
+from pictures import find_row, rgb, shade, wait_for_rows  # noqa: E402
+from save_file import (BLUE, RED, SAVE_FILE, dense_save_files, read_save_file,  # noqa: E402
+                       save_file_of)
 from measure_wine import Sender, circle_point, cpu_seconds, now, pace  # noqa: E402
-from x11_harness import X11Desktop  # noqa: E402
+from x11_desktop import X11Desktop  # noqa: E402
 
 PARTS = ("first-start", "fall", "scenes", "dense", "memory")
 SCENE_SIZES = (100, 1000, 3000)
@@ -134,7 +136,7 @@ def measure_fall(exe, artifacts):
     with X11Desktop(exe, artifacts, "bench-fall") as desktop:
         top = 60
         x = 1500
-        scene = row_scene((x, top, 1, RED), gravity=True)
+        scene = save_file_of((x, top, 1, RED), gravity=True)
         scene.write(desktop.path(SAVE_FILE))
         program = desktop.start()
         face = rgb(RED)
@@ -158,7 +160,7 @@ def measure_fall(exe, artifacts):
         falling = [(t, p) for t, b, p in samples if first_pass <= t <= landed]
         desktop.key("Escape")
         program.wait(30)
-        saved = read_scene(desktop.path(SAVE_FILE))
+        saved = read_save_file(desktop.path(SAVE_FILE))
     ideal = math.sqrt(2 * distance / PIXELS_PER_METRE / GRAVITY)
     took = landed - first_pass
     return {"distance_px": distance, "seconds": took, "free_fall_seconds": ideal,
@@ -187,7 +189,7 @@ def still_scene(size):
     on a slot drawn at random with a fixed seed."""
     start = circle_point(0)
     row = (start[0] - 5, start[1] - 10, 1, RED)
-    scene = row_scene(row)
+    scene = save_file_of(row)
     slots = [(x, y) for y in range(40, 1020, 28) for x in range(30, 1900, 18)
              if not (DRAG_AREA[0] - 10 <= x <= DRAG_AREA[2] + 10 and
                      DRAG_AREA[1] - 10 <= y <= DRAG_AREA[3] + 10)]
@@ -289,7 +291,7 @@ def run(exe, seconds, rate, compositor, parts):
                                                          compositor, size)
     if "dense" in parts:
         results["dense"] = {}
-        for name, scene in dense_scenes().items():
+        for name, scene in dense_save_files().items():
             print(f"... the {name} file, gravity on", file=sys.stderr)
             scene.gravity = True
             results["dense"][name] = measure_dense(exe, artifacts, compositor, name, scene)

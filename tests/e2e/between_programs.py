@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """One scene file between the two programs: what the native klotterin saves, Klotterin.exe
-under Wine loads, and the other way round; and one of them at a time on that file. Each program on a display of its own, through the
-harness of its own suite.
+under Wine loads, and the other way round; and one of them at a time on that file. Each
+program on a display of its own, through the harness of its own suite.
 
     between_programs.py --native EXE --windows EXE --probe PROBE --template DIR [--artifacts DIR]
 """
@@ -13,10 +13,13 @@ import time
 
 sys.dont_write_bytecode = True
 
-from cases import ALREADY_RUNNING, SAVE_FILE, row_scene, wait_for_rows  # noqa: E402
-from harness import BLUE, RED, Desktop, Failure, check, read_scene  # noqa: E402
-from x11_cases import TrayMenu  # noqa: E402
-from x11_harness import X11Desktop  # noqa: E402
+from checks import Failure, check  # noqa: E402
+from first_start import ALREADY_RUNNING  # noqa: E402
+from pictures import wait_for_rows  # noqa: E402
+from save_file import BLUE, RED, SAVE_FILE, read_save_file, save_file_of  # noqa: E402
+from wine_desktop import WineDesktop  # noqa: E402
+from x11_desktop import X11Desktop  # noqa: E402
+from x11_tray_host import TrayMenu  # noqa: E402
 
 # Rows away from the spawn's places and from every floor, so that the scene shown can only be
 # the one loaded and nothing moves it.
@@ -30,8 +33,7 @@ def shown_and_saved(desktop, scene_bytes):
         out.write(scene_bytes)
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, ROWS)
-    desktop.key("Escape")
-    check(program.wait(30) == 0, "Esc did not end the program with exit code 0")
+    desktop.end_program(program)
     with open(desktop.path(SAVE_FILE), "rb") as saved:
         return saved.read()
 
@@ -41,7 +43,7 @@ def one_program_at_a_time(wine, native):
     it: whichever of the two starts second says Klotterin already runs and ends with 1, and
     the scene the first one saves is its own."""
     wine.work = native.scenes
-    scene = row_scene(*ROWS)
+    scene = save_file_of(*ROWS)
     scene.write(native.path(SAVE_FILE))
     tray = TrayMenu(native)
     tray.start_notifications()
@@ -62,7 +64,7 @@ def one_program_at_a_time(wine, native):
     tray.wait_for_notice(ALREADY_RUNNING)
     wine.key("Escape")
     check(first.wait(30) == 0, "Esc did not end Klotterin.exe with exit code 0")
-    saved = read_scene(native.path(SAVE_FILE))
+    saved = read_save_file(native.path(SAVE_FILE))
     check(saved.klots == scene.klots, f"the scene was not saved as shown: {saved.klots}")
 
 
@@ -79,13 +81,13 @@ def main():
         return 1
     started = time.monotonic()
     try:
-        with Desktop(os.path.abspath(args.windows), None, os.path.abspath(args.probe),
-                     args.template, args.artifacts, "between-wine") as wine, \
+        with WineDesktop(os.path.abspath(args.windows), None, os.path.abspath(args.probe),
+                         args.template, args.artifacts, "between-wine") as wine, \
                 X11Desktop(os.path.abspath(args.native), args.artifacts,
                            "between-native") as native:
-            scene = row_scene(*ROWS)
+            scene = save_file_of(*ROWS)
             by_windows = shown_and_saved(wine, scene.text().encode("ascii"))
-            saved = read_scene(wine.path(SAVE_FILE))
+            saved = read_save_file(wine.path(SAVE_FILE))
             check(saved.klots == scene.klots and saved.links == scene.links,
                   f"Klotterin.exe saved {saved.klots} {saved.links} for {scene.klots}")
             by_native = shown_and_saved(native, by_windows)

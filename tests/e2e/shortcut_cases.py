@@ -1,27 +1,19 @@
-#!/usr/bin/python3
-"""End-to-end cases for the global shortcut of the native klotterin, with a stand-in for KDE's
-kglobalaccel on a private session bus, on Xvfb or on a headless sway. Each case runs on a
-display of its own.
+"""The native program's global shortcut, with a stand-in for KDE's kglobalaccel on a private
+session bus, on Xvfb or on a headless sway."""
 
-    shortcut_cases.py --list
-    shortcut_cases.py --exe KLOTTERIN --pointer POINTER --window WINDOW [--artifacts DIR] CASE
-"""
-
-import argparse
 import json
 import os
 import subprocess
-import sys
-import time
-
-sys.dont_write_bytecode = True
 
 import dbus
 
-from cases import ISOLATED, SAVE_FILE, check_spawned_scene, row_scene, wait_for_rows
-from harness import RED, Failure, check, read_scene, wait_for
-from wayland_harness import WaylandDesktop
-from x11_harness import X11Desktop
+from checks import check, wait_for
+from first_start import ISOLATED, check_spawned_scene
+from pictures import wait_for_rows
+from registry import WAYLAND, X11, Cases
+from save_file import RED, SAVE_FILE, read_save_file, save_file_of
+
+CASES = Cases()
 
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kglobalaccel_stand_in.py")
 SERVICE = "org.kde.kglobalaccel"
@@ -103,6 +95,7 @@ def check_offer(calls):
 
 # ---- cases -----------------------------------------------------------------------------
 
+@CASES.add(X11)
 def the_users_key_ends_it_with_the_scene_saved(desktop):
     """Offered to a kglobalaccel that comes after the start and again after its restart;
     presses of another action, another component or from another client change nothing; the
@@ -125,7 +118,7 @@ def the_users_key_ends_it_with_the_scene_saved(desktop):
     check(status == 0 and program.running(), f"a press not the user's key ended it: {error}")
     accel.press("klotterin", "quit")
     check(program.wait(30) == 0, "the user's key did not end the program with exit code 0")
-    check_spawned_scene(read_scene(desktop.path(SAVE_FILE)))
+    check_spawned_scene(read_save_file(desktop.path(SAVE_FILE)))
     wait_for(lambda: accel.calls()[-1] == ["setInactive", ACTION_ID], 30,
              "the action to be made inactive")
     with open(program.log.name) as log:
@@ -133,13 +126,14 @@ def the_users_key_ends_it_with_the_scene_saved(desktop):
     check(not noise, f"the program warned: {noise}")
 
 
+@CASES.add(WAYLAND, tray=True)
 def the_wayland_program_offers_it_too(desktop):
     """The Wayland shell offers the same action, and the user's key ends it with the scene
     saved as shown."""
     record = os.path.join(desktop.root, "kglobalaccel-calls")
     desktop.helper(["/usr/bin/python3", STAND_IN, record])
     row = (615, 300, 2, RED)
-    row_scene(row).write(desktop.path(SAVE_FILE))
+    save_file_of(row).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for_rows(desktop, [row])
     wait_for_offer(record, 1)
@@ -151,48 +145,6 @@ def the_wayland_program_offers_it_too(desktop):
                           "org.kde.kglobalaccel.StandIn.Press", "string:klotterin", "string:quit")
     check(pressed.returncode == 0, f"the stand-in did not press the key: {pressed.stderr!r}")
     check(program.wait(30) == 0, "the user's key did not end the program with exit code 0")
-    saved = read_scene(desktop.path(SAVE_FILE))
-    check(saved.debug and saved.klots == row_scene(row).klots,
+    saved = read_save_file(desktop.path(SAVE_FILE))
+    check(saved.debug and saved.klots == save_file_of(row).klots,
           f"the scene was not saved as shown: debug {saved.debug}, {saved.klots}")
-
-
-# Each case with the desktop it runs on.
-CASES = {"the_users_key_ends_it_with_the_scene_saved":
-         (the_users_key_ends_it_with_the_scene_saved, "x11"),
-         "the_wayland_program_offers_it_too": (the_wayland_program_offers_it_too, "wayland")}
-
-
-def desktop_for(args):
-    if CASES[args.case][1] == "wayland":
-        return WaylandDesktop(os.path.abspath(args.exe), args.pointer, args.window,
-                              args.artifacts, args.case, tray=True)
-    return X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case)
-
-
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        return 0
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--pointer")
-    parser.add_argument("--window")
-    parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not os.path.isfile(args.exe):
-        print(f"FAILED {args.case}: there is no {args.exe}")
-        return 1
-    started = time.monotonic()
-    try:
-        with desktop_for(args) as desktop:
-            CASES[args.case][0](desktop)
-    except Failure as failure:
-        print(f"FAILED {args.case}: {failure}")
-        return 1
-    print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -3,7 +3,8 @@
 it has seen, so a test waits on its name.
 
     x11_probe.py target X Y W H   a window that takes the keyboard focus and counts the
-                                  presses and the Esc keys it gets: "probe target PRESSES ESCS"
+                                  presses and the Esc keys it gets: "probe target PRESSES ESCS";
+                                  its _PROBE_PRESS holds the last press's X, Y in the window
     x11_probe.py popup X Y W H    the same without the window manager (override-redirect),
                                   as menus and notifications are mapped over everything
     x11_probe.py full-screen [X Y W H]   the same over the whole screen (or the rectangle
@@ -37,6 +38,7 @@ def main():
     window.set_wm_normal_hints(flags=1 | 4 | 8, x=x, y=y, width=width, height=height,
                                min_width=width, min_height=height)
     active = d.intern_atom("_NET_ACTIVE_WINDOW")
+    press_atom = d.intern_atom("_PROBE_PRESS")
     if mode == "full-screen":
         window.change_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM, 32,
                                [d.intern_atom("_NET_WM_STATE_FULLSCREEN")])
@@ -68,6 +70,8 @@ def main():
             name()
         elif event.type == X.ButtonPress:
             presses += 1
+            # Set before the name that a test waits on, so the two are seen together.
+            window.change_property(press_atom, Xatom.CARDINAL, 32, [event.event_x, event.event_y])
             name()
         elif event.type == X.KeyPress:
             if mode == "full-screen" and d.keycode_to_keysym(event.detail, 0) == ord("q"):

@@ -17,8 +17,8 @@ import sys
 import gi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import Failure, check  # noqa: E402
-from x11_harness import X11Desktop  # noqa: E402
+from checks import Failure, check  # noqa: E402
+from x11_desktop import X11Desktop  # noqa: E402
 
 INSTALLED = "/usr/bin/klotterin"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)

@@ -20,7 +20,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import Desktop, Failure, check, wait_for  # noqa: E402
+from checks import Failure, check, wait_for  # noqa: E402
+from wine_desktop import WineDesktop  # noqa: E402
 
 EARLIER_VERSION = "1.0.0"
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Klotterin"
@@ -45,7 +46,7 @@ def make_installers(cpack, config, version, bits, out):
               f"cpack made no {installer_name(made, bits)}: {os.listdir(out)}")
 
 
-class InstallerDesktop(Desktop):
+class InstallerDesktop(WineDesktop):
     """A Wine desktop with the installers, and the user's folders and registry as Windows
     programs see them."""
 

@@ -16,7 +16,10 @@ import tempfile
 
 from Xlib import X, display as xdisplay
 
-from harness import Failure, Program, XSession, Xvfb, check, wait_for
+from checks import check, wait_for
+from published_progress import PublishedProgress
+from registry import X11
+from x_session import SCREEN_HEIGHT, Program, XSession, Xvfb
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_probe.py")
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_leaks.supp")
@@ -39,14 +42,52 @@ class Progress:
         self.present_us = present_us
 
 
-class X11Desktop(XSession):
+class X11Target:
+    """The probe's target window: its name counts the presses and the Esc keys, its
+    _PROBE_PRESS property holds the last press's point."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def wait_for_press(self, count, at, timeout=10):
+        """Waits until the window has had count presses, the last at the point (in the
+        window) given."""
+        x = self.desktop.x
+        atom = x.intern_atom("_PROBE_PRESS")
+
+        def pressed_there():
+            for found in self.desktop.windows_matching(f"^probe target {count} [0-9]+$"):
+                point = x.create_resource_object("window", int(found)).get_full_property(
+                    atom, X.AnyPropertyType)
+                return point is not None and tuple(point.value) == tuple(at)
+            return False
+        wait_for(pressed_there, timeout, f"press {count} on the probe's window at {at}")
+
+
+class X11KeyboardWindow:
+    """The probe's target window with the keyboard: its name counts the Esc keys."""
+
+    def __init__(self, desktop, window):
+        self.window = desktop.x.create_resource_object("window", int(window))
+
+    def escapes(self):
+        """How many Esc keys the window has had, with a modifier or without."""
+        return int(self.window.get_wm_name().split()[-1])
+
+
+class X11Desktop(PublishedProgress, XSession):
+    program = X11
+
     def __init__(self, exe, artifacts, name, size=None):
         self.exe = exe
         # The X screen's size, when it is not the harness's 1920 x 1080.
         self.size = size
         self.artifacts = artifacts
         self.name = name
+        self.evidence_name = "x11-" + name
         self.last_picture = None
+        # No taskbar: every row of the screen shows the overlay or what is below it.
+        self.steady_rows = SCREEN_HEIGHT
         self.programs = []
         self.helpers = []
 
@@ -105,10 +146,7 @@ class X11Desktop(XSession):
         except Exception:
             pass
         if picture:
-            path = os.path.join(self.artifacts, f"x11-{self.name}.ppm")
-            with open(path, "wb") as out:
-                out.write(b"P6 %d %d 255\n" % (picture.width, picture.height) + picture.rgb)
-            print(f"screen at the failure: {path}")
+            print(f"screen at the failure: {self.keep_picture(picture)}")
         for program in self.programs:
             with open(program.log.name, errors="replace") as log:
                 sys.stdout.write(log.read()[-3000:])
@@ -148,6 +186,23 @@ class X11Desktop(XSession):
     def probe(self, *args):
         self.helper("/usr/bin/python3", PROBE, *map(str, args))
 
+    def open_target(self, x, y, width, height):
+        """A window of the probe below the overlay at that rectangle, shown."""
+        self.probe("target", x, y, width, height)
+        self.wait_for_window("probe target 0 0")
+        return X11Target(self)
+
+    def open_keyboard_window(self, x, y, width, height):
+        """A window of the probe at that rectangle, shown; it takes the keyboard."""
+        self.probe("target", x, y, width, height)
+        window = self.wait_for_window("probe target 0 0")
+        return X11KeyboardWindow(self, window)
+
+    def open_full_screen(self):
+        """A window of the probe over the whole screen, marked full screen and active, shown."""
+        self.probe("full-screen")
+        self.wait_for_window("probe full-screen 0 0")
+
     def terminate(self, process):
         process.send_signal(signal.SIGTERM)
 
@@ -177,19 +232,57 @@ class X11Desktop(XSession):
             return None
         return Progress(*value.value[:4])
 
-    def wait_for_passes(self, passes):
-        """Returns once the program has run that many passes, or rests with nothing to do."""
-        start = self.progress()
-        check(start is not None, "the program has no window")
-        wait_for(lambda: (lambda now: now and (now.passes >= start.passes + passes or
-                                               now.resting))(self.progress()),
-                 120, f"{passes} passes")
-
-    def wait_for_rest(self, timeout=60):
-        wait_for(lambda: (lambda now: now and now.resting)(self.progress()), timeout,
-                 "the program to rest")
-
     # ---- files -------------------------------------------------------------------------
 
     def path(self, name):
         return os.path.join(self.scenes, name)
+
+    def own_folders(self):
+        """The folders the program keeps its files in: the scenes, the lock and socket, and
+        the one it was started in."""
+        return [self.scenes, self.runtime, self.work]
+
+
+def selection_owned(desktop, name):
+    return desktop.x.get_selection_owner(desktop.x.intern_atom(name)) != X.NONE
+
+
+def choose(desktop, title):
+    """Enter in the chooser until it closes: the name field takes Enter only once it has
+    caught up with the typing (its completion runs behind)."""
+    def closed():
+        if not desktop.windows(title):
+            return True
+        desktop.key("Return")
+        return False
+    wait_for(closed, 30, f"the {title!r} dialog to take the name", interval=0.5)
+
+
+def use_monitors(desktop, monitors):
+    """The RandR monitors given as (name, geometry, output) set on the screen."""
+    for name, geometry, output in monitors:
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, output], env=desktop.env,
+                       check=True, capture_output=True, timeout=30)
+
+
+def check_overlay_covers(desktop, width, height):
+    geometry = desktop.overlay().get_geometry()
+    check((geometry.x, geometry.y, geometry.width, geometry.height) == (0, 0, width, height),
+          f"the overlay covers {geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}")
+
+
+def start_over_monitors(desktop, monitors):
+    """The RandR monitors given as (name, geometry, output) set on the 3200 x 1080 screen, and
+    the program started: its overlay covers the whole screen."""
+    use_monitors(desktop, monitors)
+    program = desktop.start_and_wait_for_window()
+    check_overlay_covers(desktop, 3200, 1080)
+    return program
+
+
+def send_expecting(desktop, args, status, text, cwd=None, env=None, user=None):
+    """Sends the command, as a later start does, and checks its exit status and that its
+    stderr says text."""
+    got, error = desktop.send(*args, cwd=cwd, env=env, user=user)
+    check(got == status and text in error, f"klotterin {' '.join(args)} ended with {got} "
+          f"saying {error!r}, not {status} and {text!r}")

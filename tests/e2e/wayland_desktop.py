@@ -24,12 +24,16 @@ import tempfile
 import threading
 import time
 
-from harness import Failure, Program, check, parse_ppm, wait_for
+from checks import check, wait_for
+from pictures import parse_ppm
+from published_progress import PublishedProgress
+from registry import WAYLAND
+from x_session import Program
 
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x11_leaks.supp")
+# Chooses an entry of the tray menu as swaybar would.
+CLICKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tray_menu_click.py")
 USER = "nobody"
-# The colour of the test's window (wayland_window.cpp).
-WINDOW_COLOUR = (40, 200, 200)
 
 
 # The cursors sway and the program ask for by name.
@@ -89,7 +93,35 @@ class Helper:
                 self.said.wait(min(left, 1.0))
 
 
-class WaylandDesktop:
+def presses(window):
+    """The presses the test's window has told of, each as its line "press N X Y"."""
+    return [line for line in window.lines if line.startswith("press")]
+
+
+def wait_for_presses(window, count, what):
+    window.read_until(lambda _: len(presses(window)) >= count, 15, what)
+
+
+class WaylandTarget:
+    """The test's window below the overlay, which sway gives the whole output: it tells each
+    left press and where it was."""
+
+    def __init__(self, window, x, y):
+        self.window = window
+        # The screen point of the case's rectangle in the window.
+        self.origin = (x, y)
+
+    def wait_for_press(self, count, at, timeout=15):
+        """Waits until the window has had count presses, the last at the point given of the
+        case's rectangle."""
+        where = [str(self.origin[0] + at[0]), str(self.origin[1] + at[1])]
+        self.window.read_until(lambda line: line.split() == ["press", str(count), *where],
+                               timeout, f"press {count} on the window below at {at}")
+
+
+class WaylandDesktop(PublishedProgress):
+    program = WAYLAND
+
     def __init__(self, exe, pointer, window, artifacts, name, outputs=((1920, 1080, 0, 0),),
                  bar=None, tray=False, cursors=False):
         self.tools = {"klotterin": exe, "pointer": pointer, "window": window}
@@ -263,6 +295,34 @@ class WaylandDesktop:
         window.read_until(lambda line: line.startswith("shown"), 30, f"the window {title}")
         return window
 
+    def open_target(self, x, y, width, height):
+        """The window below the overlay, shown; the case uses the rectangle of it given."""
+        return WaylandTarget(self.window("below"), x, y)
+
+    def choose_in_tray(self, label):
+        """The entry chosen as swaybar's menu would, once the icon has registered with it."""
+        clicker = os.path.join(self.root, os.path.basename(CLICKER))
+        shutil.copy(CLICKER, clicker)
+        os.chmod(clicker, 0o644)
+
+        def clicked():
+            result = self.run("/usr/bin/python3", clicker, label)
+            return result.returncode == 0 or None
+        wait_for(clicked, 30, f"the tray's {label!r} to be chosen", interval=0.3)
+
+    def window_rectangle(self, title):
+        """(left, top, right, bottom) of the window of that title in the layout, or None."""
+        def find(node):
+            if node.get("name") == title and node.get("type") in ("con", "floating_con"):
+                r = node["rect"]
+                return (r["x"], r["y"], r["x"] + r["width"], r["y"] + r["height"])
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = find(child)
+                if found:
+                    return found
+            return None
+        return find(json.loads(self.swaymsg("-t", "get_tree")))
+
     def start(self, *args, env=None):
         log = open(os.path.join(self.root, f"klotterin-{len(self.programs)}.log"), "w")
         environment = dict(env or self.env, KLOTTERIN_PROGRESS=self.progress_file)
@@ -280,6 +340,12 @@ class WaylandDesktop:
         check(program.running(), "the program ended at its start")
         return program
 
+    def send(self, *args):
+        """Runs the program with the arguments as a later start does, as the program's user:
+        its exit status and what it said on stderr, once it has ended."""
+        result = self.run(self.tools["klotterin"], *args)
+        return result.returncode, result.stderr.decode(errors="replace")
+
     def end_program(self, program):
         """Ends the program as the user would from outside, which saves as Esc does."""
         program.process.send_signal(signal.SIGTERM)
@@ -296,18 +362,6 @@ class WaylandDesktop:
         if len(fields) < 5:
             return None
         return Progress(*map(int, fields[:5]))
-
-    def wait_for_passes(self, passes):
-        """Returns once the program has run that many passes, or rests with nothing to do."""
-        start = self.progress()
-        check(start is not None, "the program shows no progress")
-        wait_for(lambda: (lambda now: now and (now.passes >= start.passes + passes or
-                                               now.resting))(self.progress()),
-                 120, f"{passes} passes")
-
-    def wait_for_rest(self, timeout=60):
-        wait_for(lambda: (lambda now: now and now.resting)(self.progress()), timeout,
-                 "the program to rest")
 
     # ---- screen, pointer, keys ---------------------------------------------------------
 
@@ -370,6 +424,11 @@ class WaylandDesktop:
 
     def path(self, name):
         return os.path.join(self.scenes, name)
+
+    def own_folders(self):
+        """The folders the program keeps its files in: the scenes, the lock and socket, and
+        the one it was started in."""
+        return [self.scenes, self.runtime, self.work]
 
     def own(self, path):
         """A file the test wrote, handed to the program's user."""

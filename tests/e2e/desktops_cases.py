@@ -1,27 +1,20 @@
-#!/usr/bin/python3
-"""End-to-end cases for the native klotterin on the desktops people run it on: i3 with i3bar,
-openbox with tint2 and dunst, XFCE's window manager and panel. Each case starts the desktop's
-own Debian programs on an Xvfb display of its own.
+"""The native program on the X desktops people run it on: i3 with i3bar, openbox with tint2
+and dunst, XFCE's window manager and panel. Each case starts the desktop's own Debian
+programs on its display."""
 
-    x11_desktops_cases.py --list
-    x11_desktops_cases.py --exe KLOTTERIN [--artifacts DIR] CASE
-"""
-
-import argparse
 import os
 import subprocess
-import sys
-import time
-
-sys.dont_write_bytecode = True
 
 from Xlib import X
 
-from cases import SAVE_FILE, row_scene
-from harness import (ICON_CORAL, RED, SCREEN_HEIGHT, SCREEN_WIDTH, Failure, check, read_scene,
-                     rgb, wait_for)
-from x11_cases import TrayMenu, end_with_escape, open_xembed_menu
-from x11_harness import X11Desktop
+from checks import check, wait_for
+from pictures import ICON_CORAL, rgb
+from registry import X11, Cases
+from save_file import RED, SAVE_FILE, read_save_file, save_file_of
+from x11_tray_host import TrayMenu, open_xembed_menu
+from x_session import SCREEN_HEIGHT, SCREEN_WIDTH
+
+CASES = Cases()
 
 I3_CONFIG = """# i3 config file (v4)
 font pango:monospace 10
@@ -161,13 +154,14 @@ def near(colour, want, tolerance):
 
 # ---- cases -----------------------------------------------------------------------------
 
+@CASES.add(X11)
 def klots_rest_on_i3bar(desktop):
     """i3 publishes no work area and lists none of its bars among its clients: the bar's strut
     is found on the window inside its frame, the klots rest on it, fall to the screen's bottom
     when the bar hides and are brought above it again when it is back."""
     bar = start_i3(desktop)
     floor = SCREEN_HEIGHT - bar
-    row_scene((1500, 500, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
+    save_file_of((1500, 500, 1, RED), gravity=True).write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window()
     wait_for(lambda: resting_on(desktop, floor), 60, "the klot to rest on i3bar", interval=0.3)
     i3_message(desktop, "bar", "mode", "invisible")
@@ -177,12 +171,13 @@ def klots_rest_on_i3bar(desktop):
     i3_message(desktop, "bar", "mode", "dock")
     wait_for(lambda: resting_on(desktop, floor), 60, "the klot to rest on i3bar again",
              interval=0.3)
-    end_with_escape(desktop, program)
-    saved = read_scene(desktop.path(SAVE_FILE))
+    desktop.end_program(program)
+    saved = read_save_file(desktop.path(SAVE_FILE))
     check(floor - 20 <= saved.klots[0][1] <= floor - 19,
           f"the klot was not saved resting on i3bar: {saved.klots}")
 
 
+@CASES.add(X11)
 def notices_show_the_program_icon_under_dunst(desktop):
     """Under openbox with tint2 and dunst, the icon not installed in any theme: the first
     start's hello shows the program's coral icon, sent in the notification's own pixels."""
@@ -201,9 +196,10 @@ def notices_show_the_program_icon_under_dunst(desktop):
                    for y in range(top, top + geometry.height)
                    for x in range(left, left + geometry.width)) > 20
     wait_for(icon_shown, 60, "the hello with the coral icon", interval=0.5)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
+@CASES.add(X11)
 def dialogs_stand_above_the_klots_under_openbox(desktop):
     """Under openbox, a long row lies across the middle of the screen where the Save dialog
     opens: the dialog shows over it, and a drag begun on the row's pixels inside the dialog is
@@ -211,7 +207,7 @@ def dialogs_stand_above_the_klots_under_openbox(desktop):
     start_openbox(desktop)
     tray = TrayMenu(desktop)
     row = (SCREEN_WIDTH // 2 - 300, SCREEN_HEIGHT // 2, 40, RED)
-    scene = row_scene(row)
+    scene = save_file_of(row)
     scene.write(desktop.path(SAVE_FILE))
     program = tray.start_program(desktop)
     tray.click("Save")
@@ -228,11 +224,12 @@ def dialogs_stand_above_the_klots_under_openbox(desktop):
     desktop.press((x, y))
     desktop.move((x, y), (x, y - 200), steps=10)
     desktop.release()
-    end_with_escape(desktop, program)
-    saved = read_scene(desktop.path(SAVE_FILE))
+    desktop.end_program(program)
+    saved = read_save_file(desktop.path(SAVE_FILE))
     check(saved.klots == scene.klots, "the drag on the dialog moved the row")
 
 
+@CASES.add(X11)
 def tray_icon_in_tint2_without_a_critical(desktop):
     """Under openbox with tint2, whose tray resizes the XEmbed icon as it docks: the icon shows
     in the panel, nothing critical is said on the way, and its menu ends the program at Esc."""
@@ -246,7 +243,7 @@ def tray_icon_in_tint2_without_a_critical(desktop):
         said = [line for line in log.read().splitlines() if "CRITICAL" in line]
     check(not said, f"the program said {said}")
     open_xembed_menu(desktop, centre)
-    end_with_escape(desktop, program)
+    desktop.end_program(program)
 
 
 def start_xfce(desktop):
@@ -275,11 +272,12 @@ def icon_in(desktop, area):
             sum(y for _, y in points) // len(points)) if len(points) > 10 else None
 
 
+@CASES.add(X11)
 def escape_ends_with_xfces_tray_menu_open(desktop):
     """XFCE's panel draws the tray menu itself and holds the keyboard while it shows: the
     first Esc there ends the program and saves the scene."""
     env = start_xfce(desktop)
-    scene = row_scene((1500, 400, 2, RED))
+    scene = save_file_of((1500, 400, 2, RED))
     scene.write(desktop.path(SAVE_FILE))
     program = desktop.start_and_wait_for_window(env=env)
     panel = (0, SCREEN_HEIGHT - 40, SCREEN_WIDTH, SCREEN_HEIGHT)
@@ -288,40 +286,4 @@ def escape_ends_with_xfces_tray_menu_open(desktop):
     open_xembed_menu(desktop, centre)
     desktop.key("Escape")
     check(program.wait(30) == 0, "the first Esc did not end the program with exit code 0")
-    check(read_scene(desktop.path(SAVE_FILE)).klots == scene.klots, "the scene was not saved")
-
-
-CASES = {case.__name__: case for case in (
-    klots_rest_on_i3bar,
-    notices_show_the_program_icon_under_dunst,
-    dialogs_stand_above_the_klots_under_openbox,
-    tray_icon_in_tint2_without_a_critical,
-    escape_ends_with_xfces_tray_menu_open,
-)}
-
-
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        return 0
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--artifacts")
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not os.path.isfile(args.exe):
-        print(f"FAILED {args.case}: there is no {args.exe}")
-        return 1
-    started = time.monotonic()
-    try:
-        with X11Desktop(os.path.abspath(args.exe), args.artifacts, args.case) as desktop:
-            CASES[args.case](desktop)
-    except Failure as failure:
-        print(f"FAILED {args.case}: {failure}")
-        return 1
-    print(f"passed {args.case} in {time.monotonic() - started:.1f} s")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    check(read_save_file(desktop.path(SAVE_FILE)).klots == scene.klots, "the scene was not saved")
