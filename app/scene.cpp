@@ -208,8 +208,15 @@ void Scene::sleepWhenStill(bool drew) {
     }
     // A pile can come to rest with a klot wedged inside another, which the next start would
     // move apart: it is moved apart now, and falls to rest again.
-    if (physics.isResting() && moveApartOverlaps(store, PlayArea::of(physics))) {
-        wake();
+    if (!physics.isResting()) {
+        restSearched_ = false;
+        return;
+    }
+    if (!restSearched_) {
+        restSearched_ = true;
+        if (moveApartOverlaps(store, PlayArea::of(physics))) {
+            wake();
+        }
     }
 }
 

@@ -114,7 +114,10 @@ public:
     bool saveTo(const std::wstring& path) override;
     std::error_code writeScene(const std::wstring& path) override;
     const std::wstring& sceneFile() const override { return savePath; }
-    void wake() override { changed_ = true; }
+    void wake() override {
+        changed_ = true;
+        restSearched_ = false;
+    }
 
     // What the test fixture reaches inside.
     class TestSeam;
@@ -181,4 +184,8 @@ private:
     // seconds, and passes in a row in which no body did.
     int stillPasses_ = 0;
     int slowPasses_ = 0;
+    // The scene has been searched for klots inside others since the world last came to rest
+    // or the scene was last changed: a held row that stands still keeps passes running at
+    // rest, which would search the whole scene each time.
+    bool restSearched_ = false;
 };

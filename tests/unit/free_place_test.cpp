@@ -91,6 +91,20 @@ TEST_F(FreePlace, AssembliesInsideOthersGoToTheNearestFreePlaceWhole) {
     EXPECT_LE(std::abs(sunk[0]->pos.y - 505), 50);
 }
 
+// The scene searches for klots inside others once per rest, and afresh after a change it is
+// told of, even one that leaves the world asleep.
+TEST_F(FreePlace, AKlotPutInsideAnotherAtRestIsMovedApartAfterTheChange) {
+    freshCore(1920, 1080, 40);
+    addRow(4, 500, 500);
+    Klot* moved = addRow(1, 900, 500).front();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(physics.isResting());
+    moveTo(moved, 520, 505, physics.bottomEdge());
+    scene.wake();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(deepOverlap(store), "");
+}
+
 struct Pile {
     const char* name;
     int count;
