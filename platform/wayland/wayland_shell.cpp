@@ -1,10 +1,9 @@
 #include "platform/wayland/wayland_shell.h"
 
-#include "app/commands.h"
 #include "app/outputs.h"
 #include "app/overlay_layer.h"
-#include "persist/utf8.h"
 #include "platform/linux/glib_loop.h"
+#include "platform/linux/remote_command.h"
 #include "platform/wayland/wayland_layer_shell.h"
 #include "platform/wayland/wayland_sway_ipc.h"
 
@@ -289,7 +288,10 @@ int WaylandShell::run() {
     quitShortcut_.start();
     followOutputs();
     tray_.refresh();
-    instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
+    instance_.serve([this](const RemoteCommand& command) {
+        return carryOutRemoteCommand(
+            scene_, tray_, [this] { closeOpenDialogs(); }, command);
+    });
     runLoop();
 
     platform_.sounds().stop();
@@ -325,17 +327,6 @@ void WaylandShell::followOpenDialogs() {
 void WaylandShell::endAtOnce() {
     scene_.quit();
     closeOpenDialogs();
-}
-
-// One that ends the program also closes what is open.
-std::optional<std::string> WaylandShell::carryOut(const RemoteCommand& command) {
-    const std::optional<std::wstring> failure =
-        dispatchCommand(scene_, command.id, fromUtf8(command.file));
-    if (!scene_.running()) {
-        closeOpenDialogs();
-    }
-    tray_.refresh();
-    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
 }
 
 // Passes paced by the compositor's frames while anything moves; a wait with no timer when

@@ -94,8 +94,6 @@ private:
     void followOpenDialogs();
     // A signal or the user's global key: the program ends and whatever is open closes.
     void endAtOnce();
-    // A command from a later start, through the menu's dispatch: why it was not carried out.
-    std::optional<std::string> carryOut(const RemoteCommand& command);
 
     // The outputs as they are now, the surfaces placed on them, and the scene told.
     void followOutputs();

@@ -1,9 +1,8 @@
 #include "platform/x11/x11_shell.h"
 
-#include "app/commands.h"
 #include "app/pass_pacer.h"
-#include "persist/utf8.h"
 #include "platform/linux/glib_loop.h"
+#include "platform/linux/remote_command.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
@@ -53,7 +52,10 @@ int X11Shell::run() {
     checkForFullScreen();
     scene_.start(overlay_.desktop());
     tray_.refresh();
-    instance_.serve([this](const RemoteCommand& command) { return carryOut(command); });
+    instance_.serve([this](const RemoteCommand& command) {
+        return carryOutRemoteCommand(
+            scene_, tray_, [this] { closeOpenDialogs(); }, command);
+    });
     runLoop();
 
     platform_.sounds().stop();
@@ -67,17 +69,6 @@ int X11Shell::onConnectionLost(Display*) {
     connectionOwner->platform_.sounds().stop();
     connectionOwner->scene_.saveAtSessionEnd();
     _exit(0);
-}
-
-// One that ends the program also closes what is open.
-std::optional<std::string> X11Shell::carryOut(const RemoteCommand& command) {
-    const std::optional<std::wstring> failure =
-        dispatchCommand(scene_, command.id, fromUtf8(command.file));
-    if (!scene_.running()) {
-        closeOpenDialogs();
-    }
-    tray_.refresh();
-    return failure ? std::optional<std::string>(toUtf8(*failure)) : std::nullopt;
 }
 
 // Passes paced to the display while anything moves; a wait with no timer when nothing does.

@@ -51,8 +51,6 @@ private:
     std::vector<Window> openDialogWindows() const;
     // A signal or the user's global key: the program ends and whatever is open closes.
     void endAtOnce();
-    // A command from a later start, through the menu's dispatch: why it was not carried out.
-    std::optional<std::string> carryOut(const RemoteCommand& command);
 
     SingleInstance& instance_;
     X11Display x_;
