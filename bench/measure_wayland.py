@@ -39,7 +39,8 @@ sys.path.insert(0, os.path.join(REPO, "bench"))
 
 from checks import check, wait_for  # noqa: E402
 from first_start import ISOLATED  # noqa: E402
-from measure_wine import circle_point, cpu_seconds, now, pace  # noqa: E402
+import measure_x11  # noqa: E402
+from measure_wine import circle_point, now, pace  # noqa: E402
 from pictures import find_row, parse_ppm, rgb, shade, wait_for_rows  # noqa: E402
 from save_file import RED, SAVE_FILE, read_save_file, save_file_of  # noqa: E402
 from wayland_desktop import WaylandDesktop  # noqa: E402
@@ -48,38 +49,17 @@ GRAVITY = 10.0
 PIXELS_PER_METRE = 66.0
 
 
-class Meter:
-    """Processor shares of the named processes and the program's counts over a span."""
+class Meter(measure_x11.Meter):
+    """Processor shares of the named processes and the program's counts over a span, with
+    the compositor's frames."""
 
-    def __init__(self, desktop, processes):
-        self.desktop = desktop
-        self.processes = processes
-
-    def __enter__(self):
-        self.cpu = {name: cpu_seconds(pid) for name, pid in self.processes.items()}
-        self.progress = self.desktop.progress()
-        self.started = now()
-        return self
-
-    def __exit__(self, *exception):
-        elapsed = now() - self.started
-        progress = self.desktop.progress()
-        spent = {name: cpu_seconds(pid) - self.cpu[name] for name, pid in self.processes.items()}
-        shares = {name: seconds / elapsed * 100 for name, seconds in spent.items()}
-        shares["whole cost"] = sum(shares.values())
-        presents = progress.presents - self.progress.presents
-        micros = progress.present_us - self.progress.present_us
-        self.result = {
-            "seconds": elapsed, "cpu_percent": shares, "presents": presents,
-            "presents_per_s": presents / elapsed,
-            "passes_per_s": (progress.passes - self.progress.passes) / elapsed,
-            "frames": progress.frames - self.progress.frames,
-            "frames_per_s": (progress.frames - self.progress.frames) / elapsed,
-            "present_ms": micros / presents / 1000 if presents else None,
-            "compositor_ms_per_frame": spent["sway"] / (progress.frames - self.progress.frames)
-            * 1000 if progress.frames > self.progress.frames else None,
+    def details(self, spent, progress):
+        frames = progress.frames - self.progress.frames
+        return {
+            "frames": frames,
+            "frames_per_s": frames / self.result["seconds"],
+            "compositor_ms_per_frame": spent["sway"] / frames * 1000 if frames else None,
         }
-        return False
 
 
 def measure_drag(desktop, processes, seconds, rate):

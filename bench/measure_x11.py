@@ -94,9 +94,14 @@ class Meter:
             "presents_per_s": presents / elapsed,
             "passes_per_s": (progress.passes - self.progress.passes) / elapsed,
             "present_ms": micros / presents / 1000 if presents else None,
-            "server_ms_per_present": spent["Xvfb"] / presents * 1000 if presents else None,
         }
+        self.result.update(self.details(spent, progress))
         return False
+
+    def details(self, spent, progress):
+        """What this display's server adds to the result."""
+        presents = progress.presents - self.progress.presents
+        return {"server_ms_per_present": spent["Xvfb"] / presents * 1000 if presents else None}
 
 
 def measure_drag(desktop, processes, seconds, rate, row=None):
